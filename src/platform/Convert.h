@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// Number conversions in two flavours: strict ones that raise EConvertError with the familiar
+// "'x' is not a valid integer value" message, and tolerant ones for server replies and typed amounts.
+
+// Strict: optional sign and decimal digits, surrounding blanks allowed, 32-bit range.
+int StrToInt(const QString& text);
+std::optional<int> TryStrToInt(const QString& text);
+int StrToIntDef(const QString& text, int fallback);
+
+// Strict: a decimal number written with the current locale's decimal separator.
+double StrToFloat(const QString& text);
+std::optional<double> TryStrToFloat(const QString& text);
+
+// The decimal separator of the current locale (QLocale's default, which tests may change).
+QChar LocaleDecimalSeparator();
+
+// Tolerant: tries the locale's separator first, then reads a "." in its place; anything else is 0.
+// Servers always send ".", operators may type either.
+double TolerantStrToFloat(const QString& text);
+
+// Fixed-point text with "." whatever the locale, rounded half away from zero on the shortest
+// decimal form of the value (so 2.675 shows as 2.68, as a cashier expects), right-aligned to width.
+QString FormatFixed(double value, int decimals, int width = 0);

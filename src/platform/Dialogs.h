@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+
+class QDialog;
+
+// Every message box, confirmation, beep, modal dialog and forced message processing of the program
+// goes through here, so tests can swap in a recorder that logs and answers instead of blocking.
+namespace Dialogs {
+
+class TBackend {
+public:
+    virtual ~TBackend() = default;
+    virtual void ShowMessage(const QString& text) = 0;
+    virtual bool Confirm(const QString& text) = 0;
+    virtual void Information(const QString& text, const QPoint& topLeft) = 0;
+    virtual void Beep() = 0;
+    virtual void ProcessMessages(int times) = 0;
+    virtual int RunModal(QDialog& dialog) = 0;
+};
+
+// A plain message with an OK button.
+void ShowMessage(const QString& text);
+// A Yes/No question; true for Yes.
+bool Confirm(const QString& text);
+// An information box with OK whose top-left corner sits at a global screen position.
+void Information(const QString& text, const QPoint& topLeft);
+void Beep();
+// Lets the interface repaint and handle input `times` times; used only where the flow asks for it.
+void ProcessMessages(int times = 1);
+// Shows the dialog modally and returns its result code (QDialog::Accepted / Rejected / done(n)).
+int RunModal(QDialog& dialog);
+
+// Installs a backend (tests) or restores the desktop one with nullptr. Returns the previous backend.
+TBackend* SetBackend(TBackend* backend);
+
+} // namespace Dialogs

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// What printed output draws on: the printer's canvas in device units (pixels of the printer).
+// Layout code works against this interface so tests can record a page line by line.
+class TPrintCanvas {
+public:
+    virtual ~TPrintCanvas() = default;
+
+    virtual bool BeginDoc(const QString& title) = 0;
+    virtual void EndDoc() = 0;
+    virtual void NewPage() = 0;
+    virtual int PageWidth() const = 0;
+    virtual int PageHeight() const = 0;
+
+    virtual void SetFontName(const QString& name) = 0;
+    virtual void SetFontSize(int points) = 0;
+    virtual void SetFontBold(bool bold) = 0;
+    virtual void SetFontColor(const QColor& color) = 0;
+    // A clear brush draws text without a background.
+    virtual void SetBrushColor(const QColor& color) = 0;
+    virtual void SetBrushClear() = 0;
+
+    virtual int TextWidth(const QString& text) = 0;
+    virtual int TextHeight(const QString& text) = 0;
+    virtual void TextOut(int x, int y, const QString& text) = 0;
+    virtual void FillRect(const QRect& rect) = 0;
+    virtual void StretchDraw(const QRect& rect, const QImage& picture) = 0;
+};
+
+// The printers an operator can choose from: the system's printers, then "PDF file", which writes
+// each document as a PDF into a folder. Chosen by index, as the settings store keeps an index.
+namespace Printers {
+
+QString PdfPrinterName();
+QStringList Names();
+int DefaultIndex();
+// A canvas for the printer at index; an index out of range falls back to the default printer.
+std::unique_ptr<TPrintCanvas> CreateCanvas(int index);
+
+// Folder of the PDF printer (default: the program folder's "printouts" folder).
+QString PdfFolder();
+void SetPdfFolder(const QString& folder);
+
+} // namespace Printers

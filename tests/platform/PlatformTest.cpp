@@ -1,0 +1,185 @@
+#include "DialogRecorder.h"
+#include "platform/Convert.h"
+#include "platform/Exceptions.h"
+#include "platform/ExecProcess.h"
+#include "platform/KalvoApplication.h"
+#include "platform/QPrinterCanvas.h"
+#include "platform/RecordingCanvas.h"
+#include "platform/WebView.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+TEST(Convert, StrictConversionsNameTheBadText)
+{
+    EXPECT_EQ(StrToInt(" 42"), 42);
+    EXPECT_EQ(StrToInt("-2147483648"), -2147483647 - 1);
+    EXPECT_EQ(StrToIntDef("2147483648", -1), -1);
+    EXPECT_EQ(StrToIntDef("", 7), 7);
+    EXPECT_EQ(StrToIntDef("+", 7), 7);
+    try {
+        StrToInt("12a");
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), "'12a' is not a valid integer value");
+    }
+    EXPECT_DOUBLE_EQ(StrToFloat("1.5e2"), 150.0);
+    EXPECT_THROW(StrToFloat("1.5.1"), EConvertError);
+    EXPECT_THROW(StrToFloat("."), EConvertError);
+    try {
+        StrToFloat("abc");
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), "'abc' is not a valid floating point value");
+    }
+}
+
+TEST(Convert, StrictFloatFollowsTheLocaleTolerantAcceptsBoth)
+{
+    const QLocale old;
+    QLocale::setDefault(QLocale(QLocale::German));
+    EXPECT_DOUBLE_EQ(StrToFloat("2,5"), 2.5);
+    EXPECT_THROW(StrToFloat("2.5"), EConvertError);
+    EXPECT_DOUBLE_EQ(TolerantStrToFloat("2.5"), 2.5);
+    EXPECT_DOUBLE_EQ(TolerantStrToFloat("2,5"), 2.5);
+    EXPECT_EQ(FormatFixed(2.5, 2), "2.50");
+    QLocale::setDefault(old);
+    EXPECT_DOUBLE_EQ(TolerantStrToFloat("2,5"), 0.0);
+    EXPECT_DOUBLE_EQ(TolerantStrToFloat("5."), 5.0);
+    EXPECT_DOUBLE_EQ(TolerantStrToFloat(".5"), 0.5);
+    EXPECT_DOUBLE_EQ(TolerantStrToFloat("inf"), 0.0);
+    EXPECT_DOUBLE_EQ(TolerantStrToFloat("1e999"), 0.0);
+}
+
+namespace {
+
+class TThrowingObject : public QObject {
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::User)
+            throw EConvertError("'x' is not a valid integer value");
+        return QObject::event(e);
+    }
+};
+
+} // namespace
+
+TEST(Application, AnExceptionLeavingAHandlerIsShownAndTheProgramGoesOn)
+{
+    TDialogRecorder recorder;
+    TThrowingObject target;
+    QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(recorder.Messages(), QStringList{"'x' is not a valid integer value"});
+    bool ranAfter = false;
+    QTimer::singleShot(0, [&] { ranAfter = true; });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ranAfter);
+}
+
+TEST(DialogRecorder, AnswersConfirmationsAndRunsModalScripts)
+{
+    TDialogRecorder recorder;
+    recorder.AnswerConfirm(true);
+    recorder.AnswerConfirm(false);
+    EXPECT_TRUE(Dialogs::Confirm("Force?"));
+    EXPECT_FALSE(Dialogs::Confirm("Again?"));
+    Dialogs::Beep();
+    Dialogs::Information("Refused", QPoint(10, 20));
+    QDialog dialog;
+    recorder.OnModal("QDialog", [](QDialog& d) {
+        EXPECT_TRUE(d.isVisible());
+        return 7;
+    });
+    EXPECT_EQ(Dialogs::RunModal(dialog), 7);
+    EXPECT_EQ(recorder.Log(),
+              (QStringList{"confirm: Force?", "confirm: Again?", "beep", "info: Refused", "modal: QDialog"}));
+    EXPECT_EQ(recorder.LastInformationPos(), QPoint(10, 20));
+}
+
+TEST(ExecProcess, RunsOnlyAnAbsoluteProgramAndWaitsForIt)
+{
+    QTemporaryDir dir;
+    const QString script = dir.path() + "/updater.sh";
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\nsleep 0.2\necho done > \"$(dirname \"$0\")/ran\"\nexit 3\n");
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    TExecProcess exec;
+    EXPECT_FALSE(exec.Run());
+    EXPECT_TRUE(exec.Run(script));
+    EXPECT_TRUE(QFile::exists(dir.path() + "/ran")); // it waited for the end
+    EXPECT_EQ(exec.ExitCode(), 3);
+
+    EXPECT_FALSE(exec.Run("updater.sh"));
+    EXPECT_NE(exec.ErrorCode(), 0);
+    EXPECT_TRUE(exec.ErrorText().startsWith("Error Code: "));
+    EXPECT_FALSE(exec.Run(dir.path() + "/missing"));
+    EXPECT_TRUE(exec.ErrorText().startsWith("Error Code: "));
+}
+
+TEST(WebView, RemembersTheAddressInThePlainView)
+{
+    TWebView view;
+    EXPECT_TRUE(view.Url().isEmpty());
+    view.Navigate("http://127.0.0.1:1/main");
+    EXPECT_EQ(view.Url(), "http://127.0.0.1:1/main");
+    auto* label = view.findChild<QLabel*>("labAddress");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "http://127.0.0.1:1/main");
+}
+
+TEST(PrintCanvas, RecordingCanvasUsesItsDocumentedMetrics)
+{
+    TRecordingCanvas canvas(500, 700);
+    canvas.FailBeginDoc(true);
+    EXPECT_FALSE(canvas.BeginDoc("receipt"));
+    canvas.FailBeginDoc(false);
+    ASSERT_TRUE(canvas.BeginDoc("receipt"));
+    canvas.SetFontSize(12);
+    canvas.SetFontBold(true);
+    EXPECT_EQ(canvas.TextWidth("Total"), 60);
+    EXPECT_EQ(canvas.TextHeight("Total"), 24);
+    canvas.TextOut(5, 30, "Total");
+    canvas.NewPage();
+    canvas.TextOut(5, 0, "Page 2");
+    canvas.EndDoc();
+    ASSERT_EQ(canvas.Texts().size(), 2u);
+    EXPECT_TRUE(canvas.Texts()[0].Bold);
+    EXPECT_EQ(canvas.Texts()[1].Page, 2);
+    EXPECT_EQ(canvas.Calls().last(), "EndDoc");
+    EXPECT_EQ(canvas.DocumentsEnded(), 1);
+}
+
+TEST(PrintCanvas, PdfPrinterWritesAFileIntoItsFolder)
+{
+    QTemporaryDir dir;
+    Printers::SetPdfFolder(dir.path());
+    const QStringList names = Printers::Names();
+    ASSERT_EQ(names.last(), Printers::PdfPrinterName());
+    {
+        auto canvas = Printers::CreateCanvas(static_cast<int>(names.size() - 1));
+        ASSERT_TRUE(canvas->BeginDoc("test"));
+        EXPECT_GT(canvas->PageWidth(), 1000);
+        canvas->SetFontSize(10);
+        EXPECT_GT(canvas->TextWidth("WWW"), canvas->TextWidth("W"));
+        canvas->TextOut(100, 100, "Kalvo");
+        canvas->StretchDraw(QRect(0, 0, 50, 50), QImage(10, 10, QImage::Format_RGB32));
+    } // ends the document
+    const QStringList files = QDir(dir.path()).entryList({"*.pdf"});
+    ASSERT_EQ(files.size(), 1);
+    QFile pdf(dir.path() + "/" + files[0]);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
+    Printers::SetPdfFolder(QString());
+}

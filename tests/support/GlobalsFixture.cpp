@@ -1,0 +1,41 @@
+#include "GlobalsFixture.h"
+
+#include "app/Globals.h"
+#include "net/AgentBaseData.h"
+#include "net/HttpBaseConnection.h"
+#include "net/UrlList.h"
+
+void TGlobalsFixture::SetUp()
+{
+    Server = std::make_unique<TFakeServer>();
+    Home = std::make_unique<TTestHome>(Server->BaseUrl());
+    Settings = std::make_unique<TTempSettings>();
+    Recorder = std::make_unique<TDialogRecorder>();
+    auto urls = std::make_unique<TUrlList>();
+    urls->Load();
+    SetApplicationName(urls->ApplicationName());
+    InstallUrlList(std::move(urls));
+    auto connection = std::make_unique<THttpBaseConnection>();
+    connection->SetOptions({QString(), 5, 5});
+    InstallConnection(std::move(connection));
+    Session() = TAgentBaseData();
+}
+
+void TGlobalsFixture::TearDown()
+{
+    ReleaseGlobals();
+    Session() = TAgentBaseData();
+    Recorder.reset();
+    Settings.reset();
+    Home.reset();
+    Server.reset();
+}
+
+QString TGlobalsFixture::Url(const char* key) const { return UrlList().URL(QString::fromLatin1(key)); }
+
+void TGlobalsFixture::FakeLogon(int terminalId, int loginId, int sessionId)
+{
+    Session().TerminalID = terminalId;
+    Session().LoginID = loginId;
+    Session().SessionID = sessionId;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "DialogRecorder.h"
+#include "FakeServer.h"
+#include "TestHome.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+// Installs the process-wide objects against a fresh fake server: a temp program folder whose INI
+// files point at it, temp settings, the URL list, the connection, a cleared session record and the
+// dialog recorder. Everything is torn down in the main window's close order.
+class TGlobalsFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Script address of a URL key, as the terminal would post to it.
+    QString Url(const char* key) const;
+    // Fakes a logged-on session so session requests carry the identity pair.
+    static void FakeLogon(int terminalId, int loginId, int sessionId);
+
+    std::unique_ptr<TFakeServer> Server;
+    std::unique_ptr<TTestHome> Home;
+    std::unique_ptr<TTempSettings> Settings;
+    std::unique_ptr<TDialogRecorder> Recorder;
+};
