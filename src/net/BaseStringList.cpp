@@ -14,7 +14,19 @@ QString NameOf(const QString& line)
     return eq < 0 ? QString() : line.left(eq);
 }
 
-QString Folded(const QString& name) { return name.toCaseFolded(); }
+// Reply keys are ASCII; folding them by hand avoids the full Unicode case folding on every lookup.
+QString Folded(QStringView name)
+{
+    QString out(name.size(), Qt::Uninitialized);
+    QChar* target = out.data();
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c >= 128)
+            return name.toString().toCaseFolded();
+        target[i] = QChar(c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c);
+    }
+    return out;
+}
 
 } // namespace
 
@@ -34,7 +46,7 @@ void TBaseStringList::Add(const QString& line)
         return;
     const qsizetype eq = line.indexOf(u'=');
     if (eq > 0) {
-        const QString key = Folded(line.left(eq));
+        const QString key = Folded(QStringView(line).left(eq));
         if (!FIndex.contains(key))
             FIndex.insert(key, static_cast<int>(FLines.size() - 1));
     }
@@ -134,7 +146,7 @@ void TBaseStringList::BuildIndex() const
         const qsizetype eq = line.indexOf(u'=');
         if (eq <= 0)
             continue;
-        const QString key = Folded(line.left(eq));
+        const QString key = Folded(QStringView(line).left(eq));
         if (FIndex.find(key) == FIndex.end()) // the first line with a name wins
             FIndex.insert(key, i);
     }
