@@ -2,6 +2,8 @@
 
 #include "net/HttpBaseConnection.h"
 #include "net/UrlList.h"
+#include "settings/AppTextStrings.h"
+#include "settings/RegistryTermApp.h"
 
 #include <QtGlobal>
 
@@ -9,6 +11,8 @@ namespace {
 
 std::unique_ptr<TUrlList> GUrlList;
 std::unique_ptr<THttpBaseConnection> GConnection;
+std::unique_ptr<TRegistryTermApp> GTermSettings;
+std::unique_ptr<TAppTextStrings> GTexts;
 QString GAppName;
 
 template <typename T> T& Require(const std::unique_ptr<T>& object, const char* name)
@@ -23,17 +27,25 @@ template <typename T> T& Require(const std::unique_ptr<T>& object, const char* n
 TUrlList& UrlList() { return Require(GUrlList, "The URL list"); }
 THttpBaseConnection& Connection() { return Require(GConnection, "The connection"); }
 const QString& ApplicationName() { return GAppName; }
+TRegistryTermApp& TermSettings() { return Require(GTermSettings, "The settings store"); }
+TAppTextStrings& Texts() { return Require(GTexts, "The display texts"); }
 
 bool HasUrlList() { return GUrlList != nullptr; }
 bool HasConnection() { return GConnection != nullptr; }
+bool HasTermSettings() { return GTermSettings != nullptr; }
+bool HasTexts() { return GTexts != nullptr; }
 
 void InstallUrlList(std::unique_ptr<TUrlList> list) { GUrlList = std::move(list); }
 void InstallConnection(std::unique_ptr<THttpBaseConnection> connection) { GConnection = std::move(connection); }
 void SetApplicationName(const QString& name) { GAppName = name; }
+void InstallTermSettings(std::unique_ptr<TRegistryTermApp> settings) { GTermSettings = std::move(settings); }
+void InstallTexts(std::unique_ptr<TAppTextStrings> texts) { GTexts = std::move(texts); }
 
 void ReleaseGlobals()
 {
     GConnection.reset();
+    GTexts.reset();
+    GTermSettings.reset();
     GUrlList.reset();
     GAppName.clear();
 }

@@ -5,6 +5,8 @@
 
 class TUrlList;
 class THttpBaseConnection;
+class TRegistryTermApp;
+class TAppTextStrings;
 
 // The process-wide objects. The main window creates them at start-up and destroys them on close;
 // tests install their own through the same functions. Reaching one that is not installed is a
@@ -12,13 +14,22 @@ class THttpBaseConnection;
 TUrlList& UrlList();
 THttpBaseConnection& Connection();
 const QString& ApplicationName();
+// The terminal's settings and downloaded parameters: TermSettings().IsFeatureSet(3), .MinStake() ...
+TRegistryTermApp& TermSettings();
+// Display texts by number: Texts().Text(384).
+TAppTextStrings& Texts();
 
 bool HasUrlList();
 bool HasConnection();
+bool HasTermSettings();
+bool HasTexts();
 
 void InstallUrlList(std::unique_ptr<TUrlList> list);
 void InstallConnection(std::unique_ptr<THttpBaseConnection> connection);
 void SetApplicationName(const QString& name);
+void InstallTermSettings(std::unique_ptr<TRegistryTermApp> settings);
+void InstallTexts(std::unique_ptr<TAppTextStrings> texts);
 
-// Destroys the objects in the order the main window's close needs: connection, then the URL list.
+// Destroys the objects in the order the main window's close needs: the connection, the display texts,
+// the settings store, then the URL list.
 void ReleaseGlobals();

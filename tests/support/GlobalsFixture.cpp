@@ -4,6 +4,8 @@
 #include "net/AgentBaseData.h"
 #include "net/HttpBaseConnection.h"
 #include "net/UrlList.h"
+#include "settings/AppTextStrings.h"
+#include "settings/RegistryTermApp.h"
 
 void TGlobalsFixture::SetUp()
 {
@@ -15,6 +17,8 @@ void TGlobalsFixture::SetUp()
     urls->Load();
     SetApplicationName(urls->ApplicationName());
     InstallUrlList(std::move(urls));
+    InstallTermSettings(std::make_unique<TRegistryTermApp>(ApplicationName()));
+    InstallTexts(std::make_unique<TAppTextStrings>(ApplicationName()));
     auto connection = std::make_unique<THttpBaseConnection>();
     connection->SetOptions({QString(), 5, 5});
     InstallConnection(std::move(connection));
@@ -29,6 +33,12 @@ void TGlobalsFixture::TearDown()
     Settings.reset();
     Home.reset();
     Server.reset();
+}
+
+void TGlobalsFixture::StoreTexts(const std::map<int, QString>& texts)
+{
+    for (const auto& [n, text] : texts)
+        Texts().StoreText(TAppTextStrings::ItemName(n), text);
 }
 
 QString TGlobalsFixture::Url(const char* key) const { return UrlList().URL(QString::fromLatin1(key)); }

@@ -5,11 +5,13 @@
 #include "TestHome.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 
 // Installs the process-wide objects against a fresh fake server: a temp program folder whose INI
-// files point at it, temp settings, the URL list, the connection, a cleared session record and the
-// dialog recorder. Everything is torn down in the main window's close order.
+// files point at it, temp settings, the URL list, the settings store, the display texts, the
+// connection, a cleared session record and the dialog recorder. Everything is torn down in the main
+// window's close order.
 class TGlobalsFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -19,6 +21,8 @@ protected:
     QString Url(const char* key) const;
     // Fakes a logged-on session so session requests carry the identity pair.
     static void FakeLogon(int terminalId, int loginId, int sessionId);
+    // Puts display texts into the installed store, as a download would.
+    static void StoreTexts(const std::map<int, QString>& texts);
 
     std::unique_ptr<TFakeServer> Server;
     std::unique_ptr<TTestHome> Home;
