@@ -1,0 +1,400 @@
+#include "GlobalsFixture.h"
+#include "app/Globals.h"
+#include "betting/Authorise.h"
+#include "betting/BetSlip400.h"
+#include "betting/PlaceBet.h"
+#include "settings/AppTextStrings.h"
+#include "settings/RegistryTermApp.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <deque>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const PlacePath = "/scripts/place";
+const char* const AuthPath = "/scripts/zrtauthurl";
+
+const char* const ReceiptFigures = "NETSTAKE=38.00\r\nGROSSTAKE=40.00\r\nGRSTAKE=40.00\r\nSTAKETAX=2.00\r\nTAX=2.00\r\n"
+                                   "MAXWIN=120\r\nDATEDAY=13\r\nDATEMONTH=12\r\nDATEYEAR=2026\r\nDATEHOUR=10\r\n"
+                                   "DATEMIN=30\r\nDATESEC=0\r\n";
+
+std::string Limit(int code, const char* maxBet, bool authorizeEnabled)
+{
+    return "STATUS=0\r\nERRCODE=" + std::to_string(code) + "\r\nBETID=7001\r\nMAXBET=" + maxBet +
+           "\r\nAuthorizeEnabled=" + (authorizeEnabled ? "1" : "0") +
+           "\r\nERRMSG=Stake over limit\r\nBETERRMSG=Over your limit\r\n";
+}
+
+std::string Auth(int status, const std::string& extra = "")
+{
+    return "STATUS=0\r\nERRCODE=0\r\nAUSTATUS=" + std::to_string(status) + "\r\n" + extra;
+}
+
+} // namespace
+
+class PlaceBet_ : public TGlobalsFixture {
+protected:
+    void SetUp() override
+    {
+        TGlobalsFixture::SetUp();
+        FakeLogon(31, 4400, 987654321);
+        std::map<int, QString> texts;
+        for (const int n : {3, 42, 53, 371, 372, 373, 374, 375, 376, 377, 378, 379, 383, 384, 385})
+            texts[n] = QStringLiteral("T%1").arg(n);
+        StoreTexts(texts);
+        TermSettings().WriteParamText("MINSTAKE_PARAM", "2.00");
+        Slip.Add(First);
+        Slip.Add(Second);
+    }
+
+    // Replies in turn to a path; the last reply repeats.
+    void Sequence(const std::string& path, std::deque<std::string> bodies)
+    {
+        auto queue = std::make_shared<std::deque<std::string>>(std::move(bodies));
+        Server->ReplyWith(path, [queue](const TRecordedRequest&) {
+            TCannedReply reply{queue->front()};
+            if (queue->size() > 1)
+                queue->pop_front();
+            return reply;
+        });
+    }
+
+    std::vector<TRecordedRequest> RequestsTo(const std::string& path) const
+    {
+        std::vector<TRecordedRequest> out;
+        for (const auto& r : Server->Requests())
+            if (r.Path == path)
+                out.push_back(r);
+        return out;
+    }
+
+    int Place(const QString& stake)
+    {
+        TF_PlaceBet placing(nullptr, Slip, stake);
+        placing.ReceiptStep = [this](TF_PlaceBet& p) {
+            ++ReceiptSteps;
+            ReceiptNumber = p.ReceiptNumber;
+            BetId = p.BetId;
+            TransNum = p.BetData->TransNum;
+            AuthTransNum = p.AuthTransNum;
+        };
+        const int result = placing.Place();
+        PlacingStake = placing.Stake;
+        EXPECT_EQ(placing.BetData, nullptr);
+        return result;
+    }
+
+    // Runs the authorisation dialog with a script once the placing opens it.
+    void OnAuthorise(std::function<void(TF_Authorise&)> script)
+    {
+        Recorder->OnModal("TF_Authorise", [script](QDialog& d) {
+            auto& dialog = dynamic_cast<TF_Authorise&>(d);
+            script(dialog);
+            return dialog.result();
+        });
+    }
+
+    std::unique_ptr<TBetEvent400> First = std::make_unique<TBetEvent400>(
+        "Leeds v Hull", "Championship", "Match result", 0, "L1", 500, 101, 1, 1, "", 1001, "1", "Home", 4,
+        TOdds::FromDecimal(1.5), 0.0);
+    std::unique_ptr<TBetEvent400> Second = std::make_unique<TBetEvent400>(
+        "Bath v Yeovil", "National", "Match result", 0, "B1", 501, 102, 1, 2, "", 1002, "2", "Away", 1,
+        TOdds::FromDecimal(2.0), 0.0);
+    TBetSlip400 Slip;
+    int ReceiptSteps = 0;
+    int ReceiptNumber = -1;
+    int BetId = -1;
+    int AuthTransNum = -1;
+    QString TransNum;
+    double PlacingStake = 0.0;
+};
+
+TEST_F(PlaceBet_, PlacedBetSendsTheSlipAndRunsTheReceiptStep)
+{
+    Server->Reply(PlacePath, std::string("STATUS=0\r\nERRCODE=0\r\nRECEIPT=88123\r\nBETID=5521\r\nTRANSNUM=T-77\r\n") +
+                                 ReceiptFigures);
+    EXPECT_EQ(Place("10"), TF_PlaceBet::ResultPlaced);
+    EXPECT_EQ(ReceiptSteps, 1);
+    EXPECT_EQ(ReceiptNumber, 88123);
+    EXPECT_EQ(BetId, 5521);
+    EXPECT_EQ(TransNum, "T-77");
+    EXPECT_EQ(AuthTransNum, 0);
+    EXPECT_DOUBLE_EQ(Slip.Stake, 10.0);
+
+    const TRecordedRequest r = Server->LastRequest();
+    EXPECT_EQ(r.Query, "data1=31");
+    std::vector<std::string> names;
+    for (const auto& [name, value] : r.FormPairs)
+        names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"loginid", "sessionid", "BET_TYPE", "BET_TYPE_1", "BET_TYPE_2", "LC",
+                                               "COUPON_TYPE", "MCOUNT", "STAKE", "OBJECTS_ARR", "EVENT_ARR",
+                                               "ODDS_ARR", "TOT_ODDS", "RND", "OBJ_DATA_ARR"}));
+    EXPECT_EQ(r.Form("STAKE"), "10.00");
+    EXPECT_EQ(r.Form("TOT_ODDS"), "3.00");
+    EXPECT_EQ(r.Form("RND"), Slip.RandomText.toStdString());
+    EXPECT_TRUE(Recorder->Log().isEmpty());
+}
+
+TEST_F(PlaceBet_, StakeBelowTheMinimumIsRefusedWithoutARequest)
+{
+    for (const char* stake : {"1.99", "abc", ""}) {
+        Recorder->ClearLog();
+        EXPECT_EQ(Place(stake), TF_PlaceBet::ResultNoReply);
+        EXPECT_EQ(Recorder->Log(), (QStringList{"beep", "message: T42"}));
+    }
+    EXPECT_EQ(Server->RequestCount(), 0u);
+    EXPECT_EQ(ReceiptSteps, 0);
+}
+
+TEST_F(PlaceBet_, NoUsableReplyGives1108)
+{
+    for (const char* body : {"ERRCODE=0\r\nRECEIPT=1\r\n", "STATUS=103\r\nERRCODE=0\r\n"}) {
+        Recorder->ClearLog();
+        Server->Reply(PlacePath, body);
+        EXPECT_EQ(Place("5"), TF_PlaceBet::ResultNoReply);
+        EXPECT_EQ(Recorder->Log(), (QStringList{"beep", "message: T384, T385"}));
+    }
+    EXPECT_EQ(ReceiptSteps, 0);
+    EXPECT_EQ(Slip.Count(), 2);
+}
+
+TEST_F(PlaceBet_, ServerRefusalShowsItsMessageAndReturnsTheCode)
+{
+    Server->Reply(PlacePath, "STATUS=0\r\nERRCODE=-3523\r\nBETERRMSG=The minimum stake is\r\n");
+    EXPECT_EQ(Place("5"), -3523);
+    // The bet record names the minimum; the placing repeats the server's text.
+    EXPECT_EQ(Recorder->Messages(), (QStringList{"The minimum stake is 2.00", "The minimum stake is"}));
+
+    Recorder->ClearLog();
+    Server->Reply(PlacePath, "STATUS=0\r\nERRCODE=17\r\nBETERRMSG=Event closed\r\n");
+    EXPECT_EQ(Place("5"), 17);
+    EXPECT_EQ(Recorder->Messages(), (QStringList{"Event closed"}));
+    EXPECT_EQ(ReceiptSteps, 0);
+}
+
+TEST_F(PlaceBet_, ReplyWithoutAnErrorCodeIsNotTakenForAPlacedBet)
+{
+    Server->Reply(PlacePath, "STATUS=0\r\nRECEIPT=5\r\nBETID=6\r\n");
+    const quint32 rnd = Slip.RandomNumber;
+    EXPECT_EQ(Place("5"), -300);
+    EXPECT_EQ(Recorder->Messages(),
+              (QStringList{"A error occured when updating bet data: '' is not a valid integer value"}));
+    EXPECT_EQ(ReceiptSteps, 0);
+    EXPECT_EQ(Slip.RandomNumber, rnd);
+}
+
+TEST_F(PlaceBet_, LimitCodesWithoutAuthorisation)
+{
+    Server->Reply(PlacePath, Limit(-3516, "50.00", false));
+    EXPECT_EQ(Place("80"), -3516);
+    EXPECT_EQ(Recorder->Messages(), (QStringList{"Stake over limit"}));
+
+    Recorder->ClearLog();
+    TermSettings().WriteParamText(TRegistryTermApp::FeatureName(12), "1");
+    Server->Reply(PlacePath, Limit(-3522, "50.00", true));
+    EXPECT_EQ(Place("80"), -3522);
+    EXPECT_EQ(Recorder->Messages(), (QStringList{"Over your limit"}));
+
+    Recorder->ClearLog();
+    TermSettings().WriteParamText(TRegistryTermApp::FeatureName(12), "0");
+    Recorder->AnswerConfirm(false);
+    EXPECT_EQ(Place("80"), -3522);
+    EXPECT_EQ(Recorder->Log(), (QStringList{"confirm: T373"}));
+    EXPECT_EQ(RequestsTo(AuthPath).size(), 0u);
+    EXPECT_DOUBLE_EQ(Slip.Stake, 80.0);
+}
+
+TEST_F(PlaceBet_, AcceptingTheAllowedStakeBeforeAnyRequest)
+{
+    Server->Reply(PlacePath, Limit(-3516, "50.00", true));
+    Recorder->AnswerConfirm(true);
+    OnAuthorise([](TF_Authorise& d) {
+        EXPECT_EQ(d.labAllowedStake->text(), "50.00");
+        EXPECT_EQ(d.labStakePrompt->text(), "T372");
+        EXPECT_EQ(d.labShowStatus->text(), "Status(1): T379");
+        EXPECT_EQ(d.btnReqAuth->text(), "T379");
+        d.btnAcceptBet->click();
+    });
+    EXPECT_EQ(Place("80"), TF_PlaceBet::OutcomeRetryWithAllowedStake);
+    EXPECT_DOUBLE_EQ(Slip.Stake, 50.0);
+    EXPECT_DOUBLE_EQ(PlacingStake, 50.0);
+    EXPECT_EQ(RequestsTo(AuthPath).size(), 0u);
+    EXPECT_EQ(ReceiptSteps, 0);
+}
+
+TEST_F(PlaceBet_, AcceptingWithoutAnAllowedStakeIsAnError)
+{
+    Server->Reply(PlacePath, Limit(-3800, "", true));
+    Recorder->AnswerConfirm(true);
+    OnAuthorise([](TF_Authorise& d) {
+        EXPECT_EQ(d.labStakePrompt->text(), "T373");
+        d.btnAcceptBet->click();
+    });
+    EXPECT_EQ(Place("80"), TF_PlaceBet::OutcomeNotAuthorised);
+    EXPECT_EQ(Recorder->Messages(), (QStringList{"Over your limit", "Error in Stake: Stake="}));
+    EXPECT_DOUBLE_EQ(Slip.Stake, 80.0);
+}
+
+TEST_F(PlaceBet_, WaitingTwiceShowsItsTextOnceThenRefusalEndsIt)
+{
+    Server->Reply(PlacePath, Limit(-3516, "50.00", true));
+    Sequence(AuthPath, {Auth(2, "RESPSTATUS=4\r\n"), Auth(2, "RESPSTATUS=5\r\n"), Auth(3), Auth(9)});
+    Recorder->AnswerConfirm(true);
+    OnAuthorise([this](TF_Authorise& d) {
+        d.btnReqAuth->click();
+        EXPECT_FALSE(d.btnReqAuth->isEnabled());
+        EXPECT_FALSE(d.btnAcceptBet->isEnabled());
+        EXPECT_TRUE(d.Timer1.isActive());
+        EXPECT_EQ(d.Timer1.interval(), 5000);
+        EXPECT_EQ(d.ShownStatus, 2);
+        d.labShowStatus->setText("marker");
+        d.Timer1Timer();
+        // The same status again: polled, but its text is not shown a second time.
+        EXPECT_EQ(d.labShowStatus->text(), "marker");
+        EXPECT_TRUE(d.Timer1.isActive());
+        d.Timer1Timer();
+        EXPECT_EQ(d.labShowStatus->text(), "Status(3): T375");
+        d.Timer1Timer();
+        EXPECT_EQ(d.labShowStatus->text(), "Status(9): T376");
+        EXPECT_FALSE(d.Timer1.isActive());
+        EXPECT_EQ(Recorder->LastInformationPos(), QPoint(d.frameGeometry().right() + 5, d.frameGeometry().top()));
+    });
+    EXPECT_EQ(Place("80"), TF_PlaceBet::OutcomeNotAuthorised);
+    const auto polls = RequestsTo(AuthPath);
+    ASSERT_EQ(polls.size(), 4u);
+    EXPECT_EQ(polls[0].FormPairs, (TPairs{{"loginid", "4400"}, {"sessionid", "987654321"}, {"data3", "7001"}}));
+    EXPECT_EQ(polls[1].Form("data4"), "4");
+    EXPECT_EQ(polls[2].Form("data4"), "5");
+    EXPECT_EQ(polls[3].FormPairs.size(), 3u);
+    EXPECT_EQ(Recorder->Log().filter("info: ").join('|'), "info: T376");
+    EXPECT_EQ(ReceiptSteps, 0);
+}
+
+TEST_F(PlaceBet_, StatedAmountThenTransactionNumberPlacesTheAuthorisedBet)
+{
+    Server->Reply(PlacePath, Limit(-3522, "50.00", true));
+    Sequence(AuthPath, {Auth(11, "AUTHAMOUNT=40.00\r\n"),
+                        Auth(11, std::string("AUTHAMOUNT=40.00\r\nTRANSNUM=9911\r\nRECEIPT=88200\r\nBETID=7002\r\n") +
+                                     ReceiptFigures)});
+    Recorder->AnswerConfirm(true);
+    OnAuthorise([](TF_Authorise& d) {
+        d.btnReqAuth->click();
+        EXPECT_TRUE(d.Offered);
+        EXPECT_FALSE(d.FullyAuthorised);
+        EXPECT_EQ(d.AllowedStakeText, "40.00");
+        EXPECT_EQ(d.labAllowedStake->text(), "40.00");
+        EXPECT_EQ(d.labShowStatus->text(), "Status(11): T378");
+        EXPECT_TRUE(d.btnAcceptBet->isEnabled());
+        EXPECT_FALSE(d.Timer1.isActive());
+        d.btnAcceptBet->click();
+    });
+    EXPECT_EQ(Place("80"), TF_PlaceBet::ResultPlaced);
+    EXPECT_EQ(RequestsTo(AuthPath).back().Form("data4"), "15");
+    EXPECT_EQ(ReceiptSteps, 1);
+    EXPECT_EQ(AuthTransNum, 9911);
+    EXPECT_EQ(ReceiptNumber, 88200);
+    EXPECT_EQ(BetId, 7002);
+    EXPECT_DOUBLE_EQ(Slip.Stake, 40.0);
+    EXPECT_DOUBLE_EQ(PlacingStake, 40.0);
+    EXPECT_FALSE(Slip.AuthDateTimeText.isEmpty());
+    EXPECT_EQ(Recorder->Log().filter("info: ").join('|'), "info: T378");
+}
+
+TEST_F(PlaceBet_, FullAuthorisationPollsUntilPlaced)
+{
+    Server->Reply(PlacePath, Limit(-3516, "50.00", true));
+    Sequence(AuthPath, {Auth(12, "AUTHAMOUNT=80.00\r\n"), Auth(12, "AUTHAMOUNT=80.00\r\nRESPSTATUS=15\r\n"),
+                        Auth(12, std::string("AUTHAMOUNT=80.00\r\nTRANSNUM=9912\r\nRECEIPT=88300\r\nBETID=7003\r\n") +
+                                     ReceiptFigures)});
+    Recorder->AnswerConfirm(true);
+    OnAuthorise([this](TF_Authorise& d) {
+        d.btnReqAuth->click();
+        EXPECT_TRUE(d.FullyAuthorised);
+        EXPECT_EQ(d.labShowStatus->text(), "Status(12): T377");
+        EXPECT_EQ(Recorder->LastInformationPos(), QPoint(d.frameGeometry().left() + 25, d.frameGeometry().top() + 20));
+        d.btnAcceptBet->click();
+        EXPECT_FALSE(d.btnCancel->isEnabled());
+        EXPECT_TRUE(d.Timer1.isActive());
+        d.Timer1Timer();
+    });
+    EXPECT_EQ(Place("80"), TF_PlaceBet::ResultPlaced);
+    const auto polls = RequestsTo(AuthPath);
+    ASSERT_EQ(polls.size(), 3u);
+    EXPECT_EQ(polls[1].Form("data4"), "15");
+    EXPECT_EQ(polls[2].Form("data4"), "15");
+    EXPECT_EQ(AuthTransNum, 9912);
+    EXPECT_EQ(BetId, 7003);
+    EXPECT_DOUBLE_EQ(Slip.Stake, 80.0);
+}
+
+struct TCancelCase {
+    std::vector<std::string> Replies;
+    bool Withdraws;
+};
+
+class PlaceBetCancel : public PlaceBet_, public ::testing::WithParamInterface<TCancelCase> {};
+
+TEST_P(PlaceBetCancel, WithdrawsOnlyAfterAWaitingStatusWasShown)
+{
+    const TCancelCase c = GetParam();
+    Server->Reply(PlacePath, Limit(-3516, "50.00", true));
+    Sequence(AuthPath, {c.Replies.begin(), c.Replies.end()});
+    Recorder->AnswerConfirm(true);
+    const size_t polls = c.Replies.size() - 1;
+    OnAuthorise([polls](TF_Authorise& d) {
+        for (size_t i = 0; i < polls; ++i)
+            i == 0 ? d.btnReqAuth->click() : d.Timer1Timer();
+        d.btnCancel->click();
+    });
+    EXPECT_EQ(Place("80"), TF_PlaceBet::OutcomeNotAuthorised);
+    const auto requests = RequestsTo(AuthPath);
+    ASSERT_EQ(requests.size(), polls + (c.Withdraws ? 1 : 0));
+    if (c.Withdraws)
+        EXPECT_EQ(requests.back().Form("data4"), "14");
+    EXPECT_DOUBLE_EQ(Slip.Stake, 80.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlaceBetCancel,
+                         ::testing::Values(TCancelCase{{Auth(14)}, false},
+                                           TCancelCase{{Auth(2), Auth(14)}, true},
+                                           TCancelCase{{Auth(2), Auth(3), Auth(14)}, true},
+                                           TCancelCase{{Auth(11, "AUTHAMOUNT=40\r\n"), Auth(14)}, false},
+                                           TCancelCase{{Auth(12, "AUTHAMOUNT=40\r\n"), Auth(14)}, false}));
+
+TEST_F(PlaceBet_, AFailedPollKeepsWaiting)
+{
+    Server->Reply(PlacePath, Limit(-3516, "50.00", true));
+    Sequence(AuthPath, {Auth(2, "RESPSTATUS=4\r\n"), "not a reply", Auth(11, "AUTHAMOUNT=45\r\n")});
+    Recorder->AnswerConfirm(true);
+    OnAuthorise([this](TF_Authorise& d) {
+        d.btnReqAuth->click();
+        d.Timer1Timer();
+        EXPECT_EQ(Recorder->Messages().last(), "T384");
+        EXPECT_EQ(d.AuthStatus, 2);
+        EXPECT_EQ(d.RespStatus, 4);
+        EXPECT_TRUE(d.Timer1.isActive());
+        d.Timer1Timer();
+        EXPECT_EQ(d.AuthStatus, 11);
+        d.btnCancel->click();
+    });
+    EXPECT_EQ(Place("80"), TF_PlaceBet::OutcomeNotAuthorised);
+}
+
+TEST_F(PlaceBet_, AFailedFirstRequestLeavesOnlyCancel)
+{
+    Server->Reply(PlacePath, Limit(-3516, "50.00", true));
+    Server->Reply(AuthPath, "garbage");
+    Recorder->AnswerConfirm(true);
+    OnAuthorise([](TF_Authorise& d) {
+        d.btnReqAuth->click();
+        EXPECT_EQ(d.AuthStatus, 1);
+        EXPECT_FALSE(d.Timer1.isActive());
+        EXPECT_FALSE(d.btnAcceptBet->isEnabled());
+        EXPECT_TRUE(d.btnCancel->isEnabled());
+        d.btnCancel->click();
+    });
+    EXPECT_EQ(Place("80"), TF_PlaceBet::OutcomeNotAuthorised);
+    EXPECT_EQ(RequestsTo(AuthPath).size(), 1u);
+}
