@@ -185,6 +185,17 @@ TEST_F(PlaceBet_, ReplyWithoutAnErrorCodeIsNotTakenForAPlacedBet)
     EXPECT_EQ(Slip.RandomNumber, rnd);
 }
 
+TEST_F(PlaceBet_, AcceptedBetWithUnreadableFiguresStillCountsAsPlaced)
+{
+    // ERRCODE 0 means the bet exists; sending the slip again would only be refused as a repeat.
+    Server->Reply(PlacePath, "STATUS=0\r\nERRCODE=0\r\nRECEIPT=12\r\nBETID=34\r\nDATEMONTH=13\r\n");
+    EXPECT_EQ(Place("5"), TF_PlaceBet::ResultPlaced);
+    EXPECT_EQ(Recorder->Messages(),
+              (QStringList{"A error occured when updating bet data: '' is not a valid integer value"}));
+    EXPECT_EQ(ReceiptNumber, 12);
+    EXPECT_EQ(BetId, 34);
+}
+
 TEST_F(PlaceBet_, LimitCodesWithoutAuthorisation)
 {
     Server->Reply(PlacePath, Limit(-3516, "50.00", false));
