@@ -1,25 +1,74 @@
-#include "net/UrlList.h"
-#include "platform/Exceptions.h"
+#include "app/Globals.h"
+#include "app/Kalvo400Main.h"
+#include "app/ProgressMonitor.h"
 #include "platform/KalvoApplication.h"
 #include "platform/ProgramFolder.h"
+#include "platform/WebView.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QTextStream>
+#include <QTimer>
+
+namespace {
+
+// --smoke=FILE (the demo's unattended run): logs on with KALVO_AUTOLOGON_USER / KALVO_AUTOLOGON_PASSWORD,
+// waits for the main page, saves a picture of the window to FILE, prints its path and closes.
+QString SmokeFile(const QStringList& arguments)
+{
+    for (const QString& arg : arguments)
+        if (arg.startsWith(QStringLiteral("--smoke=")))
+            return arg.mid(8);
+    return QString();
+}
+
+void ArmSmokeRun(TF_Kalvo400Main& window, const QString& file)
+{
+    TF_Kalvo400Main::SetAutoLogon(qEnvironmentVariable("KALVO_AUTOLOGON_USER"),
+                                  qEnvironmentVariable("KALVO_AUTOLOGON_PASSWORD"));
+    auto* poll = new QTimer(&window);
+    auto* waited = new int(0);
+    QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, waited, file] {
+        ++*waited;
+        // Give the page a few seconds to render once the logon is through; give up after a minute.
+        if (!(window.LoggedIn() && *waited >= 8) && *waited < 120)
+            return;
+        poll->stop();
+        const bool saved = window.grab().save(file);
+        QTextStream(stdout) << (saved ? "screenshot: " : "screenshot failed: ") << file
+                            << (window.LoggedIn() ? "" : " (not logged on)") << Qt::endl;
+        delete waited;
+        window.close();
+    });
+    poll->start(500);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    QElapsedTimer started;
+    started.start();
     TKalvoApplication app(argc, argv);
-    TKalvoApplication::setApplicationName(QStringLiteral("Kalvo388"));
+    TKalvoApplication::setApplicationDisplayName(QStringLiteral("Kalvo388"));
     InitProgramFolder(TKalvoApplication::arguments());
-
-    QTextStream err(stderr);
+    if (qEnvironmentVariableIntValue("KALVO_NO_WEBENGINE") != 0)
+        TWebView::AllowEngine(false);
     try {
-        TUrlList urls;
-        urls.Load();
-        QTextStream(stdout) << "kalvo-terminal: configuration read from " << ProgramFolder() << " for "
-                            << urls.ApplicationName() << '\n';
-    } catch (const Exception& e) {
-        err << e.Message() << ", Sorry the program has to close... (looked in " << ProgramFolder() << ")\n";
+        TF_Kalvo400Main window;
+        InstallProgressMonitor(std::make_unique<TF_ProgressMonitor>());
+        QObject::connect(&window, &TF_Kalvo400Main::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+        const QString smoke = SmokeFile(TKalvoApplication::arguments());
+        if (!smoke.isEmpty())
+            ArmSmokeRun(window, smoke);
+        if (qEnvironmentVariableIntValue("KALVO_TIMING") != 0)
+            TF_Kalvo400Main::SetLogonShownHook([&started] {
+                QTextStream(stderr) << "timing: logon dialog shown after " << started.elapsed() << " ms" << Qt::endl;
+            });
+        window.show();
+        return app.exec();
+    } catch (...) {
+        TKalvoApplication::ShowException(std::current_exception());
         return 1;
     }
-    return 0;
 }

@@ -20,6 +20,9 @@ TTestHome::TTestHome(const QString& baseUrl, const QString& scriptPath)
 {
     WriteParameters(DefaultParameters(baseUrl, scriptPath));
     WriteTerminal(DefaultTerminal());
+    // Forms cover their buttons with picture buttons, which need their faces beside the program.
+    for (const char* image : {"BtnBlank1.jpg", "BtnBlank2.jpg"})
+        QFile::copy(QStringLiteral(KALVO_SOURCE_DIR "/data/") + QLatin1String(image), Path() + QLatin1String(image));
     SetProgramFolder(Path());
 }
 

@@ -1,0 +1,68 @@
+#include "app/ProgressMonitor.h"
+
+#include "platform/Dialogs.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TF_ProgressMonitor::TF_ProgressMonitor(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("F_ProgressMonitor"));
+    setWindowTitle(QStringLiteral("Loading in Progress, please wait..."));
+    setModal(false);
+    auto* layout = new QVBoxLayout(this);
+    panLog = new QLabel(QString::fromLatin1(DefaultText), this);
+    panLog->setObjectName(QStringLiteral("panLog"));
+    panLog->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panLog->setAutoFillBackground(true);
+    QPalette pal = panLog->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    panLog->setPalette(pal);
+    panLog->setAlignment(Qt::AlignCenter);
+    panLog->setMinimumSize(360, 48);
+    layout->addWidget(panLog);
+}
+
+void TF_ProgressMonitor::SetLogText(const QString& text) { panLog->setText(text); }
+QString TF_ProgressMonitor::LogText() const { return panLog->text(); }
+
+void TF_ProgressMonitor::showEvent(QShowEvent* event)
+{
+    if (panLog->text().isEmpty())
+        panLog->setText(QString::fromLatin1(DefaultText));
+    if (parentWidget())
+        move(parentWidget()->geometry().center() - rect().center());
+    QDialog::showEvent(event);
+    Dialogs::ProcessMessages(1);
+}
+
+void TF_ProgressMonitor::closeEvent(QCloseEvent* event)
+{
+    panLog->setText(QString::fromLatin1(DefaultText));
+    QDialog::closeEvent(event);
+}
+
+void TF_ProgressMonitor::hideEvent(QHideEvent* event)
+{
+    // Loading code hides it as often as it closes it; either way it is ready for the next use.
+    panLog->setText(QString::fromLatin1(DefaultText));
+    QDialog::hideEvent(event);
+}
+
+bool TF_ProgressMonitor::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::WindowActivate)
+        Dialogs::ProcessMessages(2);
+    return handled;
+}
+
+void DelayedClose(QTimer& timer)
+{
+    timer.stop();
+    timer.setInterval(500);
+    timer.start();
+    Dialogs::ProcessMessages(1);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QTimer;
+
+// The small modeless "loading" window shown while a long list loads on the interface thread. The
+// loading code sets panLog's text per step and processes messages so that it is painted.
+class TF_ProgressMonitor : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr const char* DefaultText = "Loading data...";
+
+    explicit TF_ProgressMonitor(QWidget* owner = nullptr);
+
+    QLabel* panLog = nullptr;
+
+    void SetLogText(const QString& text);
+    QString LogText() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool event(QEvent* event) override;
+};
+
+// A dialog that must close itself shortly after an error message restarts its timer with 500 ms; its
+// timer handler then closes it. Restarting a running timer starts the wait afresh.
+void DelayedClose(QTimer& timer);

@@ -1,0 +1,277 @@
+#include "app/TerminalButton.h"
+
+#include "platform/Dialogs.h"
+#include "platform/ProgramFolder.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileInfo>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QThread>
+
+namespace {
+
+// Twelve buttons on the main window and more on every dialog load the same two files.
+QHash<QString, QPixmap>& PixmapCache()
+{
+    static QHash<QString, QPixmap> cache;
+    return cache;
+}
+
+QString ImagePath(const char* name)
+{
+    // Beside the program first; a build tree keeps the images beside the executable while the
+    // configuration may live in a separate home folder.
+    const QString inHome = ProgramFolder() + QLatin1String(name);
+    if (QFileInfo::exists(inHome) || !QCoreApplication::instance())
+        return inHome;
+    const QString beside = QCoreApplication::applicationDirPath() + u'/' + QLatin1String(name);
+    return QFileInfo::exists(beside) ? beside : inHome;
+}
+
+} // namespace
+
+QString TTerminalButton::NormalImagePath() { return ImagePath("BtnBlank1.jpg"); }
+QString TTerminalButton::PressedImagePath() { return ImagePath("BtnBlank2.jpg"); }
+
+TTerminalButton::TTerminalButton(QWidget* owner, QAbstractButton* source, int top, const QColor& textColour, int tag)
+    : QFrame(source->parentWidget()), FTextColour(textColour)
+{
+    InitButton(owner);
+    CopyBtn(source, false);
+    setVisible(true);
+    if (tag != 0)
+        setTag(tag);
+    setTop(top);
+}
+
+TTerminalButton::TTerminalButton(QWidget* owner, QAbstractButton* source, const QColor& textColour, int tag,
+                                 bool centre, bool visible)
+    : QFrame(source->parentWidget()), FTextColour(textColour)
+{
+    InitButton(owner);
+    CopyBtn(source, centre);
+    setVisible(visible);
+    if (tag != 0)
+        setTag(tag);
+}
+
+TTerminalButton::~TTerminalButton() = default;
+
+void TTerminalButton::InitButton(QWidget* owner)
+{
+    Q_UNUSED(owner); // the parent owns the button and, through it, its image and label
+    resize(DefaultWidth, DefaultHeight);
+    setFocusPolicy(Qt::StrongFocus);
+    FImage = new QLabel(this);
+    FImage->setObjectName(QStringLiteral("imgFace"));
+    FLabel = new QLabel(this);
+    FLabel->setObjectName(QStringLiteral("labCaption"));
+    InitImage();
+}
+
+void TTerminalButton::InitImage()
+{
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setAutoFillBackground(true);
+    FImage->setScaledContents(true);
+    FImage->setAttribute(Qt::WA_TransparentForMouseEvents);
+    FLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    FLabel->setAlignment(Qt::AlignCenter);
+    FLabel->setWordWrap(true);
+    QFont font(FFontName);
+    // Scaled up from the design's point size: these are touch targets read from arm's length.
+    font.setPointSizeF(FFontSize * 1.5);
+    font.setBold(true);
+    FLabel->setFont(font);
+    FLabel->setAttribute(Qt::WA_TranslucentBackground);
+    ApplyTextColour();
+    FImage->setGeometry(rect());
+    FLabel->setGeometry(rect());
+    if (!DrawImage(NormalImagePath())) {
+        FSavedColour = palette().color(QPalette::Window);
+        QPalette pal = FLabel->palette();
+        pal.setColor(QPalette::WindowText, Qt::white);
+        FLabel->setPalette(pal);
+        Dialogs::ShowMessage(QStringLiteral("Graphics file not found, program must close..."));
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+    FLabel->raise();
+}
+
+bool TTerminalButton::DrawImage(const QString& path)
+{
+    QHash<QString, QPixmap>& cache = PixmapCache();
+    auto it = cache.find(path);
+    if (it == cache.end() || !QFileInfo::exists(path)) {
+        QPixmap pixmap;
+        if (!pixmap.load(path)) {
+            cache.remove(path);
+            FShownImage = 0;
+            return false;
+        }
+        it = cache.insert(path, pixmap);
+    }
+    FImage->setPixmap(*it);
+    FShownImage = path == NormalImagePath() ? 1 : 2;
+    FLabel->raise();
+    return true;
+}
+
+void TTerminalButton::ApplyTextColour()
+{
+    QPalette pal = FLabel->palette();
+    pal.setColor(QPalette::WindowText, isEnabled() ? FTextColour : FDisabledColour);
+    pal.setColor(QPalette::Disabled, QPalette::WindowText, FDisabledColour);
+    FLabel->setPalette(pal);
+}
+
+void TTerminalButton::CopyBtn(QAbstractButton* source, bool centre)
+{
+    FSource = source;
+    FLabel->setText(source->text());
+    move(source->pos());
+    FAlwaysEnabled = source->isEnabled();
+    setEnabled(source->isEnabled());
+    if (FTag == 0)
+        setTag(source->property("Tag").toInt());
+    source->hide();
+    setWidth(std::max(source->width(), DefaultWidth));
+    // The source's own handlers run on a click through its clicked signal; see Click().
+    if (centre)
+        AlignCenterToParent();
+}
+
+void TTerminalButton::AlignCenterToParent()
+{
+    if (parentWidget())
+        move((parentWidget()->width() - width()) / 2, y());
+}
+
+void TTerminalButton::LeftJustify(int left) { move(left, y()); }
+
+void TTerminalButton::RightJustify(int margin)
+{
+    if (parentWidget())
+        move(parentWidget()->width() - width() - margin, y());
+}
+
+void TTerminalButton::setTxtColor(const QColor& colour)
+{
+    FTextColour = colour;
+    ApplyTextColour();
+}
+
+void TTerminalButton::setVisible(bool visible)
+{
+    FVisible = visible;
+    QFrame::setVisible(visible);
+}
+
+void TTerminalButton::setEnabled(bool enabled)
+{
+    const bool on = enabled || FAlwaysEnabled;
+    QFrame::setEnabled(on);
+    if (!DrawImage(on ? NormalImagePath() : PressedImagePath())) {
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, on ? FSavedColour : QColor(Qt::gray));
+        setPalette(pal);
+    }
+    ApplyTextColour();
+}
+
+void TTerminalButton::setTag(int tag)
+{
+    FTag = tag;
+    setProperty("Tag", tag);
+    FLabel->setProperty("Tag", tag);
+    // Handlers on the covered button that look at their sender's tag see this button's tag.
+    if (FSource)
+        FSource->setProperty("Tag", tag);
+}
+
+void TTerminalButton::setTop(int top) { move(x(), top); }
+
+void TTerminalButton::setWidth(int width)
+{
+    resize(width, height());
+    FImage->setGeometry(rect());
+    FLabel->setGeometry(rect());
+}
+
+QString TTerminalButton::getCaption() const { return FLabel->text(); }
+void TTerminalButton::setCaption(const QString& caption) { FLabel->setText(caption); }
+
+void TTerminalButton::OnPressAction()
+{
+    if (!DrawImage(PressedImagePath())) {
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, Qt::gray);
+        setPalette(pal);
+    }
+    repaint();
+    // Paint only: a second touch arriving now must not start a second action inside this one.
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QThread::msleep(200);
+    if (!DrawImage(NormalImagePath())) {
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, FSavedColour);
+        setPalette(pal);
+    }
+    FLabel->raise();
+}
+
+void TTerminalButton::Click()
+{
+    if (!isEnabled())
+        return;
+    const int tag = FTag;
+    const QPointer<TTerminalButton> self(this);
+    if (FClick)
+        FClick();
+    else if (FSource)
+        emit FSource->clicked(false);
+    // A handler may close the form and take this button with it.
+    if (self)
+        emit Clicked(tag);
+}
+
+int TTerminalButton::TagOf(const QObject* sender)
+{
+    return sender ? sender->property("Tag").toInt() : 0;
+}
+
+void TTerminalButton::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !isEnabled()) {
+        QFrame::mousePressEvent(event);
+        return;
+    }
+    FDown = true;
+    OnPressAction();
+}
+
+void TTerminalButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool wasDown = FDown;
+    FDown = false;
+    if (wasDown && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Click();
+    else
+        QFrame::mouseReleaseEvent(event);
+}
+
+void TTerminalButton::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+        Click();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}

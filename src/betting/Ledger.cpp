@@ -1,0 +1,44 @@
+#include "betting/Ledger.h"
+
+#include "app/Globals.h"
+#include "platform/WebView.h"
+#include "settings/AppTextStrings.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TF_Ledger::TF_Ledger(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("F_Ledger"));
+    setWindowTitle(QStringLiteral("Ledger"));
+    resize(900, 640);
+    auto* column = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    Button1 = new QPushButton(QStringLiteral("Main Menu"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    BitBtn1 = new QPushButton(QStringLiteral("Close"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    for (QPushButton* b : {Button1, BitBtn1})
+        b->setMinimumSize(150, 48);
+    row->addWidget(Button1);
+    row->addStretch();
+    row->addWidget(BitBtn1);
+    WebBrow = new TWebView(this);
+    WebBrow->setObjectName(QStringLiteral("WebBrow"));
+    column->addLayout(row);
+    column->addWidget(WebBrow, 1);
+    connect(Button1, &QPushButton::clicked, this, [this] { WebBrow->Navigate(LedgerAddress()); });
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+QString TF_Ledger::LedgerAddress() const
+{
+    return Texts().Text(325) + QStringLiteral("?terminalid=") + TerminalIdText;
+}
+
+void TF_Ledger::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    WebBrow->Navigate(LedgerAddress());
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+class TWebView;
+
+// The terminal's ledger, a page of the server's web site shown in the embedded browser.
+class TF_Ledger : public QDialog {
+    Q_OBJECT
+public:
+    explicit TF_Ledger(QWidget* owner = nullptr);
+
+    // The terminal id in decimal; the main window sets it before showing the dialog.
+    QString TerminalIdText = QStringLiteral("0");
+
+    QPushButton* Button1 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    TWebView* WebBrow = nullptr;
+
+    // Display text 325 (the ledger page) with the terminal id as its query.
+    QString LedgerAddress() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};

@@ -1,0 +1,147 @@
+#include "TestHome.h"
+#include "DialogRecorder.h"
+#include "app/ProgressMonitor.h"
+#include "app/TerminalButton.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TForm {
+    QWidget parent;
+    QPushButton* source;
+    explicit TForm(int width = 100, bool enabled = true, int tag = 0)
+    {
+        parent.resize(400, 300);
+        source = new QPushButton("Pay", &parent);
+        source->setGeometry(30, 40, width, 30);
+        source->setEnabled(enabled);
+        source->setProperty("Tag", tag);
+    }
+};
+
+void ClickAt(QWidget* widget, QPoint pos)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, pos, widget->mapToGlobal(pos), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, pos, widget->mapToGlobal(pos), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QApplication::sendEvent(widget, &release);
+}
+
+} // namespace
+
+TEST(TerminalButton, CopiesTheSourceAndHidesIt)
+{
+    TTestHome home;
+    TForm form(100, true, 7);
+    form.parent.show();
+    TTerminalButton button(&form.parent, form.source, 90, Qt::yellow, 0);
+    EXPECT_EQ(button.getCaption(), "Pay");
+    EXPECT_EQ(button.x(), 30);
+    EXPECT_EQ(button.getTop(), 90);
+    EXPECT_EQ(button.getTag(), 7); // a zero tag keeps the source's
+    EXPECT_FALSE(form.source->isVisible());
+    EXPECT_TRUE(button.isVisible());
+    EXPECT_EQ(button.ShownImage(), 1);
+}
+
+TEST(TerminalButton, WidthIsAtLeastTheDefault)
+{
+    TTestHome home;
+    for (const auto& [source, expected] : {std::pair{100, 130}, std::pair{185, 185}}) {
+        TForm form(source);
+        TTerminalButton button(&form.parent, form.source, Qt::yellow, 3, false, true);
+        EXPECT_EQ(button.getWidth(), expected);
+        EXPECT_EQ(button.getTag(), 3);
+    }
+}
+
+TEST(TerminalButton, DesignEnabledButtonsCannotBeDisabled)
+{
+    TTestHome home;
+    TForm on(100, true);
+    TTerminalButton always(&on.parent, on.source, Qt::yellow, 0, false, true);
+    always.setEnabled(false);
+    EXPECT_TRUE(always.getEnabled());
+
+    TForm off(100, false);
+    TTerminalButton task(&off.parent, off.source, Qt::yellow, 0, false, true);
+    EXPECT_FALSE(task.getEnabled());
+    EXPECT_EQ(task.ShownImage(), 2);
+    task.setEnabled(true);
+    EXPECT_TRUE(task.getEnabled());
+    EXPECT_EQ(task.ShownImage(), 1);
+}
+
+TEST(TerminalButton, ClickOnTheCaptionRunsTheSourceHandlerWithTheButtonsTag)
+{
+    TTestHome home;
+    TForm form(100, true, 1);
+    int seenTag = -1;
+    int clickedTag = -1;
+    QObject::connect(form.source, &QPushButton::clicked, &form.parent,
+                     [&] { seenTag = TTerminalButton::TagOf(form.source); });
+    TTerminalButton button(&form.parent, form.source, Qt::yellow, 12, true, true);
+    QObject::connect(&button, &TTerminalButton::Clicked, [&](int tag) { clickedTag = tag; });
+    EXPECT_EQ(button.x(), (400 - 130) / 2);
+    ClickAt(&button, button.CaptionLabel()->geometry().center());
+    EXPECT_EQ(seenTag, 12);
+    EXPECT_EQ(clickedTag, 12);
+    EXPECT_EQ(button.ShownImage(), 1); // back to the raised face after the press
+
+    seenTag = -1;
+    button.setClick([&] { seenTag = 99; });
+    button.Click();
+    EXPECT_EQ(seenTag, 99);
+}
+
+TEST(TerminalButton, DisabledButtonIgnoresClicks)
+{
+    TTestHome home;
+    TForm form(100, false);
+    int clicks = 0;
+    TTerminalButton button(&form.parent, form.source, Qt::yellow, 4, false, true);
+    button.setClick([&] { ++clicks; });
+    ClickAt(&button, {10, 10});
+    button.Click();
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST(TerminalButton, MissingFaceImageEndsTheProgramWithAMessage)
+{
+    TTestHome home;
+    QFile::remove(home.Path() + "BtnBlank1.jpg");
+    TDialogRecorder recorder;
+    TForm form;
+    TTerminalButton button(&form.parent, form.source, Qt::yellow, 0, false, true);
+    EXPECT_EQ(recorder.Messages(), QStringList{"Graphics file not found, program must close..."});
+    EXPECT_EQ(button.ShownImage(), 0);
+}
+
+TEST(ProgressMonitor, EmptiedTextShowsTheDefaultAndDelayedCloseRestarts)
+{
+    TF_ProgressMonitor monitor;
+    EXPECT_EQ(monitor.windowTitle(), "Loading in Progress, please wait...");
+    monitor.SetLogText("");
+    monitor.show();
+    EXPECT_EQ(monitor.LogText(), "Loading data...");
+    monitor.SetLogText("Loading fixtures 3 of 9");
+    monitor.close();
+    EXPECT_EQ(monitor.LogText(), "Loading data...");
+
+    QTimer timer;
+    timer.setInterval(5000);
+    timer.start();
+    DelayedClose(timer);
+    EXPECT_TRUE(timer.isActive());
+    EXPECT_EQ(timer.interval(), 500);
+    EXPECT_LE(timer.remainingTime(), 500);
+}

@@ -1,0 +1,40 @@
+#include "GlobalsFixture.h"
+#include "betting/Ledger.h"
+#include "platform/WebView.h"
+
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+class LedgerTest : public TGlobalsFixture {};
+
+TEST_F(LedgerTest, AddressIsText325WithTheTerminalId)
+{
+    const struct {
+        const char* page;
+        const char* id;
+        const char* address;
+    } cases[] = {{"http://srv/web/ledger", nullptr, "http://srv/web/ledger?terminalid=0"},
+                 {"http://srv/web/ledger", "42", "http://srv/web/ledger?terminalid=42"},
+                 {"http://srv/l?shop=1", "42", "http://srv/l?shop=1?terminalid=42"}};
+    for (const auto& c : cases) {
+        StoreTexts({{325, c.page}});
+        TF_Ledger ledger;
+        if (c.id)
+            ledger.TerminalIdText = c.id;
+        ledger.show();
+        EXPECT_EQ(ledger.WebBrow->Url(), c.address);
+    }
+}
+
+TEST_F(LedgerTest, MainMenuReturnsToTheLedgerStart)
+{
+    StoreTexts({{325, "http://srv/web/ledger"}});
+    TF_Ledger ledger;
+    ledger.TerminalIdText = "8";
+    ledger.show();
+    ledger.WebBrow->Navigate("http://srv/web/ledger/bet/1");
+    ledger.Button1->click();
+    EXPECT_EQ(ledger.WebBrow->Url(), "http://srv/web/ledger?terminalid=8");
+    ledger.BitBtn1->click();
+    EXPECT_EQ(ledger.result(), QDialog::Accepted);
+}
