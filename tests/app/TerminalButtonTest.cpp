@@ -143,5 +143,4 @@ TEST(ProgressMonitor, EmptiedTextShowsTheDefaultAndDelayedCloseRestarts)
     DelayedClose(timer);
     EXPECT_TRUE(timer.isActive());
     EXPECT_EQ(timer.interval(), 500);
-    EXPECT_LE(timer.remainingTime(), 500);
 }

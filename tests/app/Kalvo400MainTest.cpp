@@ -1,0 +1,284 @@
+#include "DialogRecorder.h"
+#include "FakeServer.h"
+#include "TestHome.h"
+#include "app/Globals.h"
+#include "app/Kalvo400Main.h"
+#include "app/TerminalButton.h"
+#include "betting/Ledger.h"
+#include "net/AgentBaseData.h"
+#include "net/HttpBaseConnection.h"
+#include "net/LogonHttps.h"
+#include "net/UrlList.h"
+#include "platform/WebView.h"
+#include "settings/RegistryTermApp.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using TMain = TF_Kalvo400Main;
+
+TEST(MainWindowLayout, ButtonTops)
+{
+    const std::array<bool, 9> all = {true, true, true, true, true, true, true, true, true};
+    auto noEnterBet = all;
+    noEnterBet[TMain::EnterBet] = false;
+    auto noLiability = all;
+    noLiability[TMain::Liability] = false;
+    auto onlyLast = std::array<bool, 9>{};
+    onlyLast[TMain::ViewFixtures] = true;
+    const struct {
+        std::array<bool, 9> visible;
+        std::array<int, 9> tops;
+    } cases[] = {
+        {all, {6, 46, 86, 136, 176, 216, 266, 306, 356}},
+        {noEnterBet, {6, 6, 46, 96, 136, 176, 226, 266, 316}},
+        {noLiability, {6, 46, 86, 136, 176, 216, 266, 306, 306}},
+        {onlyLast, {6, 6, 6, 6, 6, 6, 6, 6, 6}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TMain::ButtonTops(c.visible), c.tops);
+}
+
+namespace {
+
+std::string LoginReply(const TRecordedRequest& r, const std::string& extra)
+{
+    return "STATUS=0\r\nERRCODE=0\r\nSessionID=" + r.Form("SessionID") +
+           "\r\nLoginID=77\r\nTerminalID=42\r\nShopName=Corner\r\nStringVersion=3\r\nREGIONID=1\r\nEUMEMBER=0\r\n" +
+           extra;
+}
+
+int LogOn(QDialog& dialog)
+{
+    auto& logon = static_cast<TF_LogonHttps&>(dialog);
+    logon.edUserName->setText("anna");
+    logon.edPassw->setText("pw");
+    logon.LogonButton()->Click();
+    return logon.result();
+}
+
+int Cancel(QDialog& dialog)
+{
+    static_cast<TF_LogonHttps&>(dialog).ExitButton()->Click();
+    return dialog.result();
+}
+
+} // namespace
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Server = std::make_unique<TFakeServer>();
+        Home = std::make_unique<TTestHome>(Server->BaseUrl());
+        Settings = std::make_unique<TTempSettings>();
+        Recorder = std::make_unique<TDialogRecorder>();
+        Session() = TAgentBaseData();
+        TMain::RestoreDefaultTasks();
+        Server->Reply("/scripts/strdata", "STATUS=0\r\nVERSION=3\r\nTEXTSTRING(1)=Exit\r\nTEXTSTRING(50)=Kalvo\r\nTEXTSTRING(4)=Enter Bet\r\n"
+                                          "TEXTSTRING(425)=Session ended\r\nTEXTSTRING(384)=No connection\r\n"
+                                          "TEXTSTRING(394)=Not activated\r\n");
+        Server->ReplyWith("/scripts/login", [](const TRecordedRequest& r) {
+            return TCannedReply{LoginReply(r, "Activate=true\r\n")};
+        });
+        Server->Reply("/scripts/termparams", "STATUS=0\r\nFEATUREID[3]=1\r\nMINBET=1\r\n");
+        Server->Reply("/scripts/logout", "STATUS=0\r\n");
+        Recorder->OnModal("TF_LogonHttps", LogOn);
+    }
+    void TearDown() override
+    {
+        Window.reset();
+        ReleaseGlobals();
+        TMain::RestoreDefaultTasks();
+        Session() = TAgentBaseData();
+        Recorder.reset();
+        Settings.reset();
+        Home.reset();
+        Server.reset();
+    }
+    void Start()
+    {
+        Window = std::make_unique<TMain>();
+        Window->show();
+    }
+    void StartAndLogOn()
+    {
+        Start();
+        Window->Timer1Timer();
+    }
+    std::vector<std::string> Paths() const
+    {
+        std::vector<std::string> paths;
+        for (const TRecordedRequest& r : Server->Requests())
+            paths.push_back(r.Path);
+        return paths;
+    }
+    TTerminalButton* B(TMain::TButtonIndex i) const { return Window->Button(i); }
+
+    std::unique_ptr<TFakeServer> Server;
+    std::unique_ptr<TTestHome> Home;
+    std::unique_ptr<TTempSettings> Settings;
+    std::unique_ptr<TDialogRecorder> Recorder;
+    std::unique_ptr<TMain> Window;
+};
+
+TEST_F(MainWindowTest, StartUpFetchesTextsFirstAndWaitsForTheTimer)
+{
+    Start();
+    EXPECT_EQ(Paths(), std::vector<std::string>{"/scripts/strdata"});
+    EXPECT_EQ(Server->LastRequest().Query, "type=1&regionid=1");
+    EXPECT_EQ(Window->windowTitle(), "Kalvo V 0.00");
+    EXPECT_EQ(B(TMain::EnterBet)->getCaption(), "Enter Bet");
+    EXPECT_FALSE(B(TMain::EnterBet)->getEnabled());
+    EXPECT_TRUE(B(TMain::Close)->getEnabled());
+    EXPECT_TRUE(Window->Timer1->isActive());
+    EXPECT_TRUE(Window->LogonPending());
+    // Only tasks whose dialog exists are offered.
+    EXPECT_FALSE(B(TMain::EnterBet)->isVisible());
+    EXPECT_TRUE(B(TMain::Liability)->isVisible());
+    EXPECT_EQ(B(TMain::Liability)->getTop(), 6);
+    EXPECT_FALSE(B(TMain::Settings)->isVisible());
+    EXPECT_TRUE(B(TMain::Login)->isVisible());
+}
+
+TEST_F(MainWindowTest, StoredTextsAreNotFetchedAgain)
+{
+    Start();
+    Window.reset();
+    ReleaseGlobals();
+    const size_t before = Server->RequestCount();
+    Start();
+    EXPECT_EQ(Server->RequestCount(), before);
+}
+
+TEST_F(MainWindowTest, LogonDownloadsParametersAndAFeatureSwitchHidesDeposit)
+{
+    TMain::SetTask(5, [](QWidget*) {});
+    TMain::SetTask(2, [](QWidget*) {});
+    Start();
+    EXPECT_TRUE(B(TMain::Deposit)->isVisible());
+    EXPECT_EQ(B(TMain::Liability)->getTop(), 96);
+    Window->Timer1Timer();
+    EXPECT_TRUE(Window->LoggedIn());
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"/scripts/strdata", "/scripts/login", "/scripts/termparams"}));
+    EXPECT_EQ(Server->LastRequest().Form("loginid"), "77");
+    EXPECT_FALSE(B(TMain::Deposit)->isVisible());
+    EXPECT_EQ(B(TMain::Liability)->getTop(), 46);
+    EXPECT_TRUE(B(TMain::EnterBet)->getEnabled());
+    EXPECT_EQ(Window->windowTitle(), "Kalvo V 0.00 - Logged in as: Corner");
+    EXPECT_EQ(Window->WebBrowserMain->Url(), UrlList().MainPageAddress());
+    EXPECT_FALSE(TermSettings().TeleAreaIntl());
+    EXPECT_EQ(TermSettings().MinStake().GetValue(), 1.0);
+
+    Window->close();
+    EXPECT_EQ(Server->LastRequest().Path, "/scripts/logout");
+    EXPECT_EQ(Server->LastRequest().Form("logoutlogid"), "77");
+    EXPECT_FALSE(HasUrlList());
+}
+
+TEST_F(MainWindowTest, ChangedStringVersionOrRegionFetchesTextsAfterLogon)
+{
+    Server->ReplyWith("/scripts/login", [](const TRecordedRequest& r) {
+        std::string reply = LoginReply(r, "Activate=1\r\n");
+        reply.replace(reply.find("REGIONID=1"), 10, "REGIONID=5");
+        return TCannedReply{reply};
+    });
+    StartAndLogOn();
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"/scripts/strdata", "/scripts/login", "/scripts/strdata",
+                                                 "/scripts/termparams"}));
+    EXPECT_EQ(Server->Requests()[2].Query, "type=1&regionid=5");
+}
+
+TEST_F(MainWindowTest, CancelledLogonAtStartEndsTheProgramWithoutLogout)
+{
+    Recorder->OnModal("TF_LogonHttps", Cancel);
+    StartAndLogOn();
+    EXPECT_FALSE(Window->isVisible());
+    EXPECT_TRUE(Window->CloseRequested());
+    EXPECT_TRUE(Window->Timer1->isActive());
+    Window->Timer1Timer();
+    EXPECT_FALSE(HasConnection());
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"/scripts/strdata"}));
+}
+
+TEST_F(MainWindowTest, LogonThatIsNotActivatedCloses)
+{
+    Server->ReplyWith("/scripts/login", [](const TRecordedRequest& r) { return TCannedReply{LoginReply(r, "")}; });
+    StartAndLogOn();
+    EXPECT_EQ(Recorder->Messages(), QStringList{"Not activated"});
+    EXPECT_TRUE(Window->CloseRequested());
+    EXPECT_FALSE(Window->isVisible());
+}
+
+TEST_F(MainWindowTest, LoginButtonLogsOutAndACancelKeepsTheWindowWithTasksDisabled)
+{
+    StartAndLogOn();
+    Recorder->OnModal("TF_LogonHttps", Cancel);
+    B(TMain::Login)->Click();
+    EXPECT_EQ(Server->LastRequest().Path, "/scripts/logout");
+    EXPECT_FALSE(Window->LoggedIn());
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_FALSE(Window->CloseRequested());
+    EXPECT_FALSE(B(TMain::Liability)->getEnabled());
+    EXPECT_TRUE(B(TMain::Close)->getEnabled());
+    const size_t before = Server->RequestCount();
+    Window->close();
+    EXPECT_EQ(Server->RequestCount(), before); // not logged in: no logout
+}
+
+TEST_F(MainWindowTest, Status103AfterADialogDisablesTheTasks)
+{
+    Server->Reply("/scripts/place", "STATUS=103\r\n");
+    TMain::SetTask(5, [](QWidget*) { Connection().PostForm(UrlList().URL("PLACE")); });
+    StartAndLogOn();
+    ASSERT_TRUE(B(TMain::EnterBet)->getEnabled());
+    B(TMain::EnterBet)->Click();
+    EXPECT_EQ(Recorder->Messages(), QStringList{"Session ended"});
+    EXPECT_FALSE(B(TMain::EnterBet)->getEnabled());
+    EXPECT_TRUE(B(TMain::Login)->getEnabled());
+    EXPECT_TRUE(Window->LoggedIn());
+}
+
+TEST_F(MainWindowTest, FailedRequestInADialogShowsText384)
+{
+    Server->Reply("/scripts/place", "STATUS=9\r\n");
+    TMain::SetTask(5, [](QWidget*) { Connection().PostForm(UrlList().URL("PLACE")); });
+    StartAndLogOn();
+    B(TMain::EnterBet)->Click();
+    EXPECT_EQ(Recorder->Messages(), QStringList{"No connection"});
+    EXPECT_TRUE(B(TMain::EnterBet)->getEnabled());
+}
+
+TEST_F(MainWindowTest, LiabilityOpensTheLedgerWithTheTerminalId)
+{
+    StartAndLogOn();
+    QString id;
+    Recorder->OnModal("TF_Ledger", [&id](QDialog& d) {
+        id = static_cast<TF_Ledger&>(d).TerminalIdText;
+        return int(QDialog::Accepted);
+    });
+    B(TMain::Liability)->Click();
+    EXPECT_EQ(id, "42");
+}
+
+TEST_F(MainWindowTest, MissingConfigurationClosesOnTheNextTick)
+{
+    QFile::remove(Home->Path() + "Kalvoterminal40.ini");
+    Start();
+    EXPECT_EQ(Recorder->Messages(), QStringList{"Configuration file Exception, Sorry the program has to close..."});
+    EXPECT_TRUE(Window->CloseRequested());
+    Window->Timer1Timer();
+    EXPECT_FALSE(Window->isVisible());
+    EXPECT_TRUE(Server->Requests().empty());
+}
+
+TEST_F(MainWindowTest, TextDownloadFailureAtStartCloses)
+{
+    Server->Reply("/scripts/strdata", "STATUS=1\r\n");
+    Start();
+    EXPECT_EQ(Recorder->Messages(), QStringList{"The Connection to the server failed,\n while loading text strings, "
+                                                "the Terminal must close..."});
+    EXPECT_TRUE(Window->CloseRequested());
+}
