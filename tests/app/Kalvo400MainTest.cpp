@@ -8,10 +8,12 @@
 #include "net/AgentBaseData.h"
 #include "net/HttpBaseConnection.h"
 #include "net/LogonHttps.h"
+#include "net/UpdateClass.h"
 #include "net/UrlList.h"
 #include "platform/WebView.h"
 #include "settings/RegistryTermApp.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTimer>
@@ -281,4 +283,30 @@ TEST_F(MainWindowTest, TextDownloadFailureAtStartCloses)
     EXPECT_EQ(Recorder->Messages(), QStringList{"The Connection to the server failed,\n while loading text strings, "
                                                 "the Terminal must close..."});
     EXPECT_TRUE(Window->CloseRequested());
+}
+
+TEST_F(MainWindowTest, DailyUpdateCheckAfterATaskRunsTheDataFolderUpdater)
+{
+    QDir(Home->Path()).mkpath("data");
+    const QString data = Home->Path() + "data/";
+    QFile ini(data + "uninstall.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(("AppVersion=4.11\r\nUpdateURL=" + Server->BaseUrl() + "/version.txt\r\n").toUtf8());
+    ini.close();
+    QFile updater(data + TUpdateClass::UpdaterName);
+    ASSERT_TRUE(updater.open(QIODevice::WriteOnly));
+    updater.write("#!/bin/sh\necho ran > \"$(dirname \"$0\")/updated\"\n");
+    updater.close();
+    updater.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Server->Reply("/version.txt", "4.11");
+    StartAndLogOn();
+    Recorder->OnModal("TF_Ledger", [](QDialog&) { return int(QDialog::Accepted); });
+
+    Server->Reply("/version.txt", "4.12");
+    B(TMain::Liability)->Click(); // checked less than a day ago: nothing
+    EXPECT_FALSE(QFile::exists(data + "updated"));
+    Window->SetLastUpdateCheck(QDateTime::currentDateTime().addDays(-2));
+    B(TMain::Liability)->Click();
+    EXPECT_TRUE(QFile::exists(data + "updated"));
+    EXPECT_FALSE(Window->CloseRequested()); // only the working folder's update closes the terminal
 }
