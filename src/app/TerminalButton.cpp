@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QThread>
@@ -141,6 +142,13 @@ void TTerminalButton::CopyBtn(QAbstractButton* source, bool centre)
         setTag(source->property("Tag").toInt());
     source->hide();
     setWidth(std::max(source->width(), DefaultWidth));
+    // In a form laid out by a layout the button takes the source's place in it and follows it.
+    if (QLayout* layout = parentWidget() ? parentWidget()->layout() : nullptr) {
+        if (QLayoutItem* old = layout->replaceWidget(source, this)) {
+            delete old;
+            setMinimumSize(width(), DefaultHeight);
+        }
+    }
     // The source's own handlers run on a click through its clicked signal; see Click().
     if (centre)
         AlignCenterToParent();
@@ -196,9 +204,11 @@ void TTerminalButton::setTag(int tag)
 
 void TTerminalButton::setTop(int top) { move(x(), top); }
 
-void TTerminalButton::setWidth(int width)
+void TTerminalButton::setWidth(int width) { resize(width, height()); }
+
+void TTerminalButton::resizeEvent(QResizeEvent* event)
 {
-    resize(width, height());
+    QFrame::resizeEvent(event);
     FImage->setGeometry(rect());
     FLabel->setGeometry(rect());
 }

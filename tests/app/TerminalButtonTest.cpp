@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -143,4 +144,23 @@ TEST(ProgressMonitor, EmptiedTextShowsTheDefaultAndDelayedCloseRestarts)
     DelayedClose(timer);
     EXPECT_TRUE(timer.isActive());
     EXPECT_EQ(timer.interval(), 500);
+}
+
+TEST(TerminalButton, TakesTheSourcesPlaceInALayout)
+{
+    TTestHome home;
+    QWidget form;
+    auto* row = new QHBoxLayout(&form);
+    auto* left = new QPushButton("Left", &form);
+    auto* source = new QPushButton("Right", &form);
+    row->addWidget(left);
+    row->addWidget(source);
+    TTerminalButton button(&form, source, Qt::yellow, 2, false, true);
+    EXPECT_EQ(row->indexOf(&button), 1);
+    EXPECT_EQ(row->indexOf(source), -1);
+    form.resize(600, 80);
+    form.show();
+    EXPECT_GT(button.x(), left->x());
+    EXPECT_GE(button.width(), TTerminalButton::DefaultWidth);
+    EXPECT_EQ(button.CaptionLabel()->size(), button.size());
 }
