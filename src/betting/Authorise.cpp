@@ -1,6 +1,7 @@
 #include "betting/Authorise.h"
 
 #include "app/Globals.h"
+#include "app/TerminalButton.h"
 #include "betting/BetSlip400.h"
 #include "net/HttpBaseConnection.h"
 #include "net/UrlList.h"
@@ -40,6 +41,9 @@ void TF_Authorise::BuildControls()
         auto* button = new QPushButton(this);
         button->setObjectName(QLatin1String(name));
         button->setMinimumHeight(48);
+        // Designed disabled so that the touch buttons covering them can be switched off while a request
+        // is under way; the dialog enables them when it shows.
+        button->setEnabled(false);
         connect(button, &QPushButton::clicked, this, handler);
         return button;
     };
@@ -85,6 +89,7 @@ void TF_Authorise::FormShow()
     btnReqAuth->setText(Texts().Text(379));
     btnAcceptBet->setText(Texts().Text(53));
     btnCancel->setText(Texts().Text(3));
+    CoverButtons();
     ShownStatus = 0;
     TransNum = 0;
     RespStatus = 0;
@@ -97,6 +102,25 @@ void TF_Authorise::FormShow()
     labStakePrompt->setText(Texts().Text(AllowedStakeText.isEmpty() ? 373 : 372));
 }
 
+void TF_Authorise::CoverButtons()
+{
+    const QColor colour = TAppTextStrings::ColourFromRef(Texts().ButtonTextColour());
+    ReqAuthButton = new TTerminalButton(this, btnReqAuth, colour, 379, false, true);
+    AcceptBetButton = new TTerminalButton(this, btnAcceptBet, colour, 53, false, true);
+    CancelButton = new TTerminalButton(this, btnCancel, colour, 3, false, true);
+    ReqAuthButton->setClick([this] { btnReqAuthClick(); });
+    AcceptBetButton->setClick([this] { btnAcceptBetClick(); });
+    CancelButton->setClick([this] { btnCancelClick(); });
+    for (TTerminalButton* cover : {ReqAuthButton, AcceptBetButton, CancelButton})
+        SetButtonEnabled(cover, true);
+}
+
+void TF_Authorise::SetButtonEnabled(TTerminalButton* cover, bool enabled)
+{
+    if (cover)
+        cover->setEnabled(enabled);
+}
+
 void TF_Authorise::ShowStatus(int textNumber)
 {
     labShowStatus->setText(QStringLiteral("Status(%1): ").arg(AuthStatus) + Texts().Text(textNumber));
@@ -105,8 +129,8 @@ void TF_Authorise::ShowStatus(int textNumber)
 void TF_Authorise::btnReqAuthClick()
 {
     Timer1.stop();
-    btnReqAuth->setEnabled(false);
-    btnAcceptBet->setEnabled(false);
+    SetButtonEnabled(ReqAuthButton, false);
+    SetButtonEnabled(AcceptBetButton, false);
     ShowStatus(374);
     Poll(0);
 }
@@ -114,8 +138,8 @@ void TF_Authorise::btnReqAuthClick()
 void TF_Authorise::btnAcceptBetClick()
 {
     Timer1.stop();
-    btnAcceptBet->setEnabled(false);
-    btnCancel->setEnabled(false);
+    SetButtonEnabled(AcceptBetButton, false);
+    SetButtonEnabled(CancelButton, false);
     if (Offered || FullyAuthorised)
         Poll(CommandPlaceAuthorised);
     else
@@ -219,7 +243,7 @@ void TF_Authorise::Offer(int textNumber, const QPoint& infoAt)
     labAllowedStake->setText(AuthAmount.AsText());
     ShowStatus(textNumber);
     Dialogs::Information(Texts().Text(textNumber), infoAt);
-    btnAcceptBet->setEnabled(true);
+    SetButtonEnabled(AcceptBetButton, true);
 }
 
 void TF_Authorise::OnAuthorisedAmount()

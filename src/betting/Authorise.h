@@ -10,6 +10,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class TBetSlip400;
+class TTerminalButton;
 class TUBBet;
 
 // Asks the server to authorise a stake above the terminal's limit and polls every five seconds until
@@ -57,6 +58,10 @@ public:
     QPushButton* btnReqAuth = nullptr;
     QPushButton* btnAcceptBet = nullptr;
     QPushButton* btnCancel = nullptr;
+    // The touch buttons covering the three above once the dialog shows.
+    TTerminalButton* ReqAuthButton = nullptr;
+    TTerminalButton* AcceptBetButton = nullptr;
+    TTerminalButton* CancelButton = nullptr;
     QLabel* labAllowedStake = nullptr;
     QLabel* labStakePrompt = nullptr;
     QLabel* labBetDescription = nullptr;
@@ -80,6 +85,8 @@ private:
     void Placed();
     void ShowStatus(int textNumber);
     void GetAttention();
+    void CoverButtons();
+    static void SetButtonEnabled(TTerminalButton* cover, bool enabled);
 
     TUBBet& FBetData;
     TBetSlip400& FSlip;

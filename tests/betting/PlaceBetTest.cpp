@@ -1,5 +1,6 @@
 #include "GlobalsFixture.h"
 #include "app/Globals.h"
+#include "app/TerminalButton.h"
 #include "betting/Authorise.h"
 #include "betting/BetSlip400.h"
 #include "betting/PlaceBet.h"
@@ -225,8 +226,9 @@ TEST_F(PlaceBet_, AcceptingTheAllowedStakeBeforeAnyRequest)
         EXPECT_EQ(d.labAllowedStake->text(), "50.00");
         EXPECT_EQ(d.labStakePrompt->text(), "T372");
         EXPECT_EQ(d.labShowStatus->text(), "Status(1): T379");
-        EXPECT_EQ(d.btnReqAuth->text(), "T379");
-        d.btnAcceptBet->click();
+        EXPECT_EQ(d.ReqAuthButton->getCaption(), "T379");
+        EXPECT_TRUE(d.AcceptBetButton->isEnabled());
+        d.AcceptBetButton->Click();
     });
     EXPECT_EQ(Place("80"), TF_PlaceBet::OutcomeRetryWithAllowedStake);
     EXPECT_DOUBLE_EQ(Slip.Stake, 50.0);
@@ -241,7 +243,7 @@ TEST_F(PlaceBet_, AcceptingWithoutAnAllowedStakeIsAnError)
     Recorder->AnswerConfirm(true);
     OnAuthorise([](TF_Authorise& d) {
         EXPECT_EQ(d.labStakePrompt->text(), "T373");
-        d.btnAcceptBet->click();
+        d.AcceptBetButton->Click();
     });
     EXPECT_EQ(Place("80"), TF_PlaceBet::OutcomeNotAuthorised);
     EXPECT_EQ(Recorder->Messages(), (QStringList{"Over your limit", "Error in Stake: Stake="}));
@@ -254,9 +256,9 @@ TEST_F(PlaceBet_, WaitingTwiceShowsItsTextOnceThenRefusalEndsIt)
     Sequence(AuthPath, {Auth(2, "RESPSTATUS=4\r\n"), Auth(2, "RESPSTATUS=5\r\n"), Auth(3), Auth(9)});
     Recorder->AnswerConfirm(true);
     OnAuthorise([this](TF_Authorise& d) {
-        d.btnReqAuth->click();
-        EXPECT_FALSE(d.btnReqAuth->isEnabled());
-        EXPECT_FALSE(d.btnAcceptBet->isEnabled());
+        d.ReqAuthButton->Click();
+        EXPECT_FALSE(d.ReqAuthButton->isEnabled());
+        EXPECT_FALSE(d.AcceptBetButton->isEnabled());
         EXPECT_TRUE(d.Timer1.isActive());
         EXPECT_EQ(d.Timer1.interval(), 5000);
         EXPECT_EQ(d.ShownStatus, 2);
@@ -291,15 +293,15 @@ TEST_F(PlaceBet_, StatedAmountThenTransactionNumberPlacesTheAuthorisedBet)
                                      ReceiptFigures)});
     Recorder->AnswerConfirm(true);
     OnAuthorise([](TF_Authorise& d) {
-        d.btnReqAuth->click();
+        d.ReqAuthButton->Click();
         EXPECT_TRUE(d.Offered);
         EXPECT_FALSE(d.FullyAuthorised);
         EXPECT_EQ(d.AllowedStakeText, "40.00");
         EXPECT_EQ(d.labAllowedStake->text(), "40.00");
         EXPECT_EQ(d.labShowStatus->text(), "Status(11): T378");
-        EXPECT_TRUE(d.btnAcceptBet->isEnabled());
+        EXPECT_TRUE(d.AcceptBetButton->isEnabled());
         EXPECT_FALSE(d.Timer1.isActive());
-        d.btnAcceptBet->click();
+        d.AcceptBetButton->Click();
     });
     EXPECT_EQ(Place("80"), TF_PlaceBet::ResultPlaced);
     EXPECT_EQ(RequestsTo(AuthPath).back().Form("data4"), "15");
@@ -321,12 +323,12 @@ TEST_F(PlaceBet_, FullAuthorisationPollsUntilPlaced)
                                      ReceiptFigures)});
     Recorder->AnswerConfirm(true);
     OnAuthorise([this](TF_Authorise& d) {
-        d.btnReqAuth->click();
+        d.ReqAuthButton->Click();
         EXPECT_TRUE(d.FullyAuthorised);
         EXPECT_EQ(d.labShowStatus->text(), "Status(12): T377");
         EXPECT_EQ(Recorder->LastInformationPos(), QPoint(d.frameGeometry().left() + 25, d.frameGeometry().top() + 20));
-        d.btnAcceptBet->click();
-        EXPECT_FALSE(d.btnCancel->isEnabled());
+        d.AcceptBetButton->Click();
+        EXPECT_FALSE(d.CancelButton->isEnabled());
         EXPECT_TRUE(d.Timer1.isActive());
         d.Timer1Timer();
     });
@@ -356,8 +358,8 @@ TEST_P(PlaceBetCancel, WithdrawsOnlyAfterAWaitingStatusWasShown)
     const size_t polls = c.Replies.size() - 1;
     OnAuthorise([polls](TF_Authorise& d) {
         for (size_t i = 0; i < polls; ++i)
-            i == 0 ? d.btnReqAuth->click() : d.Timer1Timer();
-        d.btnCancel->click();
+            i == 0 ? d.ReqAuthButton->Click() : d.Timer1Timer();
+        d.CancelButton->Click();
     });
     EXPECT_EQ(Place("80"), TF_PlaceBet::OutcomeNotAuthorised);
     const auto requests = RequestsTo(AuthPath);
@@ -380,7 +382,7 @@ TEST_F(PlaceBet_, AFailedPollKeepsWaiting)
     Sequence(AuthPath, {Auth(2, "RESPSTATUS=4\r\n"), "not a reply", Auth(11, "AUTHAMOUNT=45\r\n")});
     Recorder->AnswerConfirm(true);
     OnAuthorise([this](TF_Authorise& d) {
-        d.btnReqAuth->click();
+        d.ReqAuthButton->Click();
         d.Timer1Timer();
         EXPECT_EQ(Recorder->Messages().last(), "T384");
         EXPECT_EQ(d.AuthStatus, 2);
@@ -388,7 +390,7 @@ TEST_F(PlaceBet_, AFailedPollKeepsWaiting)
         EXPECT_TRUE(d.Timer1.isActive());
         d.Timer1Timer();
         EXPECT_EQ(d.AuthStatus, 11);
-        d.btnCancel->click();
+        d.CancelButton->Click();
     });
     EXPECT_EQ(Place("80"), TF_PlaceBet::OutcomeNotAuthorised);
 }
@@ -399,12 +401,12 @@ TEST_F(PlaceBet_, AFailedFirstRequestLeavesOnlyCancel)
     Server->Reply(AuthPath, "garbage");
     Recorder->AnswerConfirm(true);
     OnAuthorise([](TF_Authorise& d) {
-        d.btnReqAuth->click();
+        d.ReqAuthButton->Click();
         EXPECT_EQ(d.AuthStatus, 1);
         EXPECT_FALSE(d.Timer1.isActive());
-        EXPECT_FALSE(d.btnAcceptBet->isEnabled());
-        EXPECT_TRUE(d.btnCancel->isEnabled());
-        d.btnCancel->click();
+        EXPECT_FALSE(d.AcceptBetButton->isEnabled());
+        EXPECT_TRUE(d.CancelButton->isEnabled());
+        d.CancelButton->Click();
     });
     EXPECT_EQ(Place("80"), TF_PlaceBet::OutcomeNotAuthorised);
     EXPECT_EQ(RequestsTo(AuthPath).size(), 1u);
