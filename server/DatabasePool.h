@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Database.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace kalvo_server {
+
+// Connections to one database file, handed to one request thread at a time. WAL mode lets the
+// readers run side by side; writers queue on SQLite's own lock.
+class TDatabasePool {
+public:
+    explicit TDatabasePool(std::string path);
+
+    class TLease {
+    public:
+        TLease(TDatabasePool& pool, std::unique_ptr<TDatabase> db);
+        ~TLease();
+        TLease(TLease&&) = default;
+        TLease(const TLease&) = delete;
+        TLease& operator=(const TLease&) = delete;
+        TLease& operator=(TLease&&) = delete;
+        TDatabase& operator*() const { return *FDb; }
+        TDatabase* operator->() const { return FDb.get(); }
+
+    private:
+        TDatabasePool* FPool;
+        std::unique_ptr<TDatabase> FDb;
+    };
+
+    TLease Acquire();
+    const std::string& Path() const { return FPath; }
+
+private:
+    void Release(std::unique_ptr<TDatabase> db);
+
+    std::string FPath;
+    std::mutex FMutex;
+    std::vector<std::unique_ptr<TDatabase>> FIdle;
+};
+
+} // namespace kalvo_server

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "DatabasePool.h"
+#include "ServerConfig.h"
+
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+namespace kalvo_server {
+
+class TTextTable;
+struct TServerContext;
+
+// The betting server: opens and migrates the database, binds, registers every route module and
+// answers on a thread of its own until stopped.
+class TKalvoServer {
+public:
+    explicit TKalvoServer(TServerConfig config);
+    ~TKalvoServer();
+    TKalvoServer(const TKalvoServer&) = delete;
+    TKalvoServer& operator=(const TKalvoServer&) = delete;
+
+    // Binds (port 0 picks a free one), then serves in the background. Throws when binding fails.
+    void Start();
+    void Stop();
+
+    int Port() const { return FPort; }
+    // "http://127.0.0.1:PORT", or the configured base address.
+    const std::string& BaseUrl() const { return FBaseUrl; }
+    const TServerConfig& Config() const { return FConfig; }
+    TDatabasePool& Pool() { return FPool; }
+    const TTextTable& Texts() const { return *FTexts; }
+
+private:
+    TServerConfig FConfig;
+    TDatabasePool FPool;
+    std::unique_ptr<httplib::Server> FHttp;
+    std::unique_ptr<TTextTable> FTexts;
+    std::unique_ptr<TServerContext> FContext;
+    std::thread FThread;
+    int FPort = 0;
+    std::string FBaseUrl;
+};
+
+} // namespace kalvo_server

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kalvo_server {
+
+// Status codes and refusal codes of the script replies.
+namespace Status {
+inline constexpr int Ok = 0;
+inline constexpr int SessionRefused = 103;
+inline constexpr int ServerError = 500;
+} // namespace Status
+
+namespace ErrCode {
+inline constexpr int None = 0;
+inline constexpr int WrongLogon = 1201;
+inline constexpr int OutdatedVersion = 1202;
+inline constexpr int BadRequest = 1400;
+inline constexpr int UnknownTextType = 1401;
+inline constexpr int UnknownRegion = 1402;
+inline constexpr int NotFound = 1404;
+inline constexpr int ServerError = 1500;
+} // namespace ErrCode
+
+// A script reply: KEY=VALUE lines joined by CR LF, the status keys first. A value never carries a
+// line break, whatever it was given.
+class TReply {
+public:
+    TReply() = default;
+
+    void Ok() { SetStatus(Status::Ok, "OK", ErrCode::None, ""); }
+    // The request was handled and the task refused: STATUS 0 with the refusal's code and text.
+    void Refuse(int errCode, std::string_view message) { SetStatus(Status::Ok, "OK", errCode, message); }
+    void SessionRefused();
+    // Something broke on our side; the terminal shows it as a failed request.
+    void ServerError(std::string_view message);
+    void SetStatus(int status, std::string_view description, int errCode, std::string_view message);
+
+    // Adds a line, or replaces the value of a key already set.
+    void Set(std::string_view key, std::string_view value);
+    void Set(std::string_view key, const char* value) { Set(key, std::string_view(value)); }
+    void Set(std::string_view key, const std::string& value) { Set(key, std::string_view(value)); }
+    void Set(std::string_view key, std::int64_t value) { Set(key, std::to_string(value)); }
+    void Set(std::string_view key, int value) { Set(key, std::to_string(value)); }
+
+    int StatusCode() const { return FStatus; }
+    int ErrorCode() const { return FErrCode; }
+    std::string Text() const;
+
+    // Line breaks become blanks, so a value can never add a line of its own.
+    static std::string Clean(std::string_view value);
+
+private:
+    int FStatus = Status::Ok;
+    std::string FStatusDesc = "OK";
+    int FErrCode = ErrCode::None;
+    std::string FErrMsg;
+    int FExceptNum = 0;
+    std::string FExceptMsg;
+    std::vector<std::pair<std::string, std::string>> FLines;
+};
+
+} // namespace kalvo_server

@@ -1,0 +1,51 @@
+#include "RequestContext.h"
+
+#include <httplib.h>
+
+namespace kalvo_server {
+
+namespace {
+
+std::string_view QueryOf(const std::string& target) {
+    const size_t q = target.find('?');
+    return q == std::string::npos ? std::string_view() : std::string_view(target).substr(q + 1);
+}
+
+bool IsFormBody(const httplib::Request& request) {
+    if (request.body.empty())
+        return false;
+    const std::string type = request.get_header_value("Content-Type");
+    // A body without a type is read as a form too: that is what every terminal sends.
+    return type.empty() || type.rfind("application/x-www-form-urlencoded", 0) == 0;
+}
+
+} // namespace
+
+TRequestContext::TRequestContext(const httplib::Request& request, const TServerContext& server)
+    : FRequest(request), FServer(server),
+      FForm(QueryOf(request.target),
+            IsFormBody(request) ? std::string_view(request.body) : std::string_view()) {}
+
+TDatabase& TRequestContext::Db() {
+    if (!FLease)
+        FLease.emplace(FServer.Pool.Acquire());
+    return **FLease;
+}
+
+const std::string& TRequestContext::RemoteAddress() const {
+    return FRequest.remote_addr;
+}
+
+const std::string& TRequestContext::Path() const {
+    return FRequest.path;
+}
+
+const std::optional<TSession>& TRequestContext::Session() {
+    if (!FSessionChecked) {
+        FSession = TSessions::Check(Db(), FForm);
+        FSessionChecked = true;
+    }
+    return FSession;
+}
+
+} // namespace kalvo_server

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "DatabasePool.h"
+#include "FormData.h"
+#include "Sessions.h"
+
+#include <optional>
+#include <string>
+
+namespace httplib {
+struct Request;
+}
+
+namespace kalvo_server {
+
+class TTextTable;
+struct TServerConfig;
+
+// What every handler may reach: the database, the configuration, the text table and our address.
+struct TServerContext {
+    TDatabasePool& Pool;
+    const TServerConfig& Config;
+    const TTextTable& Texts;
+    std::string BaseUrl;
+};
+
+// One request as a handler sees it: its decoded pairs, a database connection of its own for the
+// length of the request, and the session it names, checked once.
+class TRequestContext {
+public:
+    TRequestContext(const httplib::Request& request, const TServerContext& server);
+
+    const TFormData& Form() const { return FForm; }
+    TDatabase& Db();
+    const TServerContext& Server() const { return FServer; }
+    const std::string& RemoteAddress() const;
+    const std::string& Path() const;
+    // The live session named by data1, loginid and sessionid; empty when they name none.
+    const std::optional<TSession>& Session();
+
+private:
+    const httplib::Request& FRequest;
+    const TServerContext& FServer;
+    TFormData FForm;
+    std::optional<TDatabasePool::TLease> FLease;
+    bool FSessionChecked = false;
+    std::optional<TSession> FSession;
+};
+
+} // namespace kalvo_server

@@ -1,0 +1,19 @@
+#include "RouteModules.h"
+
+#include "ParamRoutes.h"
+#include "SessionRoutes.h"
+#include "TextRoutes.h"
+#include "WebPages.h"
+
+namespace kalvo_server {
+
+std::vector<std::unique_ptr<TRouteModule>> CreateRouteModules() {
+    std::vector<std::unique_ptr<TRouteModule>> modules;
+    modules.push_back(std::make_unique<TSessionRoutes>());
+    modules.push_back(std::make_unique<TTextRoutes>());
+    modules.push_back(std::make_unique<TParamRoutes>());
+    modules.push_back(std::make_unique<TWebPages>());
+    return modules;
+}
+
+} // namespace kalvo_server

@@ -1,0 +1,68 @@
+#include "Router.h"
+
+#include <httplib.h>
+
+#include <iostream>
+
+namespace kalvo_server {
+
+namespace {
+
+constexpr const char* ReplyType = "text/plain; charset=utf-8";
+
+void Report(const std::string& path, const char* what) {
+    // The path only: queries and bodies may carry what an operator typed.
+    std::cerr << "kalvo-server: " << path << ": " << what << '\n';
+}
+
+} // namespace
+
+TRouter::TRouter(httplib::Server& http, const TServerContext& server) : FHttp(http), FServer(server) {}
+
+void TRouter::Script(const std::string& name, TScriptHandler handler) {
+    // The router is gone once registration ends; the handlers keep the server context only.
+    const TServerContext& server = FServer;
+    auto run = [&server, handler](const httplib::Request& req, httplib::Response& res) {
+        TReply reply;
+        reply.Ok();
+        try {
+            TRequestContext context(req, server);
+            handler(context, reply);
+        } catch (const std::exception& e) {
+            Report(req.path, e.what());
+            reply.ServerError("internal error");
+        }
+        res.set_content(reply.Text(), ReplyType);
+    };
+    const std::string path = std::string(ScriptFolder) + name;
+    FHttp.Get(path, run);
+    FHttp.Post(path, run);
+}
+
+void TRouter::SessionScript(const std::string& name, TSessionHandler handler) {
+    Script(name, [handler](TRequestContext& context, TReply& reply) {
+        const std::optional<TSession> session = context.Session();
+        if (!session) {
+            reply.SessionRefused();
+            return;
+        }
+        handler(context, *session, reply);
+    });
+}
+
+void TRouter::Page(const std::string& name, TPageHandler handler) {
+    const TServerContext& server = FServer;
+    FHttp.Get(std::string(WebFolder) + name,
+              [&server, handler](const httplib::Request& req, httplib::Response& res) {
+                  try {
+                      TRequestContext context(req, server);
+                      handler(context, res);
+                  } catch (const std::exception& e) {
+                      Report(req.path, e.what());
+                      res.status = 500;
+                      res.set_content("The page could not be built.", ReplyType);
+                  }
+              });
+}
+
+} // namespace kalvo_server

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Reply.h"
+#include "RequestContext.h"
+
+#include <functional>
+#include <string>
+
+namespace httplib {
+class Server;
+struct Response;
+} // namespace httplib
+
+namespace kalvo_server {
+
+using TScriptHandler = std::function<void(TRequestContext&, TReply&)>;
+using TSessionHandler = std::function<void(TRequestContext&, const TSession&, TReply&)>;
+// Fills the response (an HTML page or plain text) itself.
+using TPageHandler = std::function<void(TRequestContext&, httplib::Response&)>;
+
+// Where the route modules put their requests. Scripts live under /scripts/ and answer KEY=VALUE
+// replies; pages live under /web/. A handler that throws answers a server error instead of
+// taking the server down.
+class TRouter {
+public:
+    TRouter(httplib::Server& http, const TServerContext& server);
+
+    static constexpr const char* ScriptFolder = "/scripts/";
+    static constexpr const char* WebFolder = "/web/";
+
+    // Answers GET and POST on ScriptFolder + name.
+    void Script(const std::string& name, TScriptHandler handler);
+    // As Script, but only for a live session: anything else answers STATUS=103 before the
+    // handler runs.
+    void SessionScript(const std::string& name, TSessionHandler handler);
+    // Answers GET on WebFolder + name.
+    void Page(const std::string& name, TPageHandler handler);
+
+private:
+    httplib::Server& FHttp;
+    const TServerContext& FServer;
+};
+
+// A group of routes for one area (sessions, texts, parameters, pages, betting ...).
+class TRouteModule {
+public:
+    virtual ~TRouteModule() = default;
+    virtual void Register(TRouter& router) = 0;
+};
+
+} // namespace kalvo_server

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+namespace kalvo_server {
+
+struct TServerConfig {
+    std::string DatabasePath;
+    std::string Host = "127.0.0.1";
+    int Port = 0; // 0: any free port
+    // The address the terminal reaches us at, used in the page addresses of the display texts;
+    // empty means "http://" + host + ":" + the bound port.
+    std::string BaseUrl;
+    // Logons from a program version below this are refused (1202).
+    std::string MinAppVersion = "4.00";
+    // The first line of the version source.
+    std::string NewestVersion = KALVO_VERSION;
+    int Threads = 16;
+    bool LogRequests = false;
+};
+
+} // namespace kalvo_server

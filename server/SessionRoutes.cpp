@@ -1,0 +1,22 @@
+#include "SessionRoutes.h"
+
+#include "Logon.h"
+#include "Transaction.h"
+
+namespace kalvo_server {
+
+void TSessionRoutes::Register(TRouter& router) {
+    router.Script("login", &TLogon::Handle);
+
+    router.SessionScript("logout", [](TRequestContext& context, const TSession& session, TReply& reply) {
+        const auto named = context.Form().Int("logoutlogid");
+        if (!named || *named != session.LoginId) {
+            reply.Refuse(ErrCode::BadRequest, "logoutlogid does not name this session.");
+            return;
+        }
+        TDatabase& db = context.Db();
+        db.InTransaction([&] { TSessions::End(db, session.LoginId, "logout"); });
+    });
+}
+
+} // namespace kalvo_server

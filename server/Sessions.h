@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace kalvo_server {
+
+class TDatabase;
+class TFormData;
+
+struct TSession {
+    std::int64_t LoginId = 0;
+    std::int64_t TerminalId = 0;
+    std::int64_t OperatorId = 0;
+    std::int64_t ShopId = 0;
+    std::int64_t SessionNumber = 0;
+};
+
+// The live sessions: a session request names its terminal (data1), its LoginID (loginid) and the
+// terminal's session number (sessionid); all three must name one session that has not ended.
+class TSessions {
+public:
+    static std::optional<TSession> Check(TDatabase& db, const TFormData& form);
+    static std::optional<TSession> Find(TDatabase& db, std::int64_t loginId, std::int64_t terminalId,
+                                        std::int64_t sessionNumber);
+    static void End(TDatabase& db, std::int64_t loginId, std::string_view reason);
+};
+
+} // namespace kalvo_server

@@ -1,0 +1,143 @@
+#include "Database.h"
+#include "KalvoServer.h"
+#include "Migrations.h"
+#include "Seeder.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <pthread.h>
+#include <string>
+
+using namespace kalvo_server;
+
+namespace {
+
+const char* const Usage =
+    "Usage: kalvo-server --db FILE [--listen HOST:PORT] [--seed] [options]\n"
+    "\n"
+    "The Kalvo reference betting server.\n"
+    "\n"
+    "  --db FILE              SQLite database (created and migrated when needed)\n"
+    "  --listen HOST:PORT     address to answer on (default 127.0.0.1:8080; port 0 picks a free one)\n"
+    "  --seed                 fill an empty database with the demo data and print the demo logons\n"
+    "  --seed-date YYYY-MM-DD date the demo data is built for (default: today, UTC)\n"
+    "  --seed-password PW     one password for every demo operator\n"
+    "  --base-url URL         address terminals reach this server at (default http://HOST:PORT)\n"
+    "  --min-app-version V    refuse logons from terminal versions below V (default 4.00)\n"
+    "  --newest-version V     version announced at /web/version.txt (default " KALVO_VERSION ")\n"
+    "  --log                  log method, path and status of every request to stderr\n"
+    "  --help                 this text\n"
+    "\n"
+    "SIGINT or SIGTERM stops the server cleanly.\n";
+
+struct TOptions {
+    TServerConfig Config;
+    bool Seed = false;
+    TSeedOptions SeedOptions;
+};
+
+bool SplitListen(const std::string& text, TServerConfig& config) {
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0)
+        return false;
+    char* end = nullptr;
+    const long port = std::strtol(text.c_str() + colon + 1, &end, 10);
+    if (*end != '\0' || end == text.c_str() + colon + 1 || port < 0 || port > 65535)
+        return false;
+    config.Host = text.substr(0, colon);
+    config.Port = static_cast<int>(port);
+    return true;
+}
+
+std::optional<TOptions> Parse(int argc, char** argv) {
+    TOptions o;
+    o.Config.Port = 8080;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto next = [&]() -> std::optional<std::string> {
+            if (i + 1 >= argc)
+                return std::nullopt;
+            return std::string(argv[++i]);
+        };
+        std::optional<std::string> value;
+        if (arg == "--help" || arg == "-h") {
+            std::cout << Usage;
+            std::exit(0);
+        } else if (arg == "--seed") {
+            o.Seed = true;
+        } else if (arg == "--log") {
+            o.Config.LogRequests = true;
+        } else if (arg == "--db" && (value = next())) {
+            o.Config.DatabasePath = *value;
+        } else if (arg == "--listen" && (value = next())) {
+            if (!SplitListen(*value, o.Config)) {
+                std::cerr << "kalvo-server: --listen wants HOST:PORT\n";
+                return std::nullopt;
+            }
+        } else if (arg == "--seed-date" && (value = next())) {
+            o.SeedOptions.Date = *value;
+        } else if (arg == "--seed-password" && (value = next())) {
+            o.SeedOptions.Password = *value;
+        } else if (arg == "--base-url" && (value = next())) {
+            o.Config.BaseUrl = *value;
+        } else if (arg == "--min-app-version" && (value = next())) {
+            o.Config.MinAppVersion = *value;
+        } else if (arg == "--newest-version" && (value = next())) {
+            o.Config.NewestVersion = *value;
+        } else {
+            std::cerr << "kalvo-server: unknown or incomplete option " << arg << "\n\n" << Usage;
+            return std::nullopt;
+        }
+    }
+    if (o.Config.DatabasePath.empty()) {
+        std::cerr << "kalvo-server: --db FILE is required\n\n" << Usage;
+        return std::nullopt;
+    }
+    return o;
+}
+
+void PrintCredentials(const std::vector<TDemoCredential>& credentials) {
+    std::cout << "Demo logons (user name / password):\n";
+    for (const TDemoCredential& c : credentials)
+        std::cout << "  " << c.UserName << " / " << c.Password << "   " << c.Where << '\n';
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::optional<TOptions> options = Parse(argc, argv);
+    if (!options)
+        return 2;
+
+    // Signals are taken by sigwait below, never by a handler, so stopping runs on a normal thread.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    try {
+        TKalvoServer server(options->Config);
+        if (options->Seed) {
+            TDatabasePool::TLease db = server.Pool().Acquire();
+            const bool fresh = !TSeeder::IsSeeded(*db);
+            const auto credentials = TSeeder::Seed(*db, options->SeedOptions);
+            std::cout << (fresh ? "Seeded " : "Already seeded: ") << options->Config.DatabasePath << '\n';
+            if (fresh || !options->SeedOptions.Password.empty())
+                PrintCredentials(credentials);
+        }
+        server.Start();
+        std::cout << "kalvo-server listening on " << server.BaseUrl() << std::endl;
+
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        std::cout << "kalvo-server stopping (signal " << signal << ")" << std::endl;
+        server.Stop();
+    } catch (const std::exception& e) {
+        std::cerr << "kalvo-server: " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,89 @@
+#include "ServerFixture.h"
+
+#include "TextTable.h"
+
+// The logon reply carries every key the terminal's session record reads.
+TEST_F(TServerFixture, GoodLogonAnswersTheWholeSessionRecord) {
+    const TServerReply r = Logon("demo", "demo1234", 42);
+    ASSERT_EQ(r.Status(), 0) << r.Body;
+    EXPECT_EQ(r.ErrCode(), 0);
+    EXPECT_EQ(r.Value("SessionID"), "000000042");
+    EXPECT_EQ(r.Int("TerminalID"), 1);
+    EXPECT_GT(r.Int("LoginID"), 0);
+    EXPECT_GT(r.Int("LOGINLOGID"), 0);
+    EXPECT_EQ(r.Value("ShopName"), "Kalvo Corner Bets");
+    EXPECT_EQ(r.Value("Currency"), "EUR");
+    EXPECT_FALSE(r.Value("ReceiptHeader").empty());
+    EXPECT_EQ(r.Value("LastLogin"), "never");
+    EXPECT_EQ(r.Int("StringVersion"), Server->Texts().Version(1));
+    EXPECT_EQ(r.Int("REGIONID"), 1);
+    EXPECT_EQ(r.Int("EUMEMBER"), 1);
+    EXPECT_EQ(r.Value("Activate"), "true");
+    EXPECT_EQ(r.Body.find("demo1234"), std::string::npos);
+}
+
+TEST_F(TServerFixture, ShopDetailsFollowTheOperatorsTerminal) {
+    const TServerReply berlin = Logon("berlin", "berlin1234");
+    EXPECT_EQ(berlin.Int("TerminalID"), 3);
+    EXPECT_EQ(berlin.Int("REGIONID"), 2);
+    EXPECT_EQ(berlin.Int("StringVersion"), Server->Texts().Version(2));
+    EXPECT_EQ(Logon("gib", "gib12345").Int("EUMEMBER"), 0);
+}
+
+TEST_F(TServerFixture, WrongPairIsRefusedWith1201) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"demo", "wrong"}, {"demo", ""}, {"nobody", "demo1234"}, {"", ""}, {"anna", "demo1234"}};
+    for (const auto& [user, password] : cases) {
+        const TServerReply r = Logon(user, password);
+        EXPECT_EQ(r.Status(), 0) << user;
+        EXPECT_EQ(r.ErrCode(), 1201) << user;
+        EXPECT_FALSE(r.Has("LoginID")) << user;
+        EXPECT_FALSE(r.Value("ERRMSG").empty());
+    }
+    EXPECT_EQ(Count("sessions"), 0);
+}
+
+TEST_F(TServerFixture, VersionBelowTheMinimumIsRefusedWith1202) {
+    for (const std::string version : {"3.99", "0.00", "", "abc", "4,11", "-4.5"}) {
+        const TServerReply r = Logon("demo", "demo1234", 1, false, version);
+        EXPECT_EQ(r.ErrCode(), 1202) << version;
+        EXPECT_FALSE(r.Value("ERRMSG").empty()) << version;
+        EXPECT_FALSE(r.Has("LoginID")) << version;
+    }
+    EXPECT_EQ(Logon("demo", "demo1234", 1, false, "4.00").ErrCode(), 0);
+}
+
+TEST_F(TServerFixture, OccupiedUserIsAnsweredWithoutLoginIdUntilForced) {
+    const TLogonIds first = LogonOk("demo", "demo1234", 111);
+
+    const TServerReply occupied = Logon("demo", "demo1234", 222);
+    EXPECT_EQ(occupied.Status(), 0);
+    EXPECT_EQ(occupied.ErrCode(), 0);
+    EXPECT_FALSE(occupied.Has("LoginID"));
+    EXPECT_EQ(occupied.Value("SessionID"), "000000222");
+    EXPECT_EQ(SessionPost("termparams", first).Status(), 0)
+        << "the first session must survive a plain attempt";
+
+    const TServerReply forced = Logon("demo", "demo1234", 222, true);
+    ASSERT_GT(forced.Int("LoginID"), 0) << forced.Body;
+    const TLogonIds second{forced.Int("TerminalID"), forced.Int("LoginID"), 222};
+    EXPECT_EQ(SessionPost("termparams", first).Status(), 103);
+    EXPECT_EQ(SessionPost("termparams", second).Status(), 0);
+}
+
+TEST_F(TServerFixture, TerminalThatIsNotActivatedGetsNoWorkingSession) {
+    const TServerReply r = Logon("spare", "spare1234", 5);
+    ASSERT_GT(r.Int("LoginID"), 0) << r.Body;
+    EXPECT_EQ(r.Value("Activate"), "false");
+    EXPECT_EQ(SessionPost("termparams", {r.Int("TerminalID"), r.Int("LoginID"), 5}).Status(), 103);
+    EXPECT_GT(Logon("spare", "spare1234", 6).Int("LoginID"), 0)
+        << "a refused session does not occupy the user";
+}
+
+TEST_F(TServerFixture, LastLoginShowsThePreviousLogon) {
+    const TLogonIds ids = LogonOk("anna", "anna1234", 7);
+    SessionPost("logout", ids, {{"logoutlogid", std::to_string(ids.LoginId)}});
+    const TServerReply again = Logon("anna", "anna1234", 8);
+    EXPECT_NE(again.Value("LastLogin"), "never");
+    EXPECT_NE(again.Value("LastLogin").find("UTC"), std::string::npos);
+}

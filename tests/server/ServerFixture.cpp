@@ -1,0 +1,168 @@
+#include "ServerFixture.h"
+
+#include "Database.h"
+#include "FormData.h"
+#include "Seeder.h"
+
+#include <httplib.h>
+
+#include <cctype>
+#include <cstdio>
+#include <random>
+#include <strings.h>
+
+using namespace kalvo_server;
+
+namespace {
+
+std::string EncodeComponent(const std::string& text) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string Encode(const TFormList& pairs) {
+    std::string out;
+    for (const auto& [k, v] : pairs) {
+        if (!out.empty())
+            out += '&';
+        out += EncodeComponent(k) + '=' + EncodeComponent(v);
+    }
+    return out;
+}
+
+TServerReply Read(const httplib::Result& result) {
+    TServerReply r;
+    if (!result)
+        return r;
+    r.HttpStatus = result->status;
+    r.Body = result->body;
+    std::string_view text = r.Body;
+    while (!text.empty()) {
+        const size_t end = text.find("\r\n");
+        const std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 2);
+        const size_t eq = line.find('=');
+        if (eq != std::string_view::npos)
+            r.Lines.emplace_back(std::string(line.substr(0, eq)), std::string(line.substr(eq + 1)));
+    }
+    return r;
+}
+
+bool SameKey(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+} // namespace
+
+bool TServerReply::Has(const std::string& key) const {
+    for (const auto& [k, v] : Lines)
+        if (SameKey(k, key))
+            return true;
+    return false;
+}
+
+std::string TServerReply::Value(const std::string& key) const {
+    for (const auto& [k, v] : Lines)
+        if (SameKey(k, key))
+            return v;
+    return {};
+}
+
+long long TServerReply::Int(const std::string& key) const {
+    const auto v = TFormData::ParseInt(Value(key));
+    return v ? *v : -999999;
+}
+
+void TServerFixture::SetUp() {
+    std::random_device rd;
+    Dir = std::filesystem::temp_directory_path() / ("kalvo-server-test-" + std::to_string(rd()));
+    std::filesystem::create_directories(Dir);
+    TServerConfig config;
+    config.DatabasePath = (Dir / "kalvo.db").string();
+    config.Threads = 4;
+    Server = std::make_unique<TKalvoServer>(config);
+    {
+        TDatabasePool::TLease db = Server->Pool().Acquire();
+        TSeedOptions seed;
+        seed.Date = "2026-12-13";
+        seed.PasswordIterations = TestIterations;
+        TSeeder::Seed(*db, seed);
+    }
+    Server->Start();
+}
+
+void TServerFixture::TearDown() {
+    Server.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(Dir, ec);
+}
+
+TServerReply TServerFixture::PostRaw(const std::string& pathAndQuery, const std::string& body) {
+    httplib::Client client("127.0.0.1", Server->Port());
+    return Read(client.Post(pathAndQuery.c_str(), body, "application/x-www-form-urlencoded"));
+}
+
+TServerReply TServerFixture::Post(const std::string& pathAndQuery, const TFormList& pairs) {
+    return PostRaw(pathAndQuery, Encode(pairs));
+}
+
+TServerReply TServerFixture::Get(const std::string& pathAndQuery) {
+    httplib::Client client("127.0.0.1", Server->Port());
+    return Read(client.Get(pathAndQuery.c_str()));
+}
+
+TFormList TServerFixture::LogonPairs(const std::string& user, const std::string& password,
+                                     long long sessionNumber, bool force, const std::string& version) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%09lld", sessionNumber);
+    return {{"username", user},
+            {"password", password},
+            {"SessionID", number},
+            {"CKey", "000000001"},
+            {"SKey", "000000002"},
+            {"AppVersion", version},
+            {"ForceLogin", force ? "1" : "0"}};
+}
+
+TServerReply TServerFixture::Logon(const std::string& user, const std::string& password,
+                                   long long sessionNumber, bool force, const std::string& version) {
+    return Post(Url("login"), LogonPairs(user, password, sessionNumber, force, version));
+}
+
+TLogonIds TServerFixture::LogonOk(const std::string& user, const std::string& password,
+                                  long long sessionNumber) {
+    const TServerReply r = Logon(user, password, sessionNumber);
+    EXPECT_EQ(r.Status(), 0) << r.Body;
+    EXPECT_EQ(r.ErrCode(), 0) << r.Body;
+    EXPECT_GT(r.Int("LoginID"), 0) << r.Body;
+    return {r.Int("TerminalID"), r.Int("LoginID"), sessionNumber};
+}
+
+TServerReply TServerFixture::SessionPost(const std::string& script, const TLogonIds& ids,
+                                         const TFormList& extra) {
+    TFormList pairs = {{"loginid", std::to_string(ids.LoginId)},
+                       {"sessionid", std::to_string(ids.SessionNumber)}};
+    pairs.insert(pairs.end(), extra.begin(), extra.end());
+    return Post(Url(script) + "?data1=" + std::to_string(ids.TerminalId), pairs);
+}
+
+long long TServerFixture::Count(const std::string& table) {
+    TDatabasePool::TLease db = Server->Pool().Acquire();
+    // The table name comes from the test itself, never from a request.
+    TStatement& q = db->Query("SELECT COUNT(*) FROM " + table);
+    q.Step();
+    const long long n = q.Int(0);
+    q.Reset();
+    return n;
+}

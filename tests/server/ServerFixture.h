@@ -1,0 +1,65 @@
+#pragma once
+
+#include "KalvoServer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+using TFormList = std::vector<std::pair<std::string, std::string>>;
+
+// A reply as the terminal reads it: KEY=VALUE lines, keys without regard to case, first line wins.
+struct TServerReply {
+    int HttpStatus = 0;
+    std::string Body;
+    std::vector<std::pair<std::string, std::string>> Lines;
+
+    bool Has(const std::string& key) const;
+    std::string Value(const std::string& key) const;
+    long long Int(const std::string& key) const; // -999999 when absent or not a whole number
+    int Status() const { return static_cast<int>(Int("STATUS")); }
+    int ErrCode() const { return static_cast<int>(Int("ERRCODE")); }
+};
+
+struct TLogonIds {
+    long long TerminalId = 0;
+    long long LoginId = 0;
+    long long SessionNumber = 0;
+};
+
+// kalvo-server in-process on 127.0.0.1, a free port and a seeded database in a temp folder.
+class TServerFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    TServerReply Post(const std::string& pathAndQuery, const TFormList& pairs);
+    TServerReply Get(const std::string& pathAndQuery);
+    TServerReply PostRaw(const std::string& pathAndQuery, const std::string& body);
+
+    static TFormList LogonPairs(const std::string& user, const std::string& password,
+                                long long sessionNumber = 123456, bool force = false,
+                                const std::string& version = "4.11");
+    TServerReply Logon(const std::string& user, const std::string& password, long long sessionNumber = 123456,
+                       bool force = false, const std::string& version = "4.11");
+    // A good logon; fails the test otherwise.
+    TLogonIds LogonOk(const std::string& user, const std::string& password, long long sessionNumber = 123456);
+    // A session request as the terminal sends it: data1 in the query, loginid/sessionid first.
+    TServerReply SessionPost(const std::string& script, const TLogonIds& ids, const TFormList& extra = {});
+
+    long long Count(const std::string& table);
+    std::string BaseUrl() const { return Server->BaseUrl(); }
+
+    static std::string Url(const std::string& script) { return "/scripts/" + script; }
+    static constexpr int TestIterations = 1000;
+
+    std::filesystem::path Dir;
+    std::unique_ptr<kalvo_server::TKalvoServer> Server;
+};

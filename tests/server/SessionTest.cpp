@@ -1,0 +1,49 @@
+#include "ServerFixture.h"
+
+TEST_F(TServerFixture, SessionRequestMustNameTerminalLoginAndSessionNumber) {
+    const TLogonIds ids = LogonOk("demo", "demo1234", 4711);
+    const std::string login = std::to_string(ids.LoginId);
+    struct TCase {
+        const char* What;
+        std::string Query;
+        TFormList Pairs;
+    };
+    const std::vector<TCase> cases = {
+        {"wrong sessionid", "?data1=1", {{"loginid", login}, {"sessionid", "4712"}}},
+        {"wrong loginid", "?data1=1", {{"loginid", login + "0"}, {"sessionid", "4711"}}},
+        {"other terminal", "?data1=2", {{"loginid", login}, {"sessionid", "4711"}}},
+        {"no data1", "", {{"loginid", login}, {"sessionid", "4711"}}},
+        {"no sessionid", "?data1=1", {{"loginid", login}}},
+        {"no loginid", "?data1=1", {{"sessionid", "4711"}}},
+        {"empty values", "?data1=", {{"loginid", ""}, {"sessionid", ""}}},
+        {"not numbers", "?data1=one", {{"loginid", "x" + login}, {"sessionid", "4711abc"}}},
+        {"huge numbers", "?data1=99999999999999999999", {{"loginid", login}, {"sessionid", "4711"}}},
+        {"sql in sessionid", "?data1=1", {{"loginid", login}, {"sessionid", "4711 OR 1=1"}}},
+    };
+    for (const TCase& c : cases) {
+        const TServerReply r = Post(Url("termparams") + c.Query, c.Pairs);
+        EXPECT_EQ(r.Status(), 103) << c.What;
+        EXPECT_FALSE(r.Has("TOTAX")) << c.What;
+    }
+    EXPECT_EQ(SessionPost("termparams", ids).Status(), 0);
+}
+
+TEST_F(TServerFixture, LogoutEndsTheSession) {
+    const TLogonIds ids = LogonOk("demo", "demo1234", 31);
+    const TServerReply out = SessionPost("logout", ids, {{"logoutlogid", std::to_string(ids.LoginId)}});
+    EXPECT_EQ(out.Status(), 0);
+    EXPECT_EQ(out.ErrCode(), 0);
+    EXPECT_EQ(SessionPost("termparams", ids).Status(), 103);
+    EXPECT_EQ(SessionPost("logout", ids, {{"logoutlogid", std::to_string(ids.LoginId)}}).Status(), 103);
+    EXPECT_GT(Logon("demo", "demo1234", 32).Int("LoginID"), 0) << "after a logout the user is free again";
+}
+
+TEST_F(TServerFixture, LogoutNamingAnotherSessionEndsNothing) {
+    const TLogonIds ids = LogonOk("demo", "demo1234", 33);
+    for (const std::string& named : std::vector<std::string>{std::to_string(ids.LoginId + 1), "", "abc"}) {
+        const TServerReply r = SessionPost("logout", ids, {{"logoutlogid", named}});
+        EXPECT_EQ(r.Status(), 0);
+        EXPECT_NE(r.ErrCode(), 0) << named;
+    }
+    EXPECT_EQ(SessionPost("termparams", ids).Status(), 0);
+}
