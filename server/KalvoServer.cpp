@@ -60,7 +60,8 @@ void TKalvoServer::Start() {
     });
     FHttp->set_error_handler([](const httplib::Request& req, httplib::Response& res) {
         TReply reply;
-        reply.SetStatus(res.status, "NOT_FOUND", res.status == 404 ? ErrCode::NotFound : ErrCode::BadRequest,
+        reply.SetStatus(res.status, res.status == 404 ? "NOT_FOUND" : "REFUSED",
+                        res.status == 404 ? ErrCode::NotFound : ErrCode::BadRequest,
                         res.status == 404 ? "Unknown address." : "The request was refused.");
         res.set_content(reply.Text(), "text/plain; charset=utf-8");
     });

@@ -28,6 +28,7 @@ const char* const Usage =
     "  --min-app-version V    refuse logons from terminal versions below V (default 4.00)\n"
     "  --newest-version V     version announced at /web/version.txt (default " KALVO_VERSION ")\n"
     "  --log                  log method, path and status of every request to stderr\n"
+    "  --version              print the version and stop\n"
     "  --help                 this text\n"
     "\n"
     "SIGINT or SIGTERM stops the server cleanly.\n";
@@ -64,6 +65,9 @@ std::optional<TOptions> Parse(int argc, char** argv) {
         std::optional<std::string> value;
         if (arg == "--help" || arg == "-h") {
             std::cout << Usage;
+            std::exit(0);
+        } else if (arg == "--version") {
+            std::cout << KALVO_VERSION << '\n';
             std::exit(0);
         } else if (arg == "--seed") {
             o.Seed = true;
