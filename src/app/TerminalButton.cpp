@@ -6,22 +6,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileInfo>
-#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QThread>
 
 namespace {
-
-// Twelve buttons on the main window and more on every dialog load the same two files.
-QHash<QString, QPixmap>& PixmapCache()
-{
-    static QHash<QString, QPixmap> cache;
-    return cache;
-}
 
 QString ImagePath(const char* name)
 {
@@ -106,18 +99,14 @@ void TTerminalButton::InitImage()
 
 bool TTerminalButton::DrawImage(const QString& path)
 {
-    QHash<QString, QPixmap>& cache = PixmapCache();
-    auto it = cache.find(path);
-    if (it == cache.end() || !QFileInfo::exists(path)) {
-        QPixmap pixmap;
-        if (!pixmap.load(path)) {
-            cache.remove(path);
-            FShownImage = 0;
-            return false;
-        }
-        it = cache.insert(path, pixmap);
+    // Twelve buttons on the main window and more on every dialog draw the same two files.
+    QPixmap pixmap;
+    if (!QFileInfo::exists(path) || (!QPixmapCache::find(path, &pixmap) && !pixmap.load(path))) {
+        FShownImage = 0;
+        return false;
     }
-    FImage->setPixmap(*it);
+    QPixmapCache::insert(path, pixmap);
+    FImage->setPixmap(pixmap);
     FShownImage = path == NormalImagePath() ? 1 : 2;
     FLabel->raise();
     return true;
