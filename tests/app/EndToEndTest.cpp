@@ -1,0 +1,160 @@
+// The real terminal start-up, logon, parameter download and logout against kalvo-server running
+// in-process on a temporary, seeded database.
+#if __has_include("KalvoServer.h")
+
+#include "DialogRecorder.h"
+#include "TestHome.h"
+#include "app/Globals.h"
+#include "app/Kalvo400Main.h"
+#include "app/TerminalButton.h"
+#include "net/AgentBaseData.h"
+#include "net/HttpBaseConnection.h"
+#include "net/LogonHttps.h"
+#include "settings/AppTextStrings.h"
+#include "settings/RegistryPrinterCfg.h"
+#include "settings/RegistryTermApp.h"
+
+#include "DatabasePool.h"
+#include "KalvoServer.h"
+#include "Seeder.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kalvo_server;
+using TMain = TF_Kalvo400Main;
+
+namespace {
+
+std::function<int(QDialog&)> LogOnAs(const QString& user, const QString& password)
+{
+    return [user, password](QDialog& dialog) {
+        auto& logon = static_cast<TF_LogonHttps&>(dialog);
+        logon.edUserName->setText(user);
+        logon.edPassw->setText(password);
+        logon.LogonButton()->Click();
+        if (logon.isVisible()) // refused: the operator gives up
+            logon.ExitButton()->Click();
+        return logon.result();
+    };
+}
+
+} // namespace
+
+class EndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TServerConfig config;
+        config.DatabasePath = (Db.path() + "/kalvo.db").toStdString();
+        config.Threads = 2;
+        Server = std::make_unique<TKalvoServer>(config);
+        {
+            TDatabasePool::TLease db = Server->Pool().Acquire();
+            TSeedOptions seed;
+            seed.PasswordIterations = 1000;
+            TSeeder::Seed(*db, seed);
+        }
+        Server->Start();
+        const QString host = QString::fromStdString(Server->BaseUrl()).mid(7);
+        Home = std::make_unique<TTestHome>(QString::fromStdString(Server->BaseUrl()));
+        Home->WriteParameters({"; Kalvo", ";", "SERVSELECTION=1", "USE_SSL=0", "SCRIPT_HOST_NAME=" + host,
+                               "ASPPATH=/scripts/", "WEB_ROOT_BASE=" + host, "WEB_ROOT_PATH=/web",
+                               "MAINPAGEURL=/main", "TIMEOUT=10"});
+        Home->WriteTerminal({"[Terminal]", "APPNAME=KalvoE2E", "APPID=388", "XDataName=data", "LOGIN=login",
+                             "LOGOUT=logout", "STRDATA=strdata", "TERMPARAMS=termparams"});
+        // The start-up update check reads the working folder's installation record.
+        PreviousDir = QDir::currentPath();
+        QDir::setCurrent(Home->Path());
+        Install("4.11");
+        Settings = std::make_unique<TTempSettings>();
+        Recorder = std::make_unique<TDialogRecorder>();
+        Session() = TAgentBaseData();
+        TMain::RestoreDefaultTasks();
+    }
+    void TearDown() override
+    {
+        Window.reset();
+        ReleaseGlobals();
+        Session() = TAgentBaseData();
+        Recorder.reset();
+        Settings.reset();
+        QDir::setCurrent(PreviousDir);
+        Home.reset();
+        Server.reset();
+    }
+    void Install(const QString& version)
+    {
+        Home->WriteFile("uninstall.ini", "AppName=Kalvo388\r\nAppVersion=" + version + "\r\nUpdateURL=" +
+                                             QString::fromStdString(Server->BaseUrl()) + "/web/version.txt\r\n");
+    }
+    void StartAndLogOn(const QString& user, const QString& password)
+    {
+        Recorder->OnModal("TF_LogonHttps", LogOnAs(user, password));
+        Window = std::make_unique<TMain>();
+        Window->show();
+        Window->Timer1Timer();
+    }
+
+    QTemporaryDir Db;
+    QString PreviousDir;
+    std::unique_ptr<TKalvoServer> Server;
+    std::unique_ptr<TTestHome> Home;
+    std::unique_ptr<TTempSettings> Settings;
+    std::unique_ptr<TDialogRecorder> Recorder;
+    std::unique_ptr<TMain> Window;
+};
+
+TEST_F(EndToEndTest, StartUpLogonParametersAndLogout)
+{
+    StartAndLogOn("gib", "gib12345");
+    ASSERT_TRUE(Window->LoggedIn()) << Recorder->Log().join(" | ").toStdString();
+    EXPECT_TRUE(Recorder->Messages().isEmpty()) << Recorder->Messages().join(" | ").toStdString();
+    EXPECT_EQ(Session().TerminalID, 4);
+    EXPECT_TRUE(Window->windowTitle().endsWith(" V 4.11 - Logged in as: " + Session().ShopName));
+    EXPECT_FALSE(Session().ShopName.isEmpty());
+
+    // The server's display texts and this terminal's parameters are stored.
+    EXPECT_FALSE(Texts().NeedsDownload());
+    EXPECT_TRUE(Texts().Text(325).endsWith("/web/ledger"));
+    EXPECT_EQ(Window->Button(TMain::Close)->getCaption(), Texts().Text(8));
+    EXPECT_TRUE(TermSettings().IsFeatureSet(2));
+    EXPECT_TRUE(TermSettings().IsFeatureSet(6));
+    EXPECT_FALSE(TermSettings().IsFeatureSet(8));
+    EXPECT_EQ(TermSettings().MaxFolds(), 6);
+    EXPECT_GT(TermSettings().MinStake().GetValue(), 0.0);
+    EXPECT_EQ(TermSettings().ParamText(10), "Good luck!");
+    EXPECT_EQ(TRegistryPrinterCfg(ApplicationName()).SlipLogoFile(), "Logo01.jpg");
+    EXPECT_TRUE(Window->Button(TMain::Liability)->isVisible());
+    EXPECT_TRUE(Window->Button(TMain::Liability)->getEnabled());
+    EXPECT_EQ(Window->Button(TMain::Liability)->getTop(), 6);
+
+    // After the logout the server no longer accepts the session.
+    Window->close();
+    EXPECT_FALSE(HasConnection());
+    THttpBaseConnection probe;
+    probe.PostForm(QString::fromStdString(Server->BaseUrl()) + "/scripts/termparams");
+    EXPECT_EQ(probe.StatusCode(), 103);
+}
+
+TEST_F(EndToEndTest, WrongPasswordAndOutdatedVersionEndTheProgram)
+{
+    StartAndLogOn("gib", "wrong");
+    EXPECT_FALSE(Window->LoggedIn());
+    EXPECT_EQ(Recorder->Messages(), QStringList{Texts().Text(13)});
+    EXPECT_TRUE(Window->CloseRequested());
+    Window.reset();
+    ReleaseGlobals();
+
+    Install("3.50");
+    Recorder->ClearLog();
+    StartAndLogOn("gib", "gib12345");
+    EXPECT_FALSE(Window->LoggedIn());
+    ASSERT_EQ(Recorder->Messages().size(), 1);
+    EXPECT_FALSE(Recorder->Messages().front().isEmpty());
+    EXPECT_TRUE(Window->CloseRequested());
+}
+
+#endif
