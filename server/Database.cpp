@@ -135,7 +135,10 @@ int TDatabase::Changes() const {
 
 int TDatabase::UserVersion() {
     TStatement& q = Query("PRAGMA user_version");
-    return q.Step() ? static_cast<int>(q.Int(0)) : 0;
+    const int version = q.Step() ? static_cast<int>(q.Int(0)) : 0;
+    // A statement left mid-row keeps the schema busy: a later DROP TABLE would fail as locked.
+    q.Reset();
+    return version;
 }
 
 void TDatabase::InTransaction(const std::function<void()>& fn) {

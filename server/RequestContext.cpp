@@ -40,6 +40,10 @@ const std::string& TRequestContext::Path() const {
     return FRequest.path;
 }
 
+std::string TRequestContext::Header(const std::string& name) const {
+    return FRequest.get_header_value(name);
+}
+
 const std::optional<TSession>& TRequestContext::Session() {
     if (!FSessionChecked) {
         FSession = TSessions::Check(Db(), FForm);

@@ -35,6 +35,8 @@ public:
     const TServerContext& Server() const { return FServer; }
     const std::string& RemoteAddress() const;
     const std::string& Path() const;
+    // A request header; empty when absent.
+    std::string Header(const std::string& name) const;
     // The live session named by data1, loginid and sessionid; empty when they name none.
     const std::optional<TSession>& Session();
 

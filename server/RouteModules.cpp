@@ -1,5 +1,6 @@
 #include "RouteModules.h"
 
+#include "BettingRoutes.h"
 #include "ParamRoutes.h"
 #include "SessionRoutes.h"
 #include "TextRoutes.h"
@@ -13,6 +14,7 @@ std::vector<std::unique_ptr<TRouteModule>> CreateRouteModules() {
     modules.push_back(std::make_unique<TTextRoutes>());
     modules.push_back(std::make_unique<TParamRoutes>());
     modules.push_back(std::make_unique<TWebPages>());
+    modules.push_back(std::make_unique<TBettingRoutes>());
     return modules;
 }
 

@@ -51,18 +51,30 @@ void TRouter::SessionScript(const std::string& name, TSessionHandler handler) {
 }
 
 void TRouter::Page(const std::string& name, TPageHandler handler) {
+    AddPage(false, name, std::move(handler));
+}
+
+void TRouter::PagePost(const std::string& name, TPageHandler handler) {
+    AddPage(true, name, std::move(handler));
+}
+
+void TRouter::AddPage(bool post, const std::string& name, TPageHandler handler) {
     const TServerContext& server = FServer;
-    FHttp.Get(std::string(WebFolder) + name,
-              [&server, handler](const httplib::Request& req, httplib::Response& res) {
-                  try {
-                      TRequestContext context(req, server);
-                      handler(context, res);
-                  } catch (const std::exception& e) {
-                      Report(req.path, e.what());
-                      res.status = 500;
-                      res.set_content("The page could not be built.", ReplyType);
-                  }
-              });
+    auto run = [&server, handler](const httplib::Request& req, httplib::Response& res) {
+        try {
+            TRequestContext context(req, server);
+            handler(context, res);
+        } catch (const std::exception& e) {
+            Report(req.path, e.what());
+            res.status = 500;
+            res.set_content("The page could not be built.", ReplyType);
+        }
+    };
+    const std::string path = std::string(WebFolder) + name;
+    if (post)
+        FHttp.Post(path, run);
+    else
+        FHttp.Get(path, run);
 }
 
 } // namespace kalvo_server

@@ -35,8 +35,12 @@ public:
     void SessionScript(const std::string& name, TSessionHandler handler);
     // Answers GET on WebFolder + name.
     void Page(const std::string& name, TPageHandler handler);
+    // Answers POST on WebFolder + name: the forms of the admin pages.
+    void PagePost(const std::string& name, TPageHandler handler);
 
 private:
+    void AddPage(bool post, const std::string& name, TPageHandler handler);
+
     httplib::Server& FHttp;
     const TServerContext& FServer;
 };

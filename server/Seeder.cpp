@@ -1,5 +1,6 @@
 #include "Seeder.h"
 
+#include "BettingSeeder.h"
 #include "Clock.h"
 #include "Database.h"
 #include "Transaction.h"
@@ -177,6 +178,7 @@ std::vector<TDemoCredential> TSeeder::Seed(TDatabase& db, const TSeedOptions& op
         for (size_t i = 0; i < Operators.size(); ++i)
             AddOperator(db, credentials[i].UserName, credentials[i].Password, Operators[i].Terminal,
                         options.PasswordIterations);
+        TBettingSeeder::Seed(db, options);
     });
     return credentials;
 }

@@ -17,6 +17,9 @@ struct TServerConfig {
     std::string NewestVersion = KALVO_VERSION;
     int Threads = 16;
     bool LogRequests = false;
+    // Decide authorisation requests without a trader once they are this many seconds old (the rule is
+    // in TAuthorisations); below 0 only a trader on the admin page decides.
+    int AutoAuthoriseSeconds = -1;
 };
 
 } // namespace kalvo_server

@@ -1,3 +1,4 @@
+#include "BettingSeeder.h"
 #include "Database.h"
 #include "KalvoServer.h"
 #include "Migrations.h"
@@ -27,6 +28,8 @@ const char* const Usage =
     "  --base-url URL         address terminals reach this server at (default http://HOST:PORT)\n"
     "  --min-app-version V    refuse logons from terminal versions below V (default 4.00)\n"
     "  --newest-version V     version announced at /web/version.txt (default " KALVO_VERSION ")\n"
+    "  --auto-authorise SECS  decide stakes waiting for authorisation after SECS seconds without a trader:\n"
+    "                         up to twice the allowed stake in full, above that for twice the allowed stake\n"
     "  --log                  log method, path and status of every request to stderr\n"
     "  --version              print the version and stop\n"
     "  --help                 this text\n"
@@ -90,6 +93,14 @@ std::optional<TOptions> Parse(int argc, char** argv) {
             o.Config.MinAppVersion = *value;
         } else if (arg == "--newest-version" && (value = next())) {
             o.Config.NewestVersion = *value;
+        } else if (arg == "--auto-authorise" && (value = next())) {
+            char* end = nullptr;
+            const long seconds = std::strtol(value->c_str(), &end, 10);
+            if (*end != '\0' || end == value->c_str() || seconds < 0 || seconds > 86400) {
+                std::cerr << "kalvo-server: --auto-authorise wants a number of seconds\n";
+                return std::nullopt;
+            }
+            o.Config.AutoAuthoriseSeconds = static_cast<int>(seconds);
         } else {
             std::cerr << "kalvo-server: unknown or incomplete option " << arg << "\n\n" << Usage;
             return std::nullopt;
@@ -129,8 +140,14 @@ int main(int argc, char** argv) {
             const bool fresh = !TSeeder::IsSeeded(*db);
             const auto credentials = TSeeder::Seed(*db, options->SeedOptions);
             std::cout << (fresh ? "Seeded " : "Already seeded: ") << options->Config.DatabasePath << '\n';
-            if (fresh || !options->SeedOptions.Password.empty())
+            if (fresh || !options->SeedOptions.Password.empty()) {
                 PrintCredentials(credentials);
+                std::cout << "Trader (admin page /web/admin/authorisations): " << TBettingSeeder::TraderName
+                          << " / "
+                          << (options->SeedOptions.Password.empty() ? TBettingSeeder::TraderPassword
+                                                                    : options->SeedOptions.Password)
+                          << '\n';
+            }
         }
         server.Start();
         std::cout << "kalvo-server listening on " << server.BaseUrl() << std::endl;

@@ -49,7 +49,7 @@ TEST_F(TServerFixture, RepliesNeverCarryALineBreakFromInput) {
 }
 
 TEST_F(TServerFixture, UnknownAddressesAndOversizedBodiesAreRefused) {
-    for (const std::string path : {"/scripts/place", "/scripts/", "/scripts/login/../termparams", "/nothing",
+    for (const std::string path : {"/scripts/nosuchscript", "/scripts/", "/scripts/login/../termparams", "/nothing",
                                    "/web/secret", "/scripts/%27;DROP"}) {
         const TServerReply r = Get(path);
         EXPECT_EQ(r.HttpStatus, 404) << path;

@@ -91,6 +91,7 @@ void TServerFixture::SetUp() {
     TServerConfig config;
     config.DatabasePath = (Dir / "kalvo.db").string();
     config.Threads = 4;
+    Configure(config);
     Server = std::make_unique<TKalvoServer>(config);
     {
         TDatabasePool::TLease db = Server->Pool().Acquire();

@@ -39,6 +39,8 @@ class TServerFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Lets a test change the configuration before the server is created.
+    virtual void Configure(kalvo_server::TServerConfig&) {}
 
     TServerReply Post(const std::string& pathAndQuery, const TFormList& pairs);
     TServerReply Get(const std::string& pathAndQuery);

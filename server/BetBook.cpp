@@ -1,0 +1,345 @@
+#include "BetBook.h"
+
+#include "Clock.h"
+#include "Database.h"
+#include "Transaction.h"
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+namespace kalvo_server {
+
+namespace {
+
+using TLines = std::vector<std::pair<std::string, std::string>>;
+
+void Refuse(TReply& reply, int code, const std::string& message) {
+    reply.Refuse(code, message);
+    reply.Set("BETERRMSG", message);
+}
+
+void Refuse(TReply& reply, const TOrderError& error) {
+    Refuse(reply, error.Code, error.Message);
+}
+
+std::string Percent(int percent) {
+    return std::to_string(percent) + "%";
+}
+
+// The receipt figures of a placed bet; kept with the bet so a repeated request gets the same answer.
+TLines ReceiptLines(std::int64_t betId, std::int64_t receipt, const std::string& prebet, const TBetFigures& f,
+                    const TBetTerms& terms, const std::string& placedAt) {
+    TLines lines = {
+        {"RECEIPT", std::to_string(receipt)},
+        {"BETID", std::to_string(betId)},
+        {"TRANSNUM", std::to_string(betId)},
+        {"GROSSTAKE", FormatCents(f.GrossStake)},
+        {"GRSTAKE", FormatCents(f.GrossStake)},
+        {"NETSTAKE", FormatCents(f.NetStake)},
+        {"STAKETAX", FormatCents(f.StakeTax)},
+        {"TAX", FormatCents(f.StakeTax)},
+        {"MAXWIN", FormatCents(f.MaxWin)},
+        {"WINBONUS", FormatCents(f.WinBonus)},
+        {"WINTAX", FormatCents(f.WinTax)},
+        {"WBDESC", "Accumulator bonus " + Percent(f.BonusPercent)},
+        {"WTDESC", "Win tax " + Percent(terms.WinTaxPercent) + " above " + FormatCents(terms.WinTaxThresholdCents)},
+        {"WINBTCAPTION", "Possible win before tax"},
+        {"WINATCAPTION", "Possible win after tax"},
+        {"DATEYEAR", placedAt.substr(0, 4)},
+        {"DATEMONTH", placedAt.substr(5, 2)},
+        {"DATEDAY", placedAt.substr(8, 2)},
+        {"DATEHOUR", placedAt.substr(11, 2)},
+        {"DATEMIN", placedAt.substr(14, 2)},
+        {"DATESEC", placedAt.substr(17, 2)},
+        {"PREBETCODE", prebet},
+        {"XBDO", "0"},
+    };
+    return lines;
+}
+
+std::string Store(const TLines& lines) {
+    std::string text;
+    for (const auto& [key, value] : lines)
+        text += key + "=" + TReply::Clean(value) + "\n";
+    return text;
+}
+
+void SetAll(TReply& reply, const std::string& stored) {
+    std::istringstream in(stored);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto eq = line.find('=');
+        if (eq != std::string::npos)
+            reply.Set(line.substr(0, eq), line.substr(eq + 1));
+    }
+}
+
+bool SameBetType(int sent, int offered) {
+    const auto plain = [](int t) { return t == 9 ? 1 : t; };
+    return plain(sent) == plain(offered);
+}
+
+struct TExisting {
+    std::int64_t Id = 0;
+    std::string Fingerprint;
+    std::int64_t Receipt = 0;
+};
+
+std::optional<TExisting> FindByRnd(TDatabase& db, const TSession& session, std::uint32_t rnd) {
+    TStatement& q = db.Query("SELECT id, fingerprint, receipt_number FROM bets"
+                             " WHERE terminal_id = ?1 AND session_id = ?2 AND rnd = ?3");
+    q.Bind(1, session.TerminalId).Bind(2, session.LoginId).Bind(3, static_cast<std::int64_t>(rnd));
+    std::optional<TExisting> found;
+    if (q.Step())
+        found = TExisting{q.Int(0), q.Text(1), q.Int(2)};
+    q.Reset();
+    return found;
+}
+
+std::int64_t AskForAuthorisation(TDatabase& db, const TSession& session, const TPlaceOrder& order, int code,
+                                 std::int64_t allowedCents) {
+    TStatement& q = db.Query(
+        "INSERT INTO authorisations (terminal_id, session_id, operator_id, rnd, fingerprint, order_body,"
+        " refusal_code, requested_cents, allowed_cents, status, created_at)"
+        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 2, ?10)");
+    q.Bind(1, session.TerminalId).Bind(2, session.LoginId).Bind(3, session.OperatorId);
+    if (order.Rnd != 0)
+        q.Bind(4, static_cast<std::int64_t>(order.Rnd));
+    else
+        q.BindNull(4);
+    q.Bind(5, order.Fingerprint()).Bind(6, order.Body()).Bind(7, code).Bind(8, order.StakeCents);
+    q.Bind(9, allowedCents).Bind(10, TClock::Now());
+    q.Run();
+    return db.LastInsertId();
+}
+
+double TotalOdds(const std::vector<TPricedSelection>& selections) {
+    double total = 1.0;
+    for (const auto& s : selections)
+        total *= s.Price;
+    return total;
+}
+
+} // namespace
+
+std::optional<TTerminalTerms> TBetBook::Terms(TDatabase& db, std::int64_t terminalId) {
+    TStatement& q = db.Query("SELECT min_stake, stake_tax, max_stake_cents, max_win_cents, authorize_enabled,"
+                             " win_tax_percent, win_tax_threshold_cents FROM terminals WHERE id = ?1");
+    q.Bind(1, terminalId);
+    std::optional<TTerminalTerms> terms;
+    if (q.Step()) {
+        terms = TTerminalTerms{};
+        terms->MinStakeCents = q.Int(0) * 100;
+        terms->Bet.StakeTaxPercent = static_cast<int>(q.Int(1));
+        terms->MaxStakeCents = q.Int(2);
+        terms->MaxWinCents = q.Int(3);
+        terms->AuthorizeEnabled = q.Int(4) != 0;
+        terms->Bet.WinTaxPercent = static_cast<int>(q.Int(5));
+        terms->Bet.WinTaxThresholdCents = q.Int(6);
+    }
+    q.Reset();
+    return terms;
+}
+
+std::variant<std::vector<TPricedSelection>, TOrderError>
+TBetBook::CheckSelections(TDatabase& db, const TPlaceOrder& order, bool checkPrices) {
+    const std::string now = TClock::Now();
+    std::vector<TPricedSelection> priced;
+    std::int64_t foldsNeeded = 1;
+    std::string foldsTitle;
+    for (std::size_t i = 0; i < order.Selections.size(); ++i) {
+        const TOrderSelection& s = order.Selections[i];
+        const std::string n = std::to_string(i + 1);
+        TStatement& q = db.Query(
+            "SELECT o.event_id, o.bet_type, o.outcome_code, o.price, o.price_uk, o.price_us, o.min_folds, o.name,"
+            " e.event_code, e.title, e.kickoff, e.status FROM outcomes o JOIN events e ON e.id = o.event_id"
+            " WHERE o.id = ?1");
+        q.Bind(1, s.ObjectId);
+        if (!q.Step() || q.Int(0) != s.EventId || !SameBetType(s.BetType, static_cast<int>(q.Int(1))) ||
+            q.Int(2) != s.OutcomeCode) {
+            q.Reset();
+            return TOrderError{BetCode::UnknownSelection, "Selection " + n + ": outcome " +
+                                                              std::to_string(s.ObjectId) + " of event " +
+                                                              std::to_string(s.EventId) + " is not on offer."};
+        }
+        TPricedSelection p{s, q.Text(8), q.Text(9), q.Text(7), static_cast<double>(q.Int(3)) / 100.0};
+        const std::string decimal = FormatCents(q.Int(3));
+        const bool priceKnown = s.OddsText == decimal || s.OddsText == q.Text(4) || s.OddsText == q.Text(5);
+        const bool open = q.Text(11) == "open" && q.Text(10) > now;
+        if (q.Int(6) > foldsNeeded) {
+            foldsNeeded = q.Int(6);
+            foldsTitle = p.Title;
+        }
+        q.Reset();
+        if (!open)
+            return TOrderError{BetCode::EventClosed, p.Title + " has started; it takes no more bets."};
+        if (checkPrices && !priceKnown)
+            return TOrderError{BetCode::PriceChanged, "The price of " + p.Name + " in " + p.Title + " is now " +
+                                                          decimal + ". Take the new price and place again."};
+        priced.push_back(std::move(p));
+    }
+    if (foldsNeeded > static_cast<std::int64_t>(priced.size()))
+        return TOrderError{BetCode::TooFewSelections, foldsTitle + " needs at least " +
+                                                          std::to_string(foldsNeeded) + " selections on the bet."};
+    if (checkPrices) {
+        const double total = TotalOdds(priced);
+        const auto sent = ParseAmountCents(order.TotalOddsText);
+        if (!sent || std::fabs(static_cast<double>(*sent) / 100.0 - total) > 0.011) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.2f", total);
+            return TOrderError{BetCode::PriceChanged,
+                               std::string("The total odds are now ") + text + ". Check the prices and place again."};
+        }
+    }
+    return priced;
+}
+
+std::int64_t TBetBook::Insert(TDatabase& db, const TSession& session, const TPlaceOrder& order,
+                              const std::string& fingerprint, const std::vector<TPricedSelection>& selections,
+                              const TBetFigures& f, double totalOdds, std::optional<std::int64_t> authorisationId) {
+    const std::string now = TClock::Now();
+    TStatement& q = db.Query(
+        "INSERT INTO bets (terminal_id, session_id, operator_id, rnd, fingerprint, receipt_number, placed_at,"
+        " stake_cents, stake_tax_cents, net_stake_cents, total_odds, potential_win_cents, win_bonus_cents,"
+        " win_tax_cents, selection_count, authorisation_id)"
+        " VALUES (?1, ?2, ?3, ?4, ?5, (SELECT COALESCE(MAX(receipt_number), 0) + 1 FROM bets WHERE terminal_id = ?1),"
+        " ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");
+    q.Bind(1, session.TerminalId).Bind(2, session.LoginId).Bind(3, session.OperatorId);
+    if (order.Rnd != 0 && !FindByRnd(db, session, order.Rnd))
+        q.Bind(4, static_cast<std::int64_t>(order.Rnd));
+    else
+        q.BindNull(4);
+    q.Bind(5, fingerprint).Bind(6, now).Bind(7, f.GrossStake).Bind(8, f.StakeTax).Bind(9, f.NetStake);
+    q.Bind(10, totalOdds).Bind(11, f.NetWin()).Bind(12, f.WinBonus).Bind(13, f.WinTax);
+    q.Bind(14, static_cast<std::int64_t>(selections.size()));
+    if (authorisationId)
+        q.Bind(15, *authorisationId);
+    else
+        q.BindNull(15);
+    q.Run();
+    const std::int64_t betId = db.LastInsertId();
+
+    for (std::size_t i = 0; i < selections.size(); ++i) {
+        const TPricedSelection& s = selections[i];
+        TStatement& sel = db.Query(
+            "INSERT INTO bet_selections (bet_id, position, event_code, title, selection, odds, event_id, outcome_id,"
+            " bet_type, odds_text, outcome_code, check_number) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+        sel.Bind(1, betId).Bind(2, static_cast<std::int64_t>(i + 1)).Bind(3, s.EventCode).Bind(4, s.Title);
+        sel.Bind(5, s.Name).Bind(6, s.Price).Bind(7, s.Order.EventId).Bind(8, s.Order.ObjectId);
+        sel.Bind(9, s.Order.BetType).Bind(10, s.Order.OddsText).Bind(11, s.Order.OutcomeCode);
+        sel.Bind(12, s.Order.CheckNumber);
+        sel.Run();
+    }
+
+    TStatement& r = db.Query("SELECT receipt_number FROM bets WHERE id = ?1");
+    r.Bind(1, betId);
+    r.Step();
+    const std::int64_t receipt = r.Int(0);
+    r.Reset();
+    const std::string prebet = "PB" + std::to_string(session.TerminalId) + "-" + std::to_string(receipt);
+    const std::optional<TTerminalTerms> terms = Terms(db, session.TerminalId);
+    const TLines lines = ReceiptLines(betId, receipt, prebet, f, terms ? terms->Bet : TBetTerms{}, now);
+    TStatement& u = db.Query("UPDATE bets SET trans_num = ?1, prebet_code = ?2, reply = ?3 WHERE id = ?1");
+    u.Bind(1, betId).Bind(2, prebet).Bind(3, Store(lines));
+    u.Run();
+    return betId;
+}
+
+void TBetBook::ReplayBet(TDatabase& db, std::int64_t betId, TReply& reply) {
+    TStatement& q = db.Query("SELECT reply FROM bets WHERE id = ?1");
+    q.Bind(1, betId);
+    if (q.Step())
+        SetAll(reply, q.Text(0));
+    q.Reset();
+}
+
+void TBetBook::Place(TDatabase& db, const TSession& session, const TFormData& form, TReply& reply) {
+    auto parsed = ParsePlaceOrder(form);
+    if (auto* error = std::get_if<TOrderError>(&parsed)) {
+        Refuse(reply, *error);
+        return;
+    }
+    const TPlaceOrder& order = std::get<TPlaceOrder>(parsed);
+    const std::string fingerprint = order.Fingerprint();
+
+    TTransaction transaction(db);
+    if (order.Rnd != 0) {
+        if (const auto existing = FindByRnd(db, session, order.Rnd)) {
+            // The same slip sent again (its reply was lost): answer as the first time, place nothing.
+            if (existing->Fingerprint == fingerprint) {
+                ReplayBet(db, existing->Id, reply);
+                return;
+            }
+            Refuse(reply, BetCode::RepeatedRnd,
+                   "This coupon was placed already as receipt " + std::to_string(existing->Receipt) +
+                       ". Clear the coupon before placing a new bet.");
+            return;
+        }
+    }
+
+    const std::optional<TTerminalTerms> terms = Terms(db, session.TerminalId);
+    if (!terms) {
+        reply.ServerError("terminal without terms");
+        return;
+    }
+    auto checked = CheckSelections(db, order, true);
+    if (auto* error = std::get_if<TOrderError>(&checked)) {
+        Refuse(reply, *error);
+        return;
+    }
+    const auto& selections = std::get<std::vector<TPricedSelection>>(checked);
+    const double totalOdds = TotalOdds(selections);
+    const int count = static_cast<int>(selections.size());
+    const TBetFigures figures = ComputeFigures(order.StakeCents, totalOdds, count, terms->Bet);
+
+    if (order.StakeCents < terms->MinStakeCents) {
+        Refuse(reply, BetCode::BelowMinimumStake, "The minimum stake at this counter is");
+        return;
+    }
+    int limitCode = 0;
+    std::int64_t allowed = 0;
+    std::string message;
+    if (order.StakeCents > terms->MaxStakeCents) {
+        limitCode = BetCode::StakeAboveLimit;
+        allowed = terms->MaxStakeCents;
+        message = "The stake is above this counter's limit of " + FormatCents(allowed) + ".";
+    } else if (figures.GrossWin() > terms->MaxWinCents) {
+        limitCode = BetCode::WinAboveLimit;
+        allowed = LargestStakeWithin(order.StakeCents, terms->MaxWinCents, totalOdds, count, terms->Bet);
+        message = "The possible win is above this counter's limit of " + FormatCents(terms->MaxWinCents) +
+                  "; the largest stake for this coupon is " + FormatCents(allowed) + ".";
+    }
+    if (limitCode != 0) {
+        Refuse(reply, limitCode, message);
+        reply.Set("MAXBET", FormatCents(allowed));
+        reply.Set("AuthorizeEnabled", terms->AuthorizeEnabled ? 1 : 0);
+        if (terms->AuthorizeEnabled) {
+            reply.Set("BETID", AskForAuthorisation(db, session, order, limitCode, allowed));
+            transaction.Commit();
+        }
+        return;
+    }
+
+    const std::int64_t betId = Insert(db, session, order, fingerprint, selections, figures, totalOdds, std::nullopt);
+    transaction.Commit();
+    ReplayBet(db, betId, reply);
+}
+
+std::variant<std::int64_t, TOrderError> TBetBook::PlaceAuthorised(TDatabase& db, const TSession& session,
+                                                                   TPlaceOrder order, std::int64_t stakeCents,
+                                                                   std::int64_t authorisationId) {
+    const std::string fingerprint = order.Fingerprint();
+    order.StakeCents = stakeCents;
+    auto checked = CheckSelections(db, order, false);
+    if (auto* error = std::get_if<TOrderError>(&checked))
+        return *error;
+    const auto& selections = std::get<std::vector<TPricedSelection>>(checked);
+    const std::optional<TTerminalTerms> terms = Terms(db, session.TerminalId);
+    const double totalOdds = TotalOdds(selections);
+    const TBetFigures figures = ComputeFigures(order.StakeCents, totalOdds, static_cast<int>(selections.size()),
+                                               terms ? terms->Bet : TBetTerms{});
+    return Insert(db, session, order, fingerprint, selections, figures, totalOdds, authorisationId);
+}
+
+} // namespace kalvo_server

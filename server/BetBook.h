@@ -1,0 +1,75 @@
+#pragma once
+
+#include "BetFigures.h"
+#include "BetOrder.h"
+#include "Reply.h"
+#include "Sessions.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace kalvo_server {
+
+class TDatabase;
+
+// Refusal codes of PLACE and ZRTAUTHURL besides those of BetOrder.h.
+namespace BetCode {
+inline constexpr int UnknownSelection = -3503;
+inline constexpr int EventClosed = -3504;
+inline constexpr int PriceChanged = -3505;
+inline constexpr int TooFewSelections = -3507;
+inline constexpr int RepeatedRnd = -3509;
+inline constexpr int UnknownAuthorisation = -3510;
+inline constexpr int StakeAboveLimit = -3516;
+inline constexpr int WinAboveLimit = -3522;
+inline constexpr int BelowMinimumStake = -3523;
+} // namespace BetCode
+
+// What a terminal may take.
+struct TTerminalTerms {
+    std::int64_t MinStakeCents = 0;
+    std::int64_t MaxStakeCents = 0;
+    std::int64_t MaxWinCents = 0;
+    bool AuthorizeEnabled = false;
+    TBetTerms Bet;
+};
+
+// A selection of an order as the fixtures have it.
+struct TPricedSelection {
+    TOrderSelection Order;
+    std::string EventCode;
+    std::string Title;
+    std::string Name;
+    double Price = 0.0;
+};
+
+// The bets: checking a PLACE request against the fixtures and the terminal's limits, placing it with
+// its selections in one transaction, and recognising a request sent again.
+class TBetBook {
+public:
+    static void Place(TDatabase& db, const TSession& session, const TFormData& form, TReply& reply);
+
+    // Places an order a trader authorised, for the authorised stake and with the prices it was asked
+    // at. Runs inside the caller's transaction. The bet keeps the order's RND and fingerprint, so the
+    // original request sent again is answered with this bet. Returns the bet id, or why it cannot be placed.
+    static std::variant<std::int64_t, TOrderError> PlaceAuthorised(TDatabase& db, const TSession& session,
+                                                                   TPlaceOrder order, std::int64_t stakeCents,
+                                                                   std::int64_t authorisationId);
+    // Sets the receipt figures of a placed bet on a reply, exactly as its placing answered them.
+    static void ReplayBet(TDatabase& db, std::int64_t betId, TReply& reply);
+
+    static std::optional<TTerminalTerms> Terms(TDatabase& db, std::int64_t terminalId);
+
+private:
+    static std::variant<std::vector<TPricedSelection>, TOrderError> CheckSelections(TDatabase& db,
+                                                                                     const TPlaceOrder& order,
+                                                                                     bool checkPrices);
+    static std::int64_t Insert(TDatabase& db, const TSession& session, const TPlaceOrder& order,
+                               const std::string& fingerprint, const std::vector<TPricedSelection>& selections,
+                               const TBetFigures& figures, double totalOdds, std::optional<std::int64_t> authorisationId);
+};
+
+} // namespace kalvo_server

@@ -1,0 +1,296 @@
+#include "Authorisations.h"
+#include "BettingSeeder.h"
+#include "Database.h"
+#include "ServerFixture.h"
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+using namespace kalvo_server;
+
+namespace {
+
+struct TPick {
+    int Event;
+    int Outcome; // 1 home, 2 draw, 3 away
+    std::string Price;
+    int Code;
+};
+
+// The PLACE pairs for picks as the terminal sends them.
+TFormList PlacePairs(const std::vector<TPick>& picks, const std::string& stake, const std::string& totalOdds,
+                     const std::string& rnd, const std::string& check = "0042") {
+    TFormList pairs = {{"BET_TYPE", "35000"}};
+    std::string objects, events, odds, data;
+    for (size_t i = 0; i < picks.size(); ++i) {
+        const TPick& p = picks[i];
+        const std::string object = std::to_string(p.Event * 10 + p.Outcome);
+        pairs.emplace_back("BET_TYPE_" + std::to_string(i + 1), "1");
+        const char* sep = i == 0 ? "" : ",";
+        objects += sep + object;
+        events += sep + std::to_string(p.Event);
+        odds += sep + p.Price;
+        data += (i == 0 ? "" : ";") + object + "," + p.Price + "," + std::to_string(p.Code) + "," + check;
+    }
+    pairs.insert(pairs.end(), {{"LC", "35000"},
+                               {"COUPON_TYPE", "35000"},
+                               {"MCOUNT", std::to_string(picks.size())},
+                               {"STAKE", stake},
+                               {"OBJECTS_ARR", objects},
+                               {"EVENT_ARR", events},
+                               {"ODDS_ARR", odds},
+                               {"TOT_ODDS", totalOdds},
+                               {"RND", rnd},
+                               {"OBJ_DATA_ARR", data}});
+    return pairs;
+}
+
+const std::vector<TPick> TwoPicks = {{101, 1, "1.85", 4}, {102, 2, "4.00", 2}};
+
+TFormList Replace(TFormList pairs, const std::string& name, const std::string& value) {
+    for (auto& [k, v] : pairs)
+        if (k == name)
+            v = value;
+    return pairs;
+}
+
+} // namespace
+
+class Betting : public TServerFixture {
+protected:
+    void SetUp() override {
+        TServerFixture::SetUp();
+        Demo = LogonOk("demo", "demo1234");
+    }
+
+    TServerReply Place(const TFormList& pairs) { return SessionPost("place", Demo, pairs); }
+    TServerReply Poll(long long id, int command = 0, const TLogonIds* who = nullptr) {
+        TFormList pairs = {{"data3", std::to_string(id)}};
+        if (command > 0)
+            pairs.emplace_back("data4", std::to_string(command));
+        return SessionPost("zrtauth", who ? *who : Demo, pairs);
+    }
+    void Sql(const std::string& sql) {
+        TDatabasePool::TLease db = Server->Pool().Acquire();
+        db->Execute(sql);
+    }
+    std::string One(const std::string& sql) {
+        TDatabasePool::TLease db = Server->Pool().Acquire();
+        TStatement& q = db->Query(sql);
+        const std::string value = q.Step() ? q.Text(0) : "";
+        q.Reset();
+        return value;
+    }
+    httplib::Result Admin(const std::string& user, const std::string& password, const std::string& body = {}) {
+        httplib::Client client("127.0.0.1", Server->Port());
+        client.set_basic_auth(user, password);
+        if (body.empty())
+            return client.Get("/web/admin/authorisations");
+        return client.Post("/web/admin/authorisations/decide", body, "application/x-www-form-urlencoded");
+    }
+
+    TLogonIds Demo;
+};
+
+TEST_F(Betting, PlacesTheTwoSelectionExampleWithEveryReceiptFigure) {
+    const TServerReply r = Place(PlacePairs(TwoPicks, "10.00", "7.40", "123456789"));
+    ASSERT_EQ(r.Status(), 0) << r.Body;
+    ASSERT_EQ(r.ErrCode(), 0) << r.Body;
+    EXPECT_EQ(r.Int("RECEIPT"), 1);
+    EXPECT_GT(r.Int("BETID"), 0);
+    EXPECT_EQ(r.Int("TRANSNUM"), r.Int("BETID"));
+    EXPECT_EQ(r.Value("GROSSTAKE"), "10.00");
+    EXPECT_EQ(r.Value("NETSTAKE"), "10.00");
+    EXPECT_EQ(r.Value("STAKETAX"), "0.00");
+    EXPECT_EQ(r.Value("MAXWIN"), "74.00");
+    EXPECT_EQ(r.Value("WINBONUS"), "0.00");
+    EXPECT_EQ(r.Value("WINTAX"), "0.00");
+    EXPECT_EQ(r.Value("PREBETCODE"), "PB1-1");
+    for (const char* key : {"WBDESC", "WTDESC", "WINBTCAPTION", "WINATCAPTION", "DATEYEAR", "DATEMONTH", "DATEDAY",
+                            "DATEHOUR", "DATEMIN", "DATESEC"})
+        EXPECT_FALSE(r.Value(key).empty()) << key;
+    EXPECT_EQ(Count("bets"), 1);
+    EXPECT_EQ(Count("bet_selections"), 2);
+    EXPECT_EQ(One("SELECT group_concat(check_number || '@' || odds_text, ' ') FROM bet_selections"),
+              "0042@1.85 0042@4.00");
+    EXPECT_EQ(One("SELECT stake_cents || '/' || potential_win_cents || '/' || rnd FROM bets"), "1000/7400/123456789");
+}
+
+TEST_F(Betting, UkAndUsTextsAreTakenAsTheSamePrices) {
+    const TServerReply r =
+        Place(PlacePairs({{101, 1, "17/20", 4}, {102, 2, "+300", 2}}, "10.00", "7.40", "5"));
+    EXPECT_EQ(r.ErrCode(), 0) << r.Body;
+    EXPECT_EQ(r.Value("MAXWIN"), "74.00");
+}
+
+TEST_F(Betting, AccumulatorBonusAndWinTax) {
+    // 2.10 x 3.00 x 1.20 = 7.56; 200.00 staked wins 1512.00, 3% bonus 45.36, 10% tax above 1000.00.
+    const TServerReply r = Place(
+        PlacePairs({{103, 1, "2.10", 4}, {106, 1, "3.00", 4}, {107, 1, "1.20", 4}}, "200.00", "7.56", "6"));
+    ASSERT_EQ(r.ErrCode(), 0) << r.Body;
+    EXPECT_EQ(r.Value("MAXWIN"), "1512.00");
+    EXPECT_EQ(r.Value("WINBONUS"), "45.36");
+    EXPECT_EQ(r.Value("WINTAX"), "55.74");
+}
+
+TEST_F(Betting, ARepeatedRequestIsAnsweredWithTheFirstBet) {
+    const TServerReply first = Place(PlacePairs(TwoPicks, "10.00", "7.40", "777"));
+    // Sent again after a lost reply: the terminal drew new check numbers, nothing else changed.
+    const TServerReply again = Place(PlacePairs(TwoPicks, "10.00", "7.40", "777", "9999"));
+    EXPECT_EQ(again.ErrCode(), 0) << again.Body;
+    EXPECT_EQ(again.Int("BETID"), first.Int("BETID"));
+    EXPECT_EQ(again.Int("RECEIPT"), first.Int("RECEIPT"));
+    EXPECT_EQ(again.Value("DATESEC"), first.Value("DATESEC"));
+    EXPECT_EQ(Count("bets"), 1);
+
+    const TServerReply changed = Place(PlacePairs(TwoPicks, "12.00", "7.40", "777"));
+    EXPECT_EQ(changed.ErrCode(), -3509);
+    EXPECT_NE(changed.Value("BETERRMSG").find("receipt 1"), std::string::npos) << changed.Body;
+    EXPECT_EQ(Count("bets"), 1);
+
+    // Without a random number every request is a bet of its own.
+    Place(PlacePairs(TwoPicks, "10.00", "7.40", "0"));
+    Place(PlacePairs(TwoPicks, "10.00", "7.40", "0"));
+    EXPECT_EQ(Count("bets"), 3);
+}
+
+struct TRefusal {
+    const char* What;
+    TFormList Pairs;
+    int Code;
+};
+
+TEST_F(Betting, BadRequestsAreRefusedAndWriteNothing) {
+    const TFormList good = PlacePairs(TwoPicks, "10.00", "7.40", "1");
+    std::vector<TPick> many;
+    for (int i = 0; i < 21; ++i)
+        many.push_back({101 + i % 8, 1, "1.85", 4});
+    const std::vector<TRefusal> cases = {
+        {"unknown outcome", PlacePairs({{101, 7, "1.85", 4}}, "10.00", "1.85", "1"), -3503},
+        {"outcome of another event", Replace(good, "EVENT_ARR", "103,102"), -3503},
+        {"wrong outcome code", PlacePairs({{101, 1, "1.85", 2}}, "10.00", "1.85", "1"), -3503},
+        {"started event", PlacePairs({{110, 1, "2.20", 4}}, "10.00", "2.20", "1"), -3504},
+        {"changed price", PlacePairs({{101, 1, "1.90", 4}}, "10.00", "1.90", "1"), -3505},
+        {"wrong total", Replace(good, "TOT_ODDS", "9.99"), -3505},
+        {"accumulator only", PlacePairs({{109, 1, "1.60", 4}}, "10.00", "1.60", "1"), -3507},
+        {"below minimum", Replace(good, "STAKE", "0.50"), -3523},
+        {"negative stake", Replace(good, "STAKE", "-10.00"), -3508},
+        {"absurd stake", Replace(good, "STAKE", "99999999999.00"), -3508},
+        {"text stake", Replace(good, "STAKE", "ten"), -3508},
+        {"21 selections", PlacePairs(many, "10.00", "1.00", "1"), -3502},
+        {"unequal arrays", Replace(good, "ODDS_ARR", "1.85"), -3501},
+        {"text in ids", Replace(good, "OBJECTS_ARR", "1011,abc"), -3501},
+        {"text in count", Replace(good, "MCOUNT", "two"), -3501},
+        {"duplicate event", PlacePairs({{101, 1, "1.85", 4}, {101, 2, "3.40", 2}}, "10.00", "6.29", "1"), -3506},
+        {"sql in rnd", Replace(good, "RND", "1; DROP TABLE bets"), -3501},
+    };
+    for (const TRefusal& c : cases) {
+        const TServerReply r = Place(c.Pairs);
+        EXPECT_EQ(r.Status(), 0) << c.What;
+        EXPECT_EQ(r.ErrCode(), c.Code) << c.What << ": " << r.Body;
+        EXPECT_FALSE(r.Value("BETERRMSG").empty()) << c.What;
+        EXPECT_EQ(r.Value("BETERRMSG"), r.Value("ERRMSG")) << c.What;
+    }
+    EXPECT_EQ(Count("bets"), 0);
+    EXPECT_EQ(Count("bet_selections"), 0);
+    EXPECT_EQ(Count("authorisations"), 0);
+}
+
+TEST_F(Betting, WithoutASessionNothingIsPlaced) {
+    TLogonIds wrong = Demo;
+    wrong.SessionNumber += 1;
+    const TServerReply r = SessionPost("place", wrong, PlacePairs(TwoPicks, "10.00", "7.40", "1"));
+    EXPECT_EQ(r.Status(), 103);
+    EXPECT_EQ(Count("bets"), 0);
+}
+
+TEST_F(Betting, LimitsAskForAuthorisation) {
+    const TServerReply stake = Place(PlacePairs(TwoPicks, "600.00", "7.40", "11"));
+    EXPECT_EQ(stake.ErrCode(), -3516) << stake.Body;
+    EXPECT_EQ(stake.Value("MAXBET"), "500.00");
+    EXPECT_EQ(stake.Int("AuthorizeEnabled"), 1);
+    EXPECT_GT(stake.Int("BETID"), 0);
+
+    Sql("UPDATE terminals SET max_win_cents = 5000, authorize_enabled = 0 WHERE id = 1");
+    const TServerReply win = Place(PlacePairs({{101, 1, "1.85", 4}}, "100.00", "1.85", "12"));
+    EXPECT_EQ(win.ErrCode(), -3522) << win.Body;
+    // 27.02 x 1.85 = 49.99 fits under 50.00; 27.03 would not.
+    EXPECT_EQ(win.Value("MAXBET"), "27.02");
+    EXPECT_EQ(win.Int("AuthorizeEnabled"), 0);
+    EXPECT_FALSE(win.Has("BETID"));
+
+    EXPECT_EQ(Count("bets"), 0);
+    EXPECT_EQ(Count("authorisations"), 1);
+}
+
+TEST_F(Betting, TraderLowersTheStakeAndTheTerminalPlacesIt) {
+    const long long id = Place(PlacePairs(TwoPicks, "600.00", "7.40", "21")).Int("BETID");
+    EXPECT_EQ(Poll(id).Int("AUSTATUS"), 2);
+    EXPECT_EQ(Poll(id).Value("AUTHAMOUNT"), "500.00");
+
+    EXPECT_EQ(Admin("trader", "wrong")->status, 401);
+    EXPECT_EQ(Admin("demo", "demo1234")->status, 401);
+    const auto page = Admin("trader", "trader1234");
+    ASSERT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("600.00"), std::string::npos);
+    EXPECT_EQ(Poll(id).Int("AUSTATUS"), 3);
+
+    const std::string decide = "id=" + std::to_string(id) + "&action=lower&amount=";
+    EXPECT_EQ(Admin("trader", "trader1234", decide + "700.00")->status, 400);
+    EXPECT_EQ(Admin("trader", "trader1234", decide + "450.00")->status, 200);
+    const TServerReply offered = Poll(id);
+    EXPECT_EQ(offered.Int("AUSTATUS"), 11);
+    EXPECT_EQ(offered.Value("AUTHAMOUNT"), "450.00");
+    EXPECT_FALSE(offered.Has("TRANSNUM"));
+    EXPECT_EQ(Admin("trader", "trader1234", "id=" + std::to_string(id) + "&action=refuse")->status, 400);
+
+    const TServerReply placed = Poll(id, TAuthorisations::CommandPlace);
+    EXPECT_EQ(placed.Int("AUSTATUS"), 11);
+    EXPECT_GT(placed.Int("TRANSNUM"), 0);
+    EXPECT_EQ(placed.Value("GROSSTAKE"), "450.00");
+    EXPECT_EQ(placed.Value("GRSTAKE"), "450.00");
+    const TServerReply again = Poll(id, TAuthorisations::CommandPlace);
+    EXPECT_EQ(again.Int("TRANSNUM"), placed.Int("TRANSNUM"));
+    EXPECT_EQ(Count("bets"), 1);
+    EXPECT_EQ(One("SELECT stake_cents FROM bets"), "45000");
+
+    // The original request sent again is that bet, not a new one.
+    const TServerReply resent = Place(PlacePairs(TwoPicks, "600.00", "7.40", "21"));
+    EXPECT_EQ(resent.ErrCode(), 0) << resent.Body;
+    EXPECT_EQ(resent.Int("BETID"), placed.Int("BETID"));
+    EXPECT_EQ(Count("bets"), 1);
+}
+
+TEST_F(Betting, RefusalWithdrawalAndOtherCounters) {
+    const long long refused = Place(PlacePairs(TwoPicks, "600.00", "7.40", "31")).Int("BETID");
+    const long long withdrawn = Place(PlacePairs(TwoPicks, "700.00", "7.40", "32")).Int("BETID");
+    Admin("trader", "trader1234", "id=" + std::to_string(refused) + "&action=refuse");
+    EXPECT_EQ(Poll(refused).Int("AUSTATUS"), 9);
+    EXPECT_FALSE(Poll(refused, TAuthorisations::CommandPlace).Has("TRANSNUM"));
+
+    Poll(withdrawn, TAuthorisations::CommandWithdraw);
+    EXPECT_EQ(Poll(withdrawn).Int("AUSTATUS"), 13);
+    EXPECT_EQ(Admin("trader", "trader1234", "id=" + std::to_string(withdrawn) + "&action=accept")->status, 400);
+
+    const TLogonIds anna = LogonOk("anna", "anna1234", 654321);
+    EXPECT_EQ(Poll(withdrawn, 0, &anna).ErrCode(), -3510);
+    EXPECT_EQ(SessionPost("zrtauth", Demo, {{"data3", "x"}}).ErrCode(), 1400);
+    EXPECT_EQ(Count("bets"), 0);
+}
+
+class BettingAuto : public Betting {
+protected:
+    void Configure(TServerConfig& config) override { config.AutoAuthoriseSeconds = 0; }
+};
+
+TEST_F(BettingAuto, TheRuleAuthorisesUpToTwiceTheLimitInFull) {
+    const long long full = Place(PlacePairs(TwoPicks, "900.00", "7.40", "41")).Int("BETID");
+    const TServerReply r = Poll(full);
+    EXPECT_EQ(r.Int("AUSTATUS"), 12);
+    EXPECT_EQ(r.Value("AUTHAMOUNT"), "900.00");
+    const long long part = Place(PlacePairs(TwoPicks, "1500.00", "7.40", "42")).Int("BETID");
+    const TServerReply p = Poll(part);
+    EXPECT_EQ(p.Int("AUSTATUS"), 11);
+    EXPECT_EQ(p.Value("AUTHAMOUNT"), "1000.00");
+}
