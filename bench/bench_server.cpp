@@ -8,11 +8,13 @@
 #include "Seeder.h"
 
 #include <benchmark/benchmark.h>
-#include <httplib.h>
+#include <curl/curl.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <random>
@@ -34,6 +36,8 @@ struct TLatencies {
     std::vector<double> LogonMs;
     std::vector<double> ParamsMs;
     std::atomic<int> Failures{0};
+    Clock::time_point ParamsStart = Clock::time_point::max();
+    Clock::time_point ParamsEnd = Clock::time_point::min();
 };
 
 double Percentile(std::vector<double> values, double p) {
@@ -53,40 +57,80 @@ std::string Field(const std::string& body, const std::string& key) {
     return body.substr(from, body.find("\r\n", from) - from);
 }
 
-void RunClient(int port, int index, Clock::time_point deadline, TLatencies& out) {
-    httplib::Client client("127.0.0.1", port);
+size_t Append(char* data, size_t size, size_t count, void* target) {
+    static_cast<std::string*>(target)->append(data, size * count);
+    return size * count;
+}
+
+// One form POST on a fresh connection, as the terminal sends it (libcurl, no reuse).
+struct TPostResult {
+    bool Ok = false;
+    std::string Body;
+    std::string Error;
+};
+
+TPostResult PostForm(const std::string& url, const std::string& body) {
+    TPostResult result;
+    CURL* h = curl_easy_init();
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(h, CURLOPT_TIMEOUT, 60L);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Append);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &result.Body);
+    const CURLcode rc = curl_easy_perform(h);
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(h);
+    result.Ok = rc == CURLE_OK && status == 200;
+    result.Error = rc == CURLE_OK ? "HTTP " + std::to_string(status) : curl_easy_strerror(rc);
+    return result;
+}
+
+void RunClient(const std::string& base, int index, Clock::time_point deadline, TLatencies& out) {
     const std::string user = "bench" + std::to_string(index);
     const std::string number = std::to_string(100000 + index);
     auto t0 = Clock::now();
-    const auto logon = client.Post("/scripts/login",
-                                   "username=" + user + "&password=bench-password&SessionID=000" + number +
-                                       "&CKey=000000001&SKey=000000002&AppVersion=4.11&ForceLogin=1",
-                                   "application/x-www-form-urlencoded");
+    const TPostResult logon = PostForm(
+        base + "/scripts/login", "username=" + user + "&password=bench-password&SessionID=000" + number +
+                                     "&CKey=000000001&SKey=000000002&AppVersion=4.11&"
+                                     "ForceLogin=1");
     const double logonMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-    const std::string loginId = logon ? Field(logon->body, "LoginID") : std::string();
-    const std::string terminal = logon ? Field(logon->body, "TerminalID") : std::string();
-    if (loginId.empty()) {
+    const std::string loginId = Field(logon.Body, "LoginID");
+    const std::string terminal = Field(logon.Body, "TerminalID");
+    if (!logon.Ok || loginId.empty()) {
+        std::fprintf(stderr, "logon %d failed: %s\n", index,
+                     logon.Ok ? logon.Body.substr(0, 120).c_str() : logon.Error.c_str());
         ++out.Failures;
         return;
     }
     std::vector<double> params;
     const std::string body = "loginid=" + loginId + "&sessionid=" + number;
+    const std::string paramsUrl = base + "/scripts/termparams?data1=" + terminal;
+    const auto phaseStart = Clock::now();
     for (int i = 0; i < ParamRequestsPerClient && Clock::now() < deadline; ++i) {
         t0 = Clock::now();
-        const auto r = client.Post(("/scripts/termparams?data1=" + terminal).c_str(), body,
-                                   "application/x-www-form-urlencoded");
+        const TPostResult r = PostForm(paramsUrl, body);
         params.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-        if (!r || r->status != 200 || Field(r->body, "STATUS") != "0")
+        if (!r.Ok || Field(r.Body, "STATUS") != "0") {
+            std::fprintf(stderr, "parameters failed: %s\n",
+                         r.Ok ? r.Body.substr(0, 80).c_str() : r.Error.c_str());
             ++out.Failures;
+        }
     }
-    client.Post(("/scripts/logout?data1=" + terminal).c_str(), body + "&logoutlogid=" + loginId,
-                "application/x-www-form-urlencoded");
+    const auto phaseEnd = Clock::now();
+    PostForm(base + "/scripts/logout?data1=" + terminal, body + "&logoutlogid=" + loginId);
     std::lock_guard lock(out.Mutex);
+    out.ParamsStart = std::min(out.ParamsStart, phaseStart);
+    out.ParamsEnd = std::max(out.ParamsEnd, phaseEnd);
     out.LogonMs.push_back(logonMs);
     out.ParamsMs.insert(out.ParamsMs.end(), params.begin(), params.end());
 }
 
 void BM_TwentyTerminalsLogonAndParameters(benchmark::State& state) {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
     const auto dir =
         std::filesystem::temp_directory_path() / ("kalvo-bench-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(dir);
@@ -94,6 +138,7 @@ void BM_TwentyTerminalsLogonAndParameters(benchmark::State& state) {
         TServerConfig config;
         config.DatabasePath = (dir / "bench.db").string();
         config.Threads = 24;
+        config.LogRequests = std::getenv("KALVO_BENCH_LOG") != nullptr;
         TKalvoServer server(config);
         {
             TDatabasePool::TLease db = server.Pool().Acquire();
@@ -113,7 +158,7 @@ void BM_TwentyTerminalsLogonAndParameters(benchmark::State& state) {
             const auto start = Clock::now();
             std::vector<std::thread> clients;
             for (int i = 0; i < Clients; ++i)
-                clients.emplace_back(RunClient, server.Port(), i, start + TimeLimit, std::ref(latencies));
+                clients.emplace_back(RunClient, server.BaseUrl(), i, start + TimeLimit, std::ref(latencies));
             for (auto& t : clients)
                 t.join();
             seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -123,6 +168,10 @@ void BM_TwentyTerminalsLogonAndParameters(benchmark::State& state) {
         state.counters["requests"] = requests;
         state.counters["failures"] = latencies.Failures.load();
         state.counters["req_per_s"] = requests / seconds;
+        if (!latencies.ParamsMs.empty())
+            state.counters["params_req_per_s"] =
+                static_cast<double>(latencies.ParamsMs.size()) /
+                std::chrono::duration<double>(latencies.ParamsEnd - latencies.ParamsStart).count();
         state.counters["logon_p99_ms"] = Percentile(latencies.LogonMs, 0.99);
         state.counters["params_p50_ms"] = Percentile(latencies.ParamsMs, 0.50);
         state.counters["params_p99_ms"] = Percentile(latencies.ParamsMs, 0.99);

@@ -100,7 +100,7 @@ TDatabase::TDatabase(const std::string& path) {
     }
     // Writers queue behind each other instead of failing at once when requests overlap.
     sqlite3_busy_timeout(FDb, 10000);
-    Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+    Execute("PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
 }
 
 TDatabase::~TDatabase() {
@@ -121,7 +121,7 @@ void TDatabase::Execute(const std::string& sql) {
     if (sqlite3_exec(FDb, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
         const std::string message = error ? error : "unknown error";
         sqlite3_free(error);
-        throw TDatabaseError("SQL failed: " + message);
+        throw TDatabaseError("SQL failed: " + message + " (" + sql.substr(0, 40) + ")");
     }
 }
 
@@ -136,9 +136,21 @@ int TDatabase::Changes() const {
 int TDatabase::UserVersion() {
     TStatement& q = Query("PRAGMA user_version");
     const int version = q.Step() ? static_cast<int>(q.Int(0)) : 0;
-    // A statement left mid-row keeps the schema busy: a later DROP TABLE would fail as locked.
     q.Reset();
     return version;
+}
+
+void TDatabase::EnableWal() {
+    TStatement& q = Query("PRAGMA journal_mode=WAL");
+    const std::string mode = q.Step() ? q.Text(0) : std::string();
+    q.Reset();
+    if (mode != "wal")
+        throw TDatabaseError("the database cannot run in WAL mode (journal mode " + mode + ")");
+}
+
+void TDatabase::ResetStatements() {
+    for (auto& [sql, statement] : FCache)
+        statement->Reset();
 }
 
 void TDatabase::InTransaction(const std::function<void()>& fn) {

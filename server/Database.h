@@ -69,6 +69,12 @@ public:
     std::int64_t LastInsertId() const;
     int Changes() const;
     int UserVersion();
+    // WAL is a property of the database file: set once at start-up, before any request runs,
+    // because switching takes a lock that busy request connections would refuse.
+    void EnableWal();
+    // Ends every statement still holding a row. A statement left on a row keeps an old read
+    // snapshot, and a write transaction begun on such a connection fails at once as "locked".
+    void ResetStatements();
 
     // Runs fn inside one write transaction; commits when it returns, rolls back when it throws.
     void InTransaction(const std::function<void()>& fn);

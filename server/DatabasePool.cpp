@@ -25,6 +25,7 @@ TDatabasePool::TLease TDatabasePool::Acquire() {
 }
 
 void TDatabasePool::Release(std::unique_ptr<TDatabase> db) {
+    db->ResetStatements();
     std::lock_guard lock(FMutex);
     FIdle.push_back(std::move(db));
 }

@@ -8,6 +8,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <iostream>
 #include <stdexcept>
@@ -15,6 +17,16 @@
 namespace kalvo_server {
 
 namespace {
+
+// The HTTP library listens with a backlog of 5; a burst of terminals connecting at once would then
+// wait a second for the SYN to be sent again. Listening again on the same socket widens it.
+class THttpServer : public httplib::Server {
+public:
+    void WidenBacklog(int backlog) {
+        if (svr_sock_ != INVALID_SOCKET)
+            ::listen(svr_sock_, backlog);
+    }
+};
 
 // Requests larger than this are refused by the HTTP layer before any handler sees them (form bodies
 // have the HTTP library's own, smaller limit of 8 KiB).
@@ -32,11 +44,12 @@ TKalvoServer::~TKalvoServer() {
 }
 
 void TKalvoServer::Start() {
-    FHttp = std::make_unique<httplib::Server>();
+    FHttp = std::make_unique<THttpServer>();
     const int threads = FConfig.Threads > 0 ? FConfig.Threads : 8;
     FHttp->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     FHttp->set_payload_max_length(MaxRequestBytes);
-    FHttp->set_read_timeout(10, 0);
+    FHttp->set_read_timeout(30, 0);
+    FHttp->set_keep_alive_timeout(30);
     FHttp->set_write_timeout(10, 0);
 
     FPort = FConfig.Port == 0 ? FHttp->bind_to_any_port(FConfig.Host) : FConfig.Port;

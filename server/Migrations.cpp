@@ -38,6 +38,7 @@ std::vector<TMigration> Migrations() {
 } // namespace
 
 int TMigrations::Apply(TDatabase& db) {
+    db.EnableWal();
     int version = db.UserVersion();
     for (const TMigration& m : Migrations()) {
         if (m.Number <= version)
