@@ -1,4 +1,5 @@
 #include "Database.h"
+#include "DatabasePool.h"
 #include "Migrations.h"
 #include "PasswordHash.h"
 
@@ -42,4 +43,31 @@ TEST(PasswordHash, VerifiesOnlyThePasswordItWasMadeFrom) {
     EXPECT_NE(a.Salt, b.Salt) << "every user gets a salt of its own";
     EXPECT_NE(a.Hash, b.Hash);
     EXPECT_EQ(a.Hash.find("counter1"), std::string::npos);
+}
+
+// A statement left on a row keeps an old snapshot; the pool must end it, or the next write on that
+// connection fails at once as "locked" once another connection has written.
+TEST(DatabasePool, ReturnedConnectionKeepsNoOldSnapshot) {
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("kalvo-pool-" + std::to_string(std::random_device{}()) + ".db");
+    {
+        TDatabase db(file.string());
+        TMigrations::Apply(db);
+        db.Query("INSERT INTO regions (id, name) VALUES (1, 'English'), (2, 'Deutsch')").Run();
+    }
+    TDatabasePool pool(file.string());
+    {
+        TDatabasePool::TLease reader = pool.Acquire();
+        TStatement& q = reader->Query("SELECT id FROM regions ORDER BY id");
+        ASSERT_TRUE(q.Step());
+    }
+    {
+        TDatabasePool::TLease again = pool.Acquire(); // the same connection as the reader
+        TDatabasePool::TLease other = pool.Acquire();
+        other->Query("INSERT INTO regions (id, name) VALUES (3, 'Other')").Run();
+        EXPECT_NO_THROW(again->InTransaction(
+            [&] { again->Query("INSERT INTO regions (id, name) VALUES (4, 'Fourth')").Run(); }));
+    }
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove(file.string() + suffix);
 }

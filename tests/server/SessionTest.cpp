@@ -1,5 +1,9 @@
 #include "ServerFixture.h"
 
+#include "Seeder.h"
+
+#include <thread>
+
 TEST_F(TServerFixture, SessionRequestMustNameTerminalLoginAndSessionNumber) {
     const TLogonIds ids = LogonOk("demo", "demo1234", 4711);
     const std::string login = std::to_string(ids.LoginId);
@@ -46,4 +50,33 @@ TEST_F(TServerFixture, LogoutNamingAnotherSessionEndsNothing) {
         EXPECT_NE(r.ErrCode(), 0) << named;
     }
     EXPECT_EQ(SessionPost("termparams", ids).Status(), 0);
+}
+
+// Logons write; many at once must queue behind each other, never fail as "locked".
+TEST_F(TServerFixture, ConcurrentLogonsAllGetTheirSession) {
+    constexpr int Terminals = 12;
+    {
+        kalvo_server::TDatabasePool::TLease db = Server->Pool().Acquire();
+        db->InTransaction([&] {
+            for (int i = 0; i < Terminals; ++i)
+                kalvo_server::TSeeder::AddOperator(*db, "load" + std::to_string(i), "pw", 1 + i % 4,
+                                                   TestIterations);
+        });
+    }
+    std::vector<TServerReply> logons(Terminals);
+    std::vector<TServerReply> params(Terminals);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < Terminals; ++i)
+        threads.emplace_back([&, i] {
+            logons[i] = Logon("load" + std::to_string(i), "pw", 500 + i);
+            params[i] =
+                SessionPost("termparams", {logons[i].Int("TerminalID"), logons[i].Int("LoginID"), 500 + i});
+        });
+    for (auto& t : threads)
+        t.join();
+    for (int i = 0; i < Terminals; ++i) {
+        EXPECT_GT(logons[i].Int("LoginID"), 0) << logons[i].Body;
+        EXPECT_EQ(params[i].Status(), 0) << params[i].Body;
+    }
+    EXPECT_EQ(Count("sessions"), Terminals);
 }
