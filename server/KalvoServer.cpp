@@ -72,6 +72,9 @@ void TKalvoServer::Start() {
         res.set_redirect(std::string(TRouter::WebFolder) + "main");
     });
     FHttp->set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+        // Pages that refuse on purpose (the ledger) bring their own body.
+        if (!res.body.empty())
+            return;
         TReply reply;
         reply.SetStatus(res.status, res.status == 404 ? "NOT_FOUND" : "REFUSED",
                         res.status == 404 ? ErrCode::NotFound : ErrCode::BadRequest,

@@ -37,7 +37,9 @@ TEST_F(TServerFixture, MainAndCouponPagesArePlainHtml) {
 }
 
 TEST_F(TServerFixture, LedgerShowsTheTerminalsOwnBetsWhileItIsLoggedOn) {
-    EXPECT_EQ(Get("/web/ledger?terminalid=1").HttpStatus, 403) << "no live session yet";
+    const TServerReply refused = Get("/web/ledger?terminalid=1");
+    EXPECT_EQ(refused.HttpStatus, 403) << "no live session yet";
+    EXPECT_NE(refused.Body.find("Please log on"), std::string::npos) << "the page says why";
     const TLogonIds ids = LogonOk("demo", "demo1234");
     AddBet(*Server, 1, ids.LoginId, 900001, "<script>x</script>");
     AddBet(*Server, 1, ids.LoginId, 900002, "open");
