@@ -1,0 +1,168 @@
+// Placing bets through the terminal's placing and authorisation forms against kalvo-server running
+// in-process on a temporary, seeded database that decides authorisations by its rule at once.
+#include "DialogRecorder.h"
+#include "TestHome.h"
+#include "app/Globals.h"
+#include "app/TerminalButton.h"
+#include "betting/Authorise.h"
+#include "betting/BetSlip400.h"
+#include "betting/PlaceBet.h"
+#include "net/AgentBaseData.h"
+#include "net/HttpBaseConnection.h"
+#include "net/UrlList.h"
+#include "settings/AppTextStrings.h"
+#include "settings/RegistryTermApp.h"
+
+#include "Database.h"
+#include "DatabasePool.h"
+#include "KalvoServer.h"
+#include "Seeder.h"
+
+#include <QLabel>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kalvo_server;
+
+class PlaceBetEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TServerConfig config;
+        config.DatabasePath = (Db.path() + "/kalvo.db").toStdString();
+        config.Threads = 2;
+        config.AutoAuthoriseSeconds = 0;
+        Server = std::make_unique<TKalvoServer>(config);
+        {
+            TDatabasePool::TLease db = Server->Pool().Acquire();
+            TSeedOptions seed;
+            seed.PasswordIterations = 1000;
+            TSeeder::Seed(*db, seed);
+        }
+        Server->Start();
+        const QString host = QString::fromStdString(Server->BaseUrl()).mid(7);
+        Home = std::make_unique<TTestHome>(QString::fromStdString(Server->BaseUrl()));
+        Home->WriteParameters({"SERVSELECTION=1", "USE_SSL=0", "SCRIPT_HOST_NAME=" + host, "ASPPATH=/scripts/",
+                               "WEB_ROOT_BASE=" + host, "WEB_ROOT_PATH=/web", "TIMEOUT=10"});
+        Home->WriteTerminal({"[Terminal]", "APPNAME=KalvoBetE2E", "APPID=388", "LOGIN=login", "LOGOUT=logout",
+                             "PLACE=place", "ZRTAUTHURL=zrtauth"});
+        Settings = std::make_unique<TTempSettings>();
+        Recorder = std::make_unique<TDialogRecorder>();
+        Session() = TAgentBaseData();
+        auto urls = std::make_unique<TUrlList>();
+        urls->Load();
+        SetApplicationName(urls->ApplicationName());
+        InstallUrlList(std::move(urls));
+        InstallTermSettings(std::make_unique<TRegistryTermApp>(ApplicationName()));
+        InstallTexts(std::make_unique<TAppTextStrings>(ApplicationName()));
+        InstallConnection(std::make_unique<THttpBaseConnection>());
+        TermSettings().WriteParamText("MINSTAKE_PARAM", "1.00");
+        Session().AppVersion.SetValue(4.11);
+        ASSERT_TRUE(Connection().Logon(UrlList().URL("LOGIN"), "demo", "demo1234", false));
+        ASSERT_GT(Session().LoginID, 0);
+    }
+
+    void TearDown() override
+    {
+        ReleaseGlobals();
+        Session() = TAgentBaseData();
+        Recorder.reset();
+        Settings.reset();
+        Home.reset();
+        Server.reset();
+    }
+
+    // Event n's outcome k (1 home, 2 draw, 3 away) as the coupon form would add it.
+    void Pick(int event, int k, int code, double price, const QString& ukText = {})
+    {
+        TOdds odds = TOdds::FromDecimal(price);
+        if (!ukText.isEmpty())
+            odds.SetAll(OddsNotation::Uk, price, ukText);
+        auto selection = std::make_unique<TBetEvent400>("Match", "League", "Match result", 0, QString::number(event),
+                                                        event, event, 1, 1, "", event * 10 + k, "", "", code,
+                                                        odds, 0.0);
+        ASSERT_TRUE(Slip.Add(selection));
+    }
+
+    int Place(const QString& stake)
+    {
+        TF_PlaceBet placing(nullptr, Slip, stake);
+        placing.ReceiptStep = [this](TF_PlaceBet& p) {
+            Receipt = p.ReceiptNumber;
+            BetId = p.BetId;
+            AuthTransNum = p.AuthTransNum;
+            Figures = p.BetData->GrossStake.AsText() + "/" + p.BetData->MaxWin.AsText();
+        };
+        return placing.Place();
+    }
+
+    std::string One(const std::string& sql)
+    {
+        TDatabasePool::TLease db = Server->Pool().Acquire();
+        TStatement& q = db->Query(sql);
+        const std::string value = q.Step() ? q.Text(0) : "";
+        q.Reset();
+        return value;
+    }
+
+    QTemporaryDir Db;
+    std::unique_ptr<TKalvoServer> Server;
+    std::unique_ptr<TTestHome> Home;
+    std::unique_ptr<TTempSettings> Settings;
+    std::unique_ptr<TDialogRecorder> Recorder;
+    TBetSlip400 Slip;
+    int Receipt = 0;
+    int BetId = 0;
+    int AuthTransNum = 0;
+    QString Figures;
+};
+
+TEST_F(PlaceBetEndToEnd, ASlipIsStoredOnceEvenWhenSentAgain)
+{
+    Pick(101, 1, 4, 1.85);
+    Pick(102, 2, 2, 4.00);
+    ASSERT_EQ(Place("10"), TF_PlaceBet::ResultPlaced) << Recorder->Log().join("|").toStdString();
+    EXPECT_EQ(Receipt, 1);
+    EXPECT_GT(BetId, 0);
+    EXPECT_EQ(Figures, "10.00/74.00");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM bets"), "1");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM bet_selections WHERE length(check_number) >= 4"), "2");
+
+    // The reply was lost on the way: the operator sends the unchanged slip again.
+    const int firstBet = BetId;
+    ASSERT_EQ(Place("10"), TF_PlaceBet::ResultPlaced);
+    EXPECT_EQ(BetId, firstBet);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM bets"), "1");
+
+    // Cleared for the next customer, the same picks are a new bet.
+    Slip.Clear();
+    Pick(101, 1, 4, 1.85, "17/20");
+    Pick(102, 2, 2, 4.00, "3/1");
+    ASSERT_EQ(Place("10"), TF_PlaceBet::ResultPlaced) << Recorder->Log().join("|").toStdString();
+    EXPECT_EQ(Receipt, 2);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM bets"), "2");
+    EXPECT_TRUE(Recorder->Messages().isEmpty());
+}
+
+TEST_F(PlaceBetEndToEnd, AnOverLimitStakeIsAuthorisedAndPlacedForTheAuthorisedAmount)
+{
+    Pick(101, 1, 4, 1.85);
+    Recorder->AnswerConfirm(true);
+    Recorder->OnModal("TF_Authorise", [](QDialog& d) {
+        auto& dialog = dynamic_cast<TF_Authorise&>(d);
+        EXPECT_EQ(dialog.labAllowedStake->text(), "500.00");
+        dialog.ReqAuthButton->Click();
+        EXPECT_EQ(dialog.AuthStatus, 11);
+        EXPECT_EQ(dialog.labAllowedStake->text(), "1000.00");
+        dialog.AcceptBetButton->Click();
+        return dialog.result();
+    });
+    ASSERT_EQ(Place("1500"), TF_PlaceBet::ResultPlaced) << Recorder->Log().join("|").toStdString();
+    EXPECT_DOUBLE_EQ(Slip.Stake, 1000.0);
+    EXPECT_GT(AuthTransNum, 0);
+    EXPECT_EQ(Receipt, 1);
+    EXPECT_EQ(Figures, "1000.00/1850.00");
+    EXPECT_FALSE(Slip.AuthDateTimeText.isEmpty());
+    EXPECT_EQ(One("SELECT stake_cents || '/' || id FROM bets"), "100000/" + std::to_string(BetId));
+    EXPECT_EQ(One("SELECT status || '/' || bet_id FROM authorisations"), "11/" + std::to_string(BetId));
+}
