@@ -49,8 +49,8 @@ TEST_F(TServerFixture, RepliesNeverCarryALineBreakFromInput) {
 }
 
 TEST_F(TServerFixture, UnknownAddressesAndOversizedBodiesAreRefused) {
-    for (const std::string path : {"/scripts/nosuchscript", "/scripts/", "/scripts/login/../termparams", "/nothing",
-                                   "/web/secret", "/scripts/%27;DROP"}) {
+    for (const std::string path : {"/scripts/nosuchscript", "/scripts/", "/scripts/login/../termparams",
+                                   "/nothing", "/web/secret", "/scripts/%27;DROP"}) {
         const TServerReply r = Get(path);
         EXPECT_EQ(r.HttpStatus, 404) << path;
         EXPECT_EQ(r.ErrCode(), 1404) << path;
