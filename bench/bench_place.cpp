@@ -58,8 +58,9 @@ std::string PlaceBody(const std::string& session, int rnd) {
 void RunClient(int port, int index, TResults& out) {
     httplib::Client client("127.0.0.1", port);
     const std::string number = std::to_string(100000 + index);
-    const std::string logonBody = "username=bench" + std::to_string(index) + "&password=bench-password&SessionID=000" +
-                                  number + "&CKey=000000001&SKey=000000002&AppVersion=4.11&ForceLogin=1";
+    const std::string logonBody = "username=bench" + std::to_string(index) +
+                                  "&password=bench-password&SessionID=000" + number +
+                                  "&CKey=000000001&SKey=000000002&AppVersion=4.11&ForceLogin=1";
     // Twenty connects at the same instant can overflow the listen queue; a terminal would log on again.
     httplib::Result logon = client.Post("/scripts/login", logonBody, "application/x-www-form-urlencoded");
     for (int attempt = 0; !logon && attempt < 3; ++attempt)
@@ -86,8 +87,8 @@ void RunClient(int port, int index, TResults& out) {
 }
 
 void BM_TwentyTerminalsPlacing(benchmark::State& state) {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("kalvo-bench-place-" + std::to_string(std::random_device{}()));
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("kalvo-bench-place-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(dir);
     {
         TServerConfig config;

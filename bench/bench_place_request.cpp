@@ -8,22 +8,20 @@
 
 namespace {
 
-void FillSlip(TBetSlip400& slip)
-{
+void FillSlip(TBetSlip400& slip) {
     for (int i = 1; i <= TBetSlip400::MaxSelections; ++i) {
         TOdds odds(OddsNotation::Uk);
         odds.SetValueAndText(1.0 + i / 10.0, QStringLiteral("%1/10").arg(i));
         auto selection = std::make_unique<TBetEvent400>(
-            QStringLiteral("Home %1 v Away %1").arg(i), QStringLiteral("League"), QStringLiteral("Match result"), 0,
-            QString::number(i), 1000 + i, 5000 + i, 1, 1, QString(), 90000 + i, QStringLiteral("1"),
-            QStringLiteral("Home"), 4, odds, 0.0);
+            QStringLiteral("Home %1 v Away %1").arg(i), QStringLiteral("League"),
+            QStringLiteral("Match result"), 0, QString::number(i), 1000 + i, 5000 + i, 1, 1, QString(),
+            90000 + i, QStringLiteral("1"), QStringLiteral("Home"), 4, odds, 0.0);
         slip.Add(selection);
     }
     slip.Stake = 12.5;
 }
 
-void BM_BuildAndEncodePlace20(benchmark::State& state)
-{
+void BM_BuildAndEncodePlace20(benchmark::State& state) {
     TBetSlip400 slip;
     FillSlip(slip);
     for (auto _ : state) {

@@ -62,8 +62,8 @@ void SetStatus(TDatabase& db, TRequest& r, int status, std::int64_t amountCents,
 // Seconds between two of our UTC time texts.
 long long SecondsSince(const std::string& then) {
     std::tm t{};
-    if (std::sscanf(then.c_str(), "%d-%d-%d %d:%d:%d", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour, &t.tm_min,
-                    &t.tm_sec) != 6)
+    if (std::sscanf(then.c_str(), "%d-%d-%d %d:%d:%d", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour,
+                    &t.tm_min, &t.tm_sec) != 6)
         return 0;
     t.tm_year -= 1900;
     t.tm_mon -= 1;
@@ -89,7 +89,8 @@ void PlaceAuthorised(TDatabase& db, TRequest& r) {
         SetStatus(db, r, TAuthorisations::Refused, 0, "unreadable order");
         return;
     }
-    auto placed = TBetBook::PlaceAuthorised(db, r.Session, std::get<TPlaceOrder>(parsed), r.AuthAmountCents, r.Id);
+    auto placed =
+        TBetBook::PlaceAuthorised(db, r.Session, std::get<TPlaceOrder>(parsed), r.AuthAmountCents, r.Id);
     if (std::holds_alternative<TOrderError>(placed)) {
         // An event has started since the trader decided: the bet can no longer be taken.
         SetStatus(db, r, TAuthorisations::Refused, 0, "closed before placing");
@@ -116,7 +117,8 @@ void TAuthorisations::Poll(TDatabase& db, const TSession& session, const TFormDa
     std::optional<TRequest> r = Load(db, *id);
     // A terminal sees its own requests only.
     if (!r || r->Session.TerminalId != session.TerminalId) {
-        reply.Refuse(BetCode::UnknownAuthorisation, "There is no such authorisation request for this counter.");
+        reply.Refuse(BetCode::UnknownAuthorisation,
+                     "There is no such authorisation request for this counter.");
         return;
     }
     if (*command == CommandWithdraw && !r->BetId && r->Status != Refused)
@@ -134,8 +136,8 @@ void TAuthorisations::Poll(TDatabase& db, const TSession& session, const TFormDa
         TBetBook::ReplayBet(db, *r->BetId, reply);
 }
 
-std::string TAuthorisations::Decide(TDatabase& db, std::int64_t id, TDecision decision, std::int64_t amountCents,
-                                    const std::string& trader) {
+std::string TAuthorisations::Decide(TDatabase& db, std::int64_t id, TDecision decision,
+                                    std::int64_t amountCents, const std::string& trader) {
     TTransaction transaction(db);
     std::optional<TRequest> r = Load(db, id);
     if (!r)
@@ -148,7 +150,8 @@ std::string TAuthorisations::Decide(TDatabase& db, std::int64_t id, TDecision de
         break;
     case TDecision::AcceptLower:
         if (amountCents <= 0 || amountCents >= r->RequestedCents)
-            return "A lower amount must be above 0.00 and below the " + FormatCents(r->RequestedCents) + " asked.";
+            return "A lower amount must be above 0.00 and below the " + FormatCents(r->RequestedCents) +
+                   " asked.";
         SetStatus(db, *r, AuthorisedAmount, amountCents, trader);
         break;
     case TDecision::Refuse:
@@ -162,8 +165,9 @@ std::string TAuthorisations::Decide(TDatabase& db, std::int64_t id, TDecision de
 std::vector<TAuthorisations::TOpenRequest> TAuthorisations::TakeOpen(TDatabase& db) {
     std::vector<TOpenRequest> list;
     TTransaction transaction(db);
-    TStatement& q = db.Query("SELECT id, terminal_id, created_at, requested_cents, allowed_cents, refusal_code, status"
-                             " FROM authorisations WHERE status IN (2, 3) ORDER BY id");
+    TStatement& q =
+        db.Query("SELECT id, terminal_id, created_at, requested_cents, allowed_cents, refusal_code, status"
+                 " FROM authorisations WHERE status IN (2, 3) ORDER BY id");
     while (q.Step())
         list.push_back({q.Int(0), q.Int(1), q.Text(2), q.Int(3), q.Int(4), static_cast<int>(q.Int(5)),
                         static_cast<int>(q.Int(6))});

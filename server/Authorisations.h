@@ -29,7 +29,8 @@ public:
 
     // autoSeconds >= 0: a request still undecided after that long is decided by the rule: stakes up to
     // twice the allowed one in full, larger ones for twice the allowed stake.
-    static void Poll(TDatabase& db, const TSession& session, const TFormData& form, int autoSeconds, TReply& reply);
+    static void Poll(TDatabase& db, const TSession& session, const TFormData& form, int autoSeconds,
+                     TReply& reply);
 
     enum class TDecision { Accept, AcceptLower, Refuse };
     // A trader's decision; empty when taken, else why not.

@@ -43,7 +43,8 @@ TLines ReceiptLines(std::int64_t betId, std::int64_t receipt, const std::string&
         {"WINBONUS", FormatCents(f.WinBonus)},
         {"WINTAX", FormatCents(f.WinTax)},
         {"WBDESC", "Accumulator bonus " + Percent(f.BonusPercent)},
-        {"WTDESC", "Win tax " + Percent(terms.WinTaxPercent) + " above " + FormatCents(terms.WinTaxThresholdCents)},
+        {"WTDESC",
+         "Win tax " + Percent(terms.WinTaxPercent) + " above " + FormatCents(terms.WinTaxThresholdCents)},
         {"WINBTCAPTION", "Possible win before tax"},
         {"WINATCAPTION", "Possible win after tax"},
         {"DATEYEAR", placedAt.substr(0, 4)},
@@ -152,16 +153,17 @@ TBetBook::CheckSelections(TDatabase& db, const TPlaceOrder& order, bool checkPri
         const TOrderSelection& s = order.Selections[i];
         const std::string n = std::to_string(i + 1);
         TStatement& q = db.Query(
-            "SELECT o.event_id, o.bet_type, o.outcome_code, o.price, o.price_uk, o.price_us, o.min_folds, o.name,"
+            "SELECT o.event_id, o.bet_type, o.outcome_code, o.price, o.price_uk, o.price_us, o.min_folds, "
+            "o.name,"
             " e.event_code, e.title, e.kickoff, e.status FROM outcomes o JOIN events e ON e.id = o.event_id"
             " WHERE o.id = ?1");
         q.Bind(1, s.ObjectId);
         if (!q.Step() || q.Int(0) != s.EventId || !SameBetType(s.BetType, static_cast<int>(q.Int(1))) ||
             q.Int(2) != s.OutcomeCode) {
             q.Reset();
-            return TOrderError{BetCode::UnknownSelection, "Selection " + n + ": outcome " +
-                                                              std::to_string(s.ObjectId) + " of event " +
-                                                              std::to_string(s.EventId) + " is not on offer."};
+            return TOrderError{BetCode::UnknownSelection,
+                               "Selection " + n + ": outcome " + std::to_string(s.ObjectId) + " of event " +
+                                   std::to_string(s.EventId) + " is not on offer."};
         }
         TPricedSelection p{s, q.Text(8), q.Text(9), q.Text(7), static_cast<double>(q.Int(3)) / 100.0};
         const std::string decimal = FormatCents(q.Int(3));
@@ -175,21 +177,23 @@ TBetBook::CheckSelections(TDatabase& db, const TPlaceOrder& order, bool checkPri
         if (!open)
             return TOrderError{BetCode::EventClosed, p.Title + " has started; it takes no more bets."};
         if (checkPrices && !priceKnown)
-            return TOrderError{BetCode::PriceChanged, "The price of " + p.Name + " in " + p.Title + " is now " +
-                                                          decimal + ". Take the new price and place again."};
+            return TOrderError{BetCode::PriceChanged, "The price of " + p.Name + " in " + p.Title +
+                                                          " is now " + decimal +
+                                                          ". Take the new price and place again."};
         priced.push_back(std::move(p));
     }
     if (foldsNeeded > static_cast<std::int64_t>(priced.size()))
         return TOrderError{BetCode::TooFewSelections, foldsTitle + " needs at least " +
-                                                          std::to_string(foldsNeeded) + " selections on the bet."};
+                                                          std::to_string(foldsNeeded) +
+                                                          " selections on the bet."};
     if (checkPrices) {
         const double total = TotalOdds(priced);
         const auto sent = ParseAmountCents(order.TotalOddsText);
         if (!sent || std::fabs(static_cast<double>(*sent) / 100.0 - total) > 0.011) {
             char text[32];
             std::snprintf(text, sizeof text, "%.2f", total);
-            return TOrderError{BetCode::PriceChanged,
-                               std::string("The total odds are now ") + text + ". Check the prices and place again."};
+            return TOrderError{BetCode::PriceChanged, std::string("The total odds are now ") + text +
+                                                          ". Check the prices and place again."};
         }
     }
     return priced;
@@ -197,13 +201,15 @@ TBetBook::CheckSelections(TDatabase& db, const TPlaceOrder& order, bool checkPri
 
 std::int64_t TBetBook::Insert(TDatabase& db, const TSession& session, const TPlaceOrder& order,
                               const std::string& fingerprint, const std::vector<TPricedSelection>& selections,
-                              const TBetFigures& f, double totalOdds, std::optional<std::int64_t> authorisationId) {
+                              const TBetFigures& f, double totalOdds,
+                              std::optional<std::int64_t> authorisationId) {
     const std::string now = TClock::Now();
     TStatement& q = db.Query(
         "INSERT INTO bets (terminal_id, session_id, operator_id, rnd, fingerprint, receipt_number, placed_at,"
         " stake_cents, stake_tax_cents, net_stake_cents, total_odds, potential_win_cents, win_bonus_cents,"
         " win_tax_cents, selection_count, authorisation_id)"
-        " VALUES (?1, ?2, ?3, ?4, ?5, (SELECT COALESCE(MAX(receipt_number), 0) + 1 FROM bets WHERE terminal_id = ?1),"
+        " VALUES (?1, ?2, ?3, ?4, ?5, (SELECT COALESCE(MAX(receipt_number), 0) + 1 FROM bets WHERE "
+        "terminal_id = ?1),"
         " ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");
     q.Bind(1, session.TerminalId).Bind(2, session.LoginId).Bind(3, session.OperatorId);
     if (order.Rnd != 0 && !FindByRnd(db, session, order.Rnd))
@@ -222,9 +228,10 @@ std::int64_t TBetBook::Insert(TDatabase& db, const TSession& session, const TPla
 
     for (std::size_t i = 0; i < selections.size(); ++i) {
         const TPricedSelection& s = selections[i];
-        TStatement& sel = db.Query(
-            "INSERT INTO bet_selections (bet_id, position, event_code, title, selection, odds, event_id, outcome_id,"
-            " bet_type, odds_text, outcome_code, check_number) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+        TStatement& sel = db.Query("INSERT INTO bet_selections (bet_id, position, event_code, title, "
+                                   "selection, odds, event_id, outcome_id,"
+                                   " bet_type, odds_text, outcome_code, check_number) VALUES (?1, ?2, ?3, "
+                                   "?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
         sel.Bind(1, betId).Bind(2, static_cast<std::int64_t>(i + 1)).Bind(3, s.EventCode).Bind(4, s.Title);
         sel.Bind(5, s.Name).Bind(6, s.Price).Bind(7, s.Order.EventId).Bind(8, s.Order.ObjectId);
         sel.Bind(9, s.Order.BetType).Bind(10, s.Order.OddsText).Bind(11, s.Order.OutcomeCode);
@@ -321,14 +328,15 @@ void TBetBook::Place(TDatabase& db, const TSession& session, const TFormData& fo
         return;
     }
 
-    const std::int64_t betId = Insert(db, session, order, fingerprint, selections, figures, totalOdds, std::nullopt);
+    const std::int64_t betId =
+        Insert(db, session, order, fingerprint, selections, figures, totalOdds, std::nullopt);
     transaction.Commit();
     ReplayBet(db, betId, reply);
 }
 
 std::variant<std::int64_t, TOrderError> TBetBook::PlaceAuthorised(TDatabase& db, const TSession& session,
-                                                                   TPlaceOrder order, std::int64_t stakeCents,
-                                                                   std::int64_t authorisationId) {
+                                                                  TPlaceOrder order, std::int64_t stakeCents,
+                                                                  std::int64_t authorisationId) {
     const std::string fingerprint = order.Fingerprint();
     order.StakeCents = stakeCents;
     auto checked = CheckSelections(db, order, false);
@@ -337,8 +345,8 @@ std::variant<std::int64_t, TOrderError> TBetBook::PlaceAuthorised(TDatabase& db,
     const auto& selections = std::get<std::vector<TPricedSelection>>(checked);
     const std::optional<TTerminalTerms> terms = Terms(db, session.TerminalId);
     const double totalOdds = TotalOdds(selections);
-    const TBetFigures figures = ComputeFigures(order.StakeCents, totalOdds, static_cast<int>(selections.size()),
-                                               terms ? terms->Bet : TBetTerms{});
+    const TBetFigures figures = ComputeFigures(
+        order.StakeCents, totalOdds, static_cast<int>(selections.size()), terms ? terms->Bet : TBetTerms{});
     return Insert(db, session, order, fingerprint, selections, figures, totalOdds, authorisationId);
 }
 

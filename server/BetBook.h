@@ -64,12 +64,12 @@ public:
     static std::optional<TTerminalTerms> Terms(TDatabase& db, std::int64_t terminalId);
 
 private:
-    static std::variant<std::vector<TPricedSelection>, TOrderError> CheckSelections(TDatabase& db,
-                                                                                     const TPlaceOrder& order,
-                                                                                     bool checkPrices);
+    static std::variant<std::vector<TPricedSelection>, TOrderError>
+    CheckSelections(TDatabase& db, const TPlaceOrder& order, bool checkPrices);
     static std::int64_t Insert(TDatabase& db, const TSession& session, const TPlaceOrder& order,
-                               const std::string& fingerprint, const std::vector<TPricedSelection>& selections,
-                               const TBetFigures& figures, double totalOdds, std::optional<std::int64_t> authorisationId);
+                               const std::string& fingerprint,
+                               const std::vector<TPricedSelection>& selections, const TBetFigures& figures,
+                               double totalOdds, std::optional<std::int64_t> authorisationId);
 };
 
 } // namespace kalvo_server

@@ -5,12 +5,14 @@
 
 namespace {
 
-std::int64_t PercentOf(std::int64_t cents, int percent) { return std::llround(cents * (percent / 100.0)); }
+std::int64_t PercentOf(std::int64_t cents, int percent) {
+    return std::llround(cents * (percent / 100.0));
+}
 
 } // namespace
 
-TBetFigures ComputeFigures(std::int64_t grossStakeCents, double totalOdds, int selections, const TBetTerms& terms)
-{
+TBetFigures ComputeFigures(std::int64_t grossStakeCents, double totalOdds, int selections,
+                           const TBetTerms& terms) {
     TBetFigures f;
     f.GrossStake = grossStakeCents;
     f.StakeTax = PercentOf(grossStakeCents, terms.StakeTaxPercent);
@@ -25,8 +27,7 @@ TBetFigures ComputeFigures(std::int64_t grossStakeCents, double totalOdds, int s
 }
 
 std::int64_t LargestStakeWithin(std::int64_t stakeCents, std::int64_t winLimitCents, double totalOdds,
-                                int selections, const TBetTerms& terms)
-{
+                                int selections, const TBetTerms& terms) {
     std::int64_t low = 0;
     std::int64_t high = stakeCents;
     while (low < high) {

@@ -29,7 +29,8 @@ struct TBetFigures {
     std::int64_t NetWin() const { return GrossWin() - WinTax; }
 };
 
-TBetFigures ComputeFigures(std::int64_t grossStakeCents, double totalOdds, int selections, const TBetTerms& terms);
+TBetFigures ComputeFigures(std::int64_t grossStakeCents, double totalOdds, int selections,
+                           const TBetTerms& terms);
 
 // The largest stake, in cents and not above stakeCents, whose gross win stays within winLimitCents.
 std::int64_t LargestStakeWithin(std::int64_t stakeCents, std::int64_t winLimitCents, double totalOdds,

@@ -22,8 +22,7 @@ struct TFields {
     }
 };
 
-std::string Encode(const std::string& text)
-{
+std::string Encode(const std::string& text) {
     static const char hex[] = "0123456789ABCDEF";
     std::string out;
     for (const char ch : text) {
@@ -39,8 +38,7 @@ std::string Encode(const std::string& text)
     return out;
 }
 
-std::vector<std::string> Split(const std::string& text, char separator)
-{
+std::vector<std::string> Split(const std::string& text, char separator) {
     std::vector<std::string> parts;
     std::string::size_type start = 0;
     while (true) {
@@ -52,8 +50,7 @@ std::vector<std::string> Split(const std::string& text, char separator)
     }
 }
 
-std::optional<std::int64_t> ParseDigits(const std::string& text, std::size_t maxDigits)
-{
+std::optional<std::int64_t> ParseDigits(const std::string& text, std::size_t maxDigits) {
     if (text.empty() || text.size() > maxDigits)
         return std::nullopt;
     std::int64_t value = 0;
@@ -63,20 +60,20 @@ std::optional<std::int64_t> ParseDigits(const std::string& text, std::size_t max
     return value;
 }
 
-TOrderError Malformed(const std::string& what) { return {OrderCodes::Malformed, "Bad bet request: " + what}; }
+TOrderError Malformed(const std::string& what) {
+    return {OrderCodes::Malformed, "Bad bet request: " + what};
+}
 
 } // namespace
 
-std::optional<std::int64_t> ParseId(const std::string& text)
-{
+std::optional<std::int64_t> ParseId(const std::string& text) {
     const auto value = ParseDigits(text, 10);
     if (!value || *value < 1 || *value > 2147483647)
         return std::nullopt;
     return value;
 }
 
-std::optional<std::int64_t> ParseAmountCents(const std::string& text)
-{
+std::optional<std::int64_t> ParseAmountCents(const std::string& text) {
     const auto dot = text.find('.');
     const std::string whole = text.substr(0, dot);
     const std::string fraction = dot == std::string::npos ? std::string() : text.substr(dot + 1);
@@ -95,16 +92,14 @@ std::optional<std::int64_t> ParseAmountCents(const std::string& text)
     return *units * 100 + cents;
 }
 
-std::string FormatCents(std::int64_t cents)
-{
+std::string FormatCents(std::int64_t cents) {
     const bool negative = cents < 0;
     const std::int64_t a = negative ? -cents : cents;
     std::string text = std::to_string(a / 100) + '.' + (a % 100 < 10 ? "0" : "") + std::to_string(a % 100);
     return negative ? "-" + text : text;
 }
 
-std::string TPlaceOrder::Fingerprint() const
-{
+std::string TPlaceOrder::Fingerprint() const {
     std::ostringstream out;
     out << StakeCents << '|' << TotalOddsText;
     for (const auto& s : Selections)
@@ -113,8 +108,7 @@ std::string TPlaceOrder::Fingerprint() const
     return out.str();
 }
 
-std::string TPlaceOrder::Body() const
-{
+std::string TPlaceOrder::Body() const {
     std::string arrays[4];
     std::string body = "BET_TYPE=35000";
     for (std::size_t i = 0; i < Selections.size(); ++i) {
@@ -135,8 +129,7 @@ std::string TPlaceOrder::Body() const
     return body;
 }
 
-std::variant<TPlaceOrder, TOrderError> ParsePlaceOrder(const TFormData& form)
-{
+std::variant<TPlaceOrder, TOrderError> ParsePlaceOrder(const TFormData& form) {
     TFields Find{form, {}};
     for (const char* name : {"BET_TYPE", "LC", "COUPON_TYPE"}) {
         const std::string* value = Find(name);
@@ -148,8 +141,8 @@ std::variant<TPlaceOrder, TOrderError> ParsePlaceOrder(const TFormData& form)
     if (!count)
         return Malformed("MCOUNT is not a number");
     if (*count < 1 || *count > TPlaceOrder::MaxSelections)
-        return TOrderError{OrderCodes::SelectionCount, "A bet needs 1 to 20 selections; this one has " +
-                                                           std::to_string(*count) + "."};
+        return TOrderError{OrderCodes::SelectionCount,
+                           "A bet needs 1 to 20 selections; this one has " + std::to_string(*count) + "."};
 
     TPlaceOrder order;
     const std::string* stake = Find("STAKE");
@@ -170,7 +163,8 @@ std::variant<TPlaceOrder, TOrderError> ParsePlaceOrder(const TFormData& form)
     const auto data = Split(*Find("OBJ_DATA_ARR"), ';');
     const auto n = static_cast<std::size_t>(*count);
     if (objects.size() != n || events.size() != n || odds.size() != n || data.size() != n)
-        return Malformed("MCOUNT and the lengths of OBJECTS_ARR, EVENT_ARR, ODDS_ARR and OBJ_DATA_ARR differ");
+        return Malformed(
+            "MCOUNT and the lengths of OBJECTS_ARR, EVENT_ARR, ODDS_ARR and OBJ_DATA_ARR differ");
 
     std::set<std::int64_t> seenEvents;
     for (std::size_t i = 0; i < n; ++i) {

@@ -21,8 +21,9 @@ std::optional<std::string> DecodeBase64(const std::string& text) {
     if (text.empty() || text.size() % 4 != 0 || text.size() > 1024)
         return std::nullopt;
     std::string out(text.size() / 4 * 3, '\0');
-    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    const int n =
+        EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
     if (n < 0)
         return std::nullopt;
     std::size_t length = static_cast<std::size_t>(n);
@@ -43,8 +44,8 @@ std::optional<std::string> Trader(TRequestContext& context) {
     if (colon == std::string::npos)
         return std::nullopt;
     const std::string user = decoded->substr(0, colon);
-    TStatement& q = context.Db().Query(
-        "SELECT username, password_salt, password_hash, password_iterations FROM traders WHERE username = ?1");
+    TStatement& q = context.Db().Query("SELECT username, password_salt, password_hash, password_iterations "
+                                       "FROM traders WHERE username = ?1");
     q.Bind(1, user);
     std::optional<std::string> name;
     if (q.Step()) {
@@ -64,10 +65,12 @@ void AskForLogin(httplib::Response& res) {
 
 std::string RequestRow(const TAuthorisations::TOpenRequest& r) {
     const std::string id = std::to_string(r.Id);
-    const std::string form = "<form method=\"post\" action=\"/web/" + std::string(TBettingRoutes::AdminDecide) +
+    const std::string form = "<form method=\"post\" action=\"/web/" +
+                             std::string(TBettingRoutes::AdminDecide) +
                              "\"><input type=\"hidden\" name=\"id\" value=\"" + id + "\">";
-    return "<tr><td>" + id + "</td><td>" + std::to_string(r.TerminalId) + "</td><td>" + THtml::Escape(r.CreatedAt) +
-           "</td><td>" + (r.RefusalCode == BetCode::StakeAboveLimit ? "stake" : "possible win") +
+    return "<tr><td>" + id + "</td><td>" + std::to_string(r.TerminalId) + "</td><td>" +
+           THtml::Escape(r.CreatedAt) + "</td><td>" +
+           (r.RefusalCode == BetCode::StakeAboveLimit ? "stake" : "possible win") +
            "</td><td class=\"num\">" + THtml::Money(r.RequestedCents) + "</td><td class=\"num\">" +
            THtml::Money(r.AllowedCents) + "</td><td>" + form +
            "<button name=\"action\" value=\"accept\">Accept</button></form>" + form +
@@ -125,8 +128,8 @@ void TBettingRoutes::Register(TRouter& router) {
         TBetBook::Place(context.Db(), session, context.Form(), reply);
     });
     router.SessionScript("zrtauth", [](TRequestContext& context, const TSession& session, TReply& reply) {
-        TAuthorisations::Poll(context.Db(), session, context.Form(), context.Server().Config.AutoAuthoriseSeconds,
-                              reply);
+        TAuthorisations::Poll(context.Db(), session, context.Form(),
+                              context.Server().Config.AutoAuthoriseSeconds, reply);
     });
     router.Page(AdminPage, [](TRequestContext& context, httplib::Response& res) {
         if (!Trader(context))

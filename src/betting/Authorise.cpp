@@ -17,10 +17,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TF_Authorise::TF_Authorise(QWidget* owner, TUBBet& betData, const QString& allowedStakeText, TBetSlip400& slip,
-                           int betId)
-    : QDialog(owner), BetId(betId), AllowedStakeText(allowedStakeText), FBetData(betData), FSlip(slip)
-{
+TF_Authorise::TF_Authorise(QWidget* owner, TUBBet& betData, const QString& allowedStakeText,
+                           TBetSlip400& slip, int betId)
+    : QDialog(owner), BetId(betId), AllowedStakeText(allowedStakeText), FBetData(betData), FSlip(slip) {
     setWindowTitle(QStringLiteral("Authorise Bet"));
     BuildControls();
     Timer1.setObjectName(QStringLiteral("Timer1"));
@@ -29,8 +28,7 @@ TF_Authorise::TF_Authorise(QWidget* owner, TUBBet& betData, const QString& allow
     connect(&Timer1, &QTimer::timeout, this, &TF_Authorise::Timer1Timer);
 }
 
-void TF_Authorise::BuildControls()
-{
+void TF_Authorise::BuildControls() {
     auto makeLabel = [this](const char* name) {
         auto* label = new QLabel(this);
         label->setObjectName(QLatin1String(name));
@@ -75,8 +73,7 @@ void TF_Authorise::BuildControls()
     layout->addLayout(buttons);
 }
 
-void TF_Authorise::showEvent(QShowEvent* event)
-{
+void TF_Authorise::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!FShownOnce) {
         FShownOnce = true;
@@ -84,8 +81,7 @@ void TF_Authorise::showEvent(QShowEvent* event)
     }
 }
 
-void TF_Authorise::FormShow()
-{
+void TF_Authorise::FormShow() {
     btnReqAuth->setText(Texts().Text(379));
     btnAcceptBet->setText(Texts().Text(53));
     btnCancel->setText(Texts().Text(3));
@@ -102,8 +98,7 @@ void TF_Authorise::FormShow()
     labStakePrompt->setText(Texts().Text(AllowedStakeText.isEmpty() ? 373 : 372));
 }
 
-void TF_Authorise::CoverButtons()
-{
+void TF_Authorise::CoverButtons() {
     const QColor colour = TAppTextStrings::ColourFromRef(Texts().ButtonTextColour());
     ReqAuthButton = new TTerminalButton(this, btnReqAuth, colour, 379, false, true);
     AcceptBetButton = new TTerminalButton(this, btnAcceptBet, colour, 53, false, true);
@@ -115,19 +110,16 @@ void TF_Authorise::CoverButtons()
         SetButtonEnabled(cover, true);
 }
 
-void TF_Authorise::SetButtonEnabled(TTerminalButton* cover, bool enabled)
-{
+void TF_Authorise::SetButtonEnabled(TTerminalButton* cover, bool enabled) {
     if (cover)
         cover->setEnabled(enabled);
 }
 
-void TF_Authorise::ShowStatus(int textNumber)
-{
+void TF_Authorise::ShowStatus(int textNumber) {
     labShowStatus->setText(QStringLiteral("Status(%1): ").arg(AuthStatus) + Texts().Text(textNumber));
 }
 
-void TF_Authorise::btnReqAuthClick()
-{
+void TF_Authorise::btnReqAuthClick() {
     Timer1.stop();
     SetButtonEnabled(ReqAuthButton, false);
     SetButtonEnabled(AcceptBetButton, false);
@@ -135,8 +127,7 @@ void TF_Authorise::btnReqAuthClick()
     Poll(0);
 }
 
-void TF_Authorise::btnAcceptBetClick()
-{
+void TF_Authorise::btnAcceptBetClick() {
     Timer1.stop();
     SetButtonEnabled(AcceptBetButton, false);
     SetButtonEnabled(CancelButton, false);
@@ -146,8 +137,7 @@ void TF_Authorise::btnAcceptBetClick()
         done(QDialog::Accepted);
 }
 
-void TF_Authorise::btnCancelClick()
-{
+void TF_Authorise::btnCancelClick() {
     Timer1.stop();
     // The server only holds a request once it has answered with a waiting or refused status; only then
     // is there something to withdraw.
@@ -156,15 +146,13 @@ void TF_Authorise::btnCancelClick()
     done(QDialog::Rejected);
 }
 
-void TF_Authorise::Timer1Timer()
-{
+void TF_Authorise::Timer1Timer() {
     Timer1.stop();
     Dialogs::ProcessMessages(10);
     Poll(RespStatus);
 }
 
-int TF_Authorise::AuthRequest(int command)
-{
+int TF_Authorise::AuthRequest(int command) {
     QStringList lines{QStringLiteral("data3=%1").arg(BetId)};
     if (command > 0)
         lines << QStringLiteral("data4=%1").arg(command);
@@ -187,8 +175,7 @@ int TF_Authorise::AuthRequest(int command)
     return AuthStatus;
 }
 
-void TF_Authorise::Poll(int command)
-{
+void TF_Authorise::Poll(int command) {
     switch (AuthRequest(command)) {
     case StatusWaiting:
         OnWaiting(StatusWaiting, 374);
@@ -210,8 +197,7 @@ void TF_Authorise::Poll(int command)
     }
 }
 
-void TF_Authorise::OnWaiting(int status, int textNumber)
-{
+void TF_Authorise::OnWaiting(int status, int textNumber) {
     if (ShownStatus != status) {
         ShownStatus = status;
         ShowStatus(textNumber);
@@ -219,15 +205,13 @@ void TF_Authorise::OnWaiting(int status, int textNumber)
     Timer1.start();
 }
 
-void TF_Authorise::GetAttention()
-{
+void TF_Authorise::GetAttention() {
     Dialogs::Beep();
     activateWindow();
     raise();
 }
 
-void TF_Authorise::OnRefused()
-{
+void TF_Authorise::OnRefused() {
     GetAttention();
     ShownStatus = StatusRefused;
     ShowStatus(376);
@@ -236,8 +220,7 @@ void TF_Authorise::OnRefused()
     done(QDialog::Rejected);
 }
 
-void TF_Authorise::Offer(int textNumber, const QPoint& infoAt)
-{
+void TF_Authorise::Offer(int textNumber, const QPoint& infoAt) {
     Offered = true;
     GetAttention();
     labAllowedStake->setText(AuthAmount.AsText());
@@ -246,8 +229,7 @@ void TF_Authorise::Offer(int textNumber, const QPoint& infoAt)
     SetButtonEnabled(AcceptBetButton, true);
 }
 
-void TF_Authorise::OnAuthorisedAmount()
-{
+void TF_Authorise::OnAuthorisedAmount() {
     if (!Offered) {
         const QRect frame = frameGeometry();
         Offer(378, QPoint(frame.right() + 5, frame.top()));
@@ -260,8 +242,7 @@ void TF_Authorise::OnAuthorisedAmount()
         Timer1.start();
 }
 
-void TF_Authorise::OnAuthorised()
-{
+void TF_Authorise::OnAuthorised() {
     if (!Offered) {
         FullyAuthorised = true;
         const QRect frame = frameGeometry();
@@ -274,8 +255,7 @@ void TF_Authorise::OnAuthorised()
         Timer1.start();
 }
 
-void TF_Authorise::Placed()
-{
+void TF_Authorise::Placed() {
     NetStake.SetValue(PlacedReply.FloatValue(QStringLiteral("NETSTAKE")));
     GrossStake.SetValue(PlacedReply.FloatValue(QStringLiteral("GRSTAKE")));
     Tax.SetValue(PlacedReply.FloatValue(QStringLiteral("TAX")));

@@ -31,7 +31,8 @@ public:
     static constexpr int CommandWithdraw = 14;
     static constexpr int CommandPlaceAuthorised = 15;
 
-    TF_Authorise(QWidget* owner, TUBBet& betData, const QString& allowedStakeText, TBetSlip400& slip, int betId);
+    TF_Authorise(QWidget* owner, TUBBet& betData, const QString& allowedStakeText, TBetSlip400& slip,
+                 int betId);
 
     // The handlers, public so the placing's tests can drive the state machine step by step.
     void btnReqAuthClick();

@@ -4,31 +4,33 @@
 #include "platform/DateTimeText.h"
 
 TBetEvent400::TBetEvent400(const QString& title, const QString& subTitle, const QString& betTypeName,
-                           int eventNumber, const QString& eventCode, int eventGroupId, int eventId, int betType,
-                           int minFolds, const QString& kickoffText, int objectId, const QString& selName,
-                           const QString& selText, int outcomeCode, const TOdds& odds, double kickoff)
+                           int eventNumber, const QString& eventCode, int eventGroupId, int eventId,
+                           int betType, int minFolds, const QString& kickoffText, int objectId,
+                           const QString& selName, const QString& selText, int outcomeCode, const TOdds& odds,
+                           double kickoff)
     : BetType(betType), EventNumber(eventNumber), EventId(eventId), EventGroupId(eventGroupId),
       MinFolds(minFolds), EventCode(eventCode), BetTypeName(betTypeName), SubTitle(subTitle), Title(title),
       KickoffText(kickoffText), Kickoff(kickoff), OutcomeCode(outcomeCode), ObjectId(objectId),
-      SelName(selName), SelText(selText), Odds(odds)
-{
+      SelName(selName), SelText(selText), Odds(odds) {
     if (ObjectId > 0)
         ComputeCheckNumber();
 }
 
-void TBetEvent400::Reset() { *this = TBetEvent400(); KickoffText = QStringLiteral("0"); }
+void TBetEvent400::Reset() {
+    *this = TBetEvent400();
+    KickoffText = QStringLiteral("0");
+}
 
-QString TBetEvent400::KickoffDisplay()
-{
+QString TBetEvent400::KickoffDisplay() {
     if (Kickoff > 0.0) {
         const QDateTime at = OleDateToDateTime(Kickoff);
-        KickoffText = ShortDateText(at.date()) + QLatin1Char(' ') + at.time().toString(QStringLiteral("hh:mm"));
+        KickoffText =
+            ShortDateText(at.date()) + QLatin1Char(' ') + at.time().toString(QStringLiteral("hh:mm"));
     }
     return KickoffText;
 }
 
-void TBetEvent400::ComputeCheckNumber()
-{
+void TBetEvent400::ComputeCheckNumber() {
     TCheckNumber check;
     CheckNumber = static_cast<qint32>(check.Compute(ObjectId));
 }

@@ -4,16 +4,16 @@
 
 #include <algorithm>
 
-TBetSlip400::TBetSlip400(TCheckNumber::TDraw draw) : FDraw(std::move(draw)) { DrawRandomNumber(); }
+TBetSlip400::TBetSlip400(TCheckNumber::TDraw draw) : FDraw(std::move(draw)) {
+    DrawRandomNumber();
+}
 
-void TBetSlip400::DrawRandomNumber()
-{
+void TBetSlip400::DrawRandomNumber() {
     RandomNumber = FDraw ? TCheckNumber(FDraw).Key : TCheckNumber().Key;
     RandomText = QString::number(RandomNumber);
 }
 
-void TBetSlip400::Clear()
-{
+void TBetSlip400::Clear() {
     FoldsRequired = 0;
     Stake = 0.0;
     LastMatchHeader.clear();
@@ -24,8 +24,7 @@ void TBetSlip400::Clear()
     DrawRandomNumber();
 }
 
-bool TBetSlip400::Add(std::unique_ptr<TBetEvent400>& selection)
-{
+bool TBetSlip400::Add(std::unique_ptr<TBetEvent400>& selection) {
     if (!selection || Count() >= MaxSelections || HoldsEventId(selection->EventId))
         return false;
     FoldsRequired = std::max(FoldsRequired, selection->MinFolds);
@@ -33,26 +32,23 @@ bool TBetSlip400::Add(std::unique_ptr<TBetEvent400>& selection)
     return true;
 }
 
-bool TBetSlip400::HoldsEventId(int eventId) const
-{
-    return std::any_of(Selections.begin(), Selections.end(), [&](const auto& s) { return s->EventId == eventId; });
+bool TBetSlip400::HoldsEventId(int eventId) const {
+    return std::any_of(Selections.begin(), Selections.end(),
+                       [&](const auto& s) { return s->EventId == eventId; });
 }
 
-void TBetSlip400::RemoveAt(size_t index)
-{
+void TBetSlip400::RemoveAt(size_t index) {
     Selections.erase(Selections.begin() + static_cast<std::ptrdiff_t>(index));
     RecomputeFoldsRequired();
 }
 
-void TBetSlip400::RecomputeFoldsRequired()
-{
+void TBetSlip400::RecomputeFoldsRequired() {
     FoldsRequired = 0;
     for (const auto& s : Selections)
         FoldsRequired = std::max(FoldsRequired, s->MinFolds);
 }
 
-int TBetSlip400::RemoveByEventId(int eventId)
-{
+int TBetSlip400::RemoveByEventId(int eventId) {
     for (size_t i = 0; i < Selections.size(); ++i) {
         if (Selections[i]->EventId == eventId) {
             RemoveAt(i);
@@ -62,8 +58,7 @@ int TBetSlip400::RemoveByEventId(int eventId)
     return NotFound;
 }
 
-int TBetSlip400::RemoveByEventNumber(int eventNumber)
-{
+int TBetSlip400::RemoveByEventNumber(int eventNumber) {
     for (size_t i = 0; i < Selections.size(); ++i) {
         if (Selections[i]->EventNumber == eventNumber) {
             RemoveAt(i);
@@ -73,49 +68,48 @@ int TBetSlip400::RemoveByEventNumber(int eventNumber)
     return NotFound;
 }
 
-TBetEvent400* TBetSlip400::FindByEventId(int eventId) const
-{
+TBetEvent400* TBetSlip400::FindByEventId(int eventId) const {
     for (const auto& s : Selections)
         if (s->EventId == eventId)
             return s.get();
     return nullptr;
 }
 
-TBetEvent400* TBetSlip400::FindByEventNumber(int eventNumber) const
-{
+TBetEvent400* TBetSlip400::FindByEventNumber(int eventNumber) const {
     for (const auto& s : Selections)
         if (s->EventNumber == eventNumber)
             return FindByEventId(s->EventId);
     return nullptr;
 }
 
-bool TBetSlip400::HasEventNumber(int eventNumber) const
-{
-    return eventNumber >= 1 &&
-           std::any_of(Selections.begin(), Selections.end(), [&](const auto& s) { return s->EventNumber == eventNumber; });
+bool TBetSlip400::HasEventNumber(int eventNumber) const {
+    return eventNumber >= 1 && std::any_of(Selections.begin(), Selections.end(),
+                                           [&](const auto& s) { return s->EventNumber == eventNumber; });
 }
 
-bool TBetSlip400::HasEventId(int eventId) const { return eventId >= 1 && HoldsEventId(eventId); }
+bool TBetSlip400::HasEventId(int eventId) const {
+    return eventId >= 1 && HoldsEventId(eventId);
+}
 
-bool TBetSlip400::HasEventGroup(int eventGroupId) const
-{
+bool TBetSlip400::HasEventGroup(int eventGroupId) const {
     return eventGroupId >= 1 && std::any_of(Selections.begin(), Selections.end(),
                                             [&](const auto& s) { return s->EventGroupId == eventGroupId; });
 }
 
-bool TBetSlip400::HasOutcome(int eventId, int objectId) const
-{
+bool TBetSlip400::HasOutcome(int eventId, int objectId) const {
     const TBetEvent400* s = FindByEventId(eventId);
     return s && s->ObjectId == objectId;
 }
 
-QString TBetSlip400::StakeText() const { return FormatFixed(Stake, 2); }
+QString TBetSlip400::StakeText() const {
+    return FormatFixed(Stake, 2);
+}
 
 namespace {
 
 template <typename F>
-QString JoinSelections(const std::vector<std::unique_ptr<TBetEvent400>>& selections, QChar separator, F part)
-{
+QString JoinSelections(const std::vector<std::unique_ptr<TBetEvent400>>& selections, QChar separator,
+                       F part) {
     QStringList parts;
     parts.reserve(static_cast<qsizetype>(selections.size()));
     for (const auto& s : selections)
@@ -125,23 +119,20 @@ QString JoinSelections(const std::vector<std::unique_ptr<TBetEvent400>>& selecti
 
 } // namespace
 
-QString TBetSlip400::ObjectsArray() const
-{
-    return JoinSelections(Selections, u',', [](const TBetEvent400& s) { return QString::number(s.ObjectId); });
+QString TBetSlip400::ObjectsArray() const {
+    return JoinSelections(Selections, u',',
+                          [](const TBetEvent400& s) { return QString::number(s.ObjectId); });
 }
 
-QString TBetSlip400::EventsArray() const
-{
+QString TBetSlip400::EventsArray() const {
     return JoinSelections(Selections, u',', [](const TBetEvent400& s) { return QString::number(s.EventId); });
 }
 
-QString TBetSlip400::OddsArray() const
-{
+QString TBetSlip400::OddsArray() const {
     return JoinSelections(Selections, u',', [](const TBetEvent400& s) { return s.Odds.GetText(); });
 }
 
-QString TBetSlip400::TotalOddsText() const
-{
+QString TBetSlip400::TotalOddsText() const {
     if (Selections.empty())
         return QString();
     double total = 1.0;
@@ -150,8 +141,7 @@ QString TBetSlip400::TotalOddsText() const
     return TOdds::FromDecimal(total).GetText();
 }
 
-QString TBetSlip400::ObjectDataArray() const
-{
+QString TBetSlip400::ObjectDataArray() const {
     return JoinSelections(Selections, u';', [](const TBetEvent400& s) {
         return QStringLiteral("%1,%2,%3,%4")
             .arg(QString::number(s.ObjectId), s.Odds.GetText(), QString::number(s.OutcomeCode),
@@ -159,8 +149,7 @@ QString TBetSlip400::ObjectDataArray() const
     });
 }
 
-QString TBetSlip400::FillCouponListing(QStringList& memo)
-{
+QString TBetSlip400::FillCouponListing(QStringList& memo) {
     memo.clear();
     LastMatchHeader.clear();
     FoldsRequired = 1;
@@ -172,7 +161,8 @@ QString TBetSlip400::FillCouponListing(QStringList& memo)
         switch (s->BetType) {
         case BetTypes::MatchResult:
         case BetTypes::Listed:
-            memo << s->Title << s->SubTitle << s->BetTypeName + QStringLiteral(", ") + s->SelText + QStringLiteral(": ") + price
+            memo << s->Title << s->SubTitle
+                 << s->BetTypeName + QStringLiteral(", ") + s->SelText + QStringLiteral(": ") + price
                  << QStringLiteral(" ");
             total *= s->Odds.GetValue();
             break;
@@ -185,7 +175,8 @@ QString TBetSlip400::FillCouponListing(QStringList& memo)
                 LastMatchHeader = s->Title;
                 memo << s->Title;
             }
-            memo << s->SubTitle << s->SelName + QStringLiteral(": [") + s->SelText + QStringLiteral("] ") + price;
+            memo << s->SubTitle
+                 << s->SelName + QStringLiteral(": [") + s->SelText + QStringLiteral("] ") + price;
             total *= s->Odds.GetValue();
             break;
         default:

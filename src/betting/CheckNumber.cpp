@@ -7,16 +7,21 @@ namespace {
 // A broken or exhausted source must not hang the counter: the draw gives up after this many tries.
 constexpr int MaxDraws = 64;
 
-quint32 SystemDraw() { return QRandomGenerator::system()->generate(); }
+quint32 SystemDraw() {
+    return QRandomGenerator::system()->generate();
+}
 
 } // namespace
 
-TCheckNumber::TCheckNumber() { DrawKey(&SystemDraw); }
+TCheckNumber::TCheckNumber() {
+    DrawKey(&SystemDraw);
+}
 
-TCheckNumber::TCheckNumber(const TDraw& draw) { DrawKey(draw); }
+TCheckNumber::TCheckNumber(const TDraw& draw) {
+    DrawKey(draw);
+}
 
-void TCheckNumber::DrawKey(const TDraw& draw)
-{
+void TCheckNumber::DrawKey(const TDraw& draw) {
     // Draws are multiplied until the product reaches ten digits. A zero draw would pin the product at 0,
     // and a wrapped product of 0 would do the same, so both are skipped. A key of 0 means "no number"
     // to the server, so the key is never left at 0.
@@ -34,8 +39,7 @@ void TCheckNumber::DrawKey(const TDraw& draw)
         Key = 1;
 }
 
-quint32 TCheckNumber::Compute(qint32 objectId)
-{
+quint32 TCheckNumber::Compute(qint32 objectId) {
     // Knuth's multiplicative hash spreads neighbouring outcome ids over the whole range before they
     // meet the key, so a receipt's check numbers reveal nothing about each other.
     const quint32 mixed = static_cast<quint32>(objectId) * 2654435761u;
@@ -43,4 +47,6 @@ quint32 TCheckNumber::Compute(qint32 objectId)
     return Check;
 }
 
-QString TCheckNumber::Format(quint32 check) { return QStringLiteral("%1").arg(check, 4, 10, QLatin1Char('0')); }
+QString TCheckNumber::Format(quint32 check) {
+    return QStringLiteral("%1").arg(check, 4, 10, QLatin1Char('0'));
+}

@@ -8,8 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TF_Ledger::TF_Ledger(QWidget* owner) : QDialog(owner)
-{
+TF_Ledger::TF_Ledger(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("F_Ledger"));
     setWindowTitle(QStringLiteral("Ledger"));
     resize(900, 640);
@@ -32,13 +31,11 @@ TF_Ledger::TF_Ledger(QWidget* owner) : QDialog(owner)
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-QString TF_Ledger::LedgerAddress() const
-{
+QString TF_Ledger::LedgerAddress() const {
     return Texts().Text(325) + QStringLiteral("?terminalid=") + TerminalIdText;
 }
 
-void TF_Ledger::showEvent(QShowEvent* event)
-{
+void TF_Ledger::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     WebBrow->Navigate(LedgerAddress());
 }

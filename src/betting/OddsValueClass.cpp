@@ -2,4 +2,6 @@
 
 #include "betting/Odds.h"
 
-QString TOddsValueClass::GetText() const { return OddsType == OddsNotation::Decimal ? AsText() : Text; }
+QString TOddsValueClass::GetText() const {
+    return OddsType == OddsNotation::Decimal ? AsText() : Text;
+}

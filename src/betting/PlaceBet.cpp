@@ -15,8 +15,7 @@
 #include <QVBoxLayout>
 
 TF_PlaceBet::TF_PlaceBet(QWidget* owner, TBetSlip400& slip, const QString& stakeText)
-    : QDialog(owner), StakeText(stakeText), Slip(&slip)
-{
+    : QDialog(owner), StakeText(stakeText), Slip(&slip) {
     setWindowTitle(QStringLiteral("Placing Bet"));
     panPlacing = new QLabel(QStringLiteral("Placing Bet"), this);
     panPlacing->setObjectName(QStringLiteral("panPlacing"));
@@ -40,8 +39,7 @@ struct TBetDataScope {
 
 } // namespace
 
-int TF_PlaceBet::Place()
-{
+int TF_PlaceBet::Place() {
     TBetDataScope scope(BetData);
     Stake = TolerantStrToFloat(StakeText);
     Slip->Stake = Stake;
@@ -66,8 +64,7 @@ int TF_PlaceBet::Place()
     return ResultPlaced;
 }
 
-int TF_PlaceBet::SendRequest(double minStake)
-{
+int TF_PlaceBet::SendRequest(double minStake) {
     const QStringList lines = TPlaceRequest::Build(*Slip);
     const bool sent = Connection().PostForm(UrlList().URL(QStringLiteral("PLACE")), lines);
     ReplyList = Connection().ReplyList();
@@ -94,8 +91,7 @@ int TF_PlaceBet::SendRequest(double minStake)
     return code;
 }
 
-int TF_PlaceBet::HandleLimitCode(int code)
-{
+int TF_PlaceBet::HandleLimitCode(int code) {
     const bool authorizeEnabled = ReplyList.IntValue(QStringLiteral("AuthorizeEnabled")) != 0;
     if (!authorizeEnabled) {
         Dialogs::ShowMessage(ReplyList.Value(QStringLiteral("ERRMSG")));
@@ -110,8 +106,7 @@ int TF_PlaceBet::HandleLimitCode(int code)
     return Authorise();
 }
 
-int TF_PlaceBet::Authorise()
-{
+int TF_PlaceBet::Authorise() {
     const QString maxBetText = BetData->MaxBetText;
     TF_Authorise dialog(this, *BetData, maxBetText, *Slip, BetData->BetId);
     const int shown = Dialogs::RunModal(dialog);

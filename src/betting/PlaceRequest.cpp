@@ -3,8 +3,7 @@
 #include "betting/BetSlip400.h"
 #include "betting/CheckNumber.h"
 
-QStringList TPlaceRequest::Build(TBetSlip400& slip, TCheckNumber& check)
-{
+QStringList TPlaceRequest::Build(TBetSlip400& slip, TCheckNumber& check) {
     for (const auto& s : slip.Selections)
         s->CheckNumber = static_cast<qint32>(check.Compute(s->ObjectId));
 
@@ -15,16 +14,18 @@ QStringList TPlaceRequest::Build(TBetSlip400& slip, TCheckNumber& check)
     for (int i = 0; i < slip.Count(); ++i)
         lines << QStringLiteral("BET_TYPE_%1=%2").arg(i + 1).arg(slip.Item(i).BetType);
     lines << QStringLiteral("LC=") + constant << QStringLiteral("COUPON_TYPE=") + constant
-          << QStringLiteral("MCOUNT=") + QString::number(slip.Count()) << QStringLiteral("STAKE=") + slip.StakeText()
-          << QStringLiteral("OBJECTS_ARR=") + slip.ObjectsArray() << QStringLiteral("EVENT_ARR=") + slip.EventsArray()
-          << QStringLiteral("ODDS_ARR=") + slip.OddsArray() << QStringLiteral("TOT_ODDS=") + slip.TotalOddsText()
+          << QStringLiteral("MCOUNT=") + QString::number(slip.Count())
+          << QStringLiteral("STAKE=") + slip.StakeText()
+          << QStringLiteral("OBJECTS_ARR=") + slip.ObjectsArray()
+          << QStringLiteral("EVENT_ARR=") + slip.EventsArray()
+          << QStringLiteral("ODDS_ARR=") + slip.OddsArray()
+          << QStringLiteral("TOT_ODDS=") + slip.TotalOddsText()
           << QStringLiteral("RND=") + QString::number(slip.RandomNumber)
           << QStringLiteral("OBJ_DATA_ARR=") + slip.ObjectDataArray();
     return lines;
 }
 
-QStringList TPlaceRequest::Build(TBetSlip400& slip)
-{
+QStringList TPlaceRequest::Build(TBetSlip400& slip) {
     TCheckNumber check;
     return Build(slip, check);
 }

@@ -4,8 +4,7 @@
 #include "platform/Convert.h"
 #include "platform/DateTimeText.h"
 
-void TReceiptDateTime::Read(const TBaseStringList& reply)
-{
+void TReceiptDateTime::Read(const TBaseStringList& reply) {
     Day = reply.Value(QStringLiteral("DATEDAY"));
     Month = reply.Value(QStringLiteral("DATEMONTH"));
     Year = reply.Value(QStringLiteral("DATEYEAR"));
@@ -14,8 +13,7 @@ void TReceiptDateTime::Read(const TBaseStringList& reply)
     Sec = reply.Value(QStringLiteral("DATESEC"));
 }
 
-QString TReceiptDateTime::Text() const
-{
+QString TReceiptDateTime::Text() const {
     const int year = StrToInt(Year);
     const int month = StrToInt(Month);
     const int day = StrToInt(Day);

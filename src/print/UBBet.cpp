@@ -5,8 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 
-int TUBBet::ReadPlaceReply(const TBaseStringList& reply, double minStake)
-{
+int TUBBet::ReadPlaceReply(const TBaseStringList& reply, double minStake) {
     try {
         BetId = reply.IntValue(QStringLiteral("BETID"));
         const int code = StrToInt(reply.Value(QStringLiteral("ERRCODE")));
@@ -28,8 +27,9 @@ int TUBBet::ReadPlaceReply(const TBaseStringList& reply, double minStake)
         Dialogs::ShowMessage(QStringLiteral("A error occured when updating bet data: ") + e.Message());
     } catch (const std::exception& e) {
         const QString what = QString::fromUtf8(e.what());
-        Dialogs::ShowMessage(what.isEmpty() ? QStringLiteral("A Unexpected error occured when updating bet data.")
-                                            : QStringLiteral("A error occured when updating bet data: ") + what);
+        Dialogs::ShowMessage(what.isEmpty()
+                                 ? QStringLiteral("A Unexpected error occured when updating bet data.")
+                                 : QStringLiteral("A error occured when updating bet data: ") + what);
     } catch (...) {
         Dialogs::ShowMessage(QStringLiteral("A Unexpected error occured when updating bet data."));
     }

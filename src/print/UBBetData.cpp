@@ -6,8 +6,7 @@
 namespace {
 
 // The server writes "null" for a caption it leaves to the terminal's previous one.
-void TakeCaption(QString& field, const TBaseStringList& reply, const char* key)
-{
+void TakeCaption(QString& field, const TBaseStringList& reply, const char* key) {
     const QString text = reply.Value(QLatin1String(key));
     if (text.compare(QLatin1String("null"), Qt::CaseInsensitive) != 0)
         field = text;
@@ -15,8 +14,7 @@ void TakeCaption(QString& field, const TBaseStringList& reply, const char* key)
 
 } // namespace
 
-void TUBBetData::ReadReceiptData(const TBaseStringList& reply)
-{
+void TUBBetData::ReadReceiptData(const TBaseStringList& reply) {
     Xbdo = reply.IntValue(QStringLiteral("XBDO")) != 0;
     BetId = reply.IntValue(QStringLiteral("BETID"));
 
@@ -48,8 +46,7 @@ void TUBBetData::ReadReceiptData(const TBaseStringList& reply)
     PreBetCode = reply.Value(QStringLiteral("PREBETCODE"));
 }
 
-void TUBBetData::ReadCaptions(const TBaseStringList& reply)
-{
+void TUBBetData::ReadCaptions(const TBaseStringList& reply) {
     TakeCaption(WinBonusDescription, reply, "WBDESC");
     TakeCaption(WinTaxDescription, reply, "WTDESC");
     TakeCaption(WinBeforeTaxCaption, reply, "WINBTCAPTION");

@@ -3,8 +3,7 @@
 #include "net/BaseStringList.h"
 #include "print/ReceiptDateTime.h"
 
-void TUBDepositData::ReadReceiptData(const TBaseStringList& reply)
-{
+void TUBDepositData::ReadReceiptData(const TBaseStringList& reply) {
     TransNum = reply.Value(QStringLiteral("TRANSNUM"));
     TReceiptDateTime parts;
     parts.Read(reply);

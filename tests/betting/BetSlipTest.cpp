@@ -10,21 +10,19 @@
 namespace {
 
 std::unique_ptr<TBetEvent400> Selection(int eventId, int objectId, const TOdds& odds, int minFolds = 1,
-                                        int betType = BetTypes::MatchResult, const QString& title = "Home v Away")
-{
-    return std::make_unique<TBetEvent400>(title, "Premier League", "Match result", 0, "E" + QString::number(eventId),
-                                          eventId * 10, eventId, betType, minFolds, "", objectId, "Sel",
-                                          "Home", OutcomeCodes::Home, odds, 0.0);
+                                        int betType = BetTypes::MatchResult,
+                                        const QString& title = "Home v Away") {
+    return std::make_unique<TBetEvent400>(
+        title, "Premier League", "Match result", 0, "E" + QString::number(eventId), eventId * 10, eventId,
+        betType, minFolds, "", objectId, "Sel", "Home", OutcomeCodes::Home, odds, 0.0);
 }
 
-std::unique_ptr<TBetEvent400> Decimal(int eventId, int objectId, double price, int minFolds = 1)
-{
+std::unique_ptr<TBetEvent400> Decimal(int eventId, int objectId, double price, int minFolds = 1) {
     return Selection(eventId, objectId, TOdds::FromDecimal(price), minFolds);
 }
 
 // A draw source that replays fixed values, then repeats the last.
-TCheckNumber::TDraw Sequence(std::deque<quint32> values)
-{
+TCheckNumber::TDraw Sequence(std::deque<quint32> values) {
     return [values]() mutable {
         const quint32 v = values.front();
         if (values.size() > 1)
@@ -33,23 +31,20 @@ TCheckNumber::TDraw Sequence(std::deque<quint32> values)
     };
 }
 
-void AddOrFail(TBetSlip400& slip, std::unique_ptr<TBetEvent400> selection)
-{
+void AddOrFail(TBetSlip400& slip, std::unique_ptr<TBetEvent400> selection) {
     ASSERT_TRUE(slip.Add(selection));
 }
 
 } // namespace
 
-TEST(CheckNumber, KeyMultipliesDrawsUpToNineDigits)
-{
+TEST(CheckNumber, KeyMultipliesDrawsUpToNineDigits) {
     EXPECT_EQ(TCheckNumber(Sequence({1234567890u})).Key, 234567890u);
     // 40000 * 50000 = 2,000,000,000: reaches ten digits on the second draw.
     EXPECT_EQ(TCheckNumber(Sequence({40000u, 50000u, 7u})).Key, 1u);
     EXPECT_EQ(TCheckNumber(Sequence({40000u, 60000u})).Key, 400000000u);
 }
 
-TEST(CheckNumber, DrawEndsWhenTheSourceYieldsZero)
-{
+TEST(CheckNumber, DrawEndsWhenTheSourceYieldsZero) {
     EXPECT_EQ(TCheckNumber(Sequence({0u, 0u, 3000000007u})).Key, 7u);
     // A product that lands on a multiple of 10^9 would give 0, which means "no number".
     EXPECT_EQ(TCheckNumber(Sequence({3000000000u})).Key, 1u);
@@ -61,8 +56,7 @@ TEST(CheckNumber, DrawEndsWhenTheSourceYieldsZero)
     EXPECT_LT(wraps.Key, TCheckNumber::KeyModulus);
 }
 
-TEST(CheckNumber, ComputeIsDeterministicNonNegativeAndPadded)
-{
+TEST(CheckNumber, ComputeIsDeterministicNonNegativeAndPadded) {
     TCheckNumber a(Sequence({1234567890u}));
     TCheckNumber b(Sequence({1234567890u}));
     for (const qint32 id : {0, 1, 2, 77, -5, 2147483647}) {
@@ -77,8 +71,7 @@ TEST(CheckNumber, ComputeIsDeterministicNonNegativeAndPadded)
     EXPECT_EQ(TCheckNumber::Format(123456), "123456");
 }
 
-TEST(BetEvent400, ConstructionComputesACheckNumberOnlyForAnOutcome)
-{
+TEST(BetEvent400, ConstructionComputesACheckNumberOnlyForAnOutcome) {
     const auto withOutcome = Decimal(5, 51, 1.5);
     EXPECT_EQ(withOutcome->Odds.GetText(), "1.50");
     EXPECT_EQ(withOutcome->EventGroupId, 50);
@@ -100,8 +93,7 @@ TEST(BetEvent400, ConstructionComputesACheckNumberOnlyForAnOutcome)
     EXPECT_EQ(byCode.Odds.GetText(), "0.00");
 }
 
-TEST(BetEvent400, KickoffDisplayUsesShortDateAndHoursMinutes)
-{
+TEST(BetEvent400, KickoffDisplayUsesShortDateAndHoursMinutes) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     auto s = Decimal(1, 1, 2.0);
     s->KickoffText = "as sent";
@@ -112,8 +104,7 @@ TEST(BetEvent400, KickoffDisplayUsesShortDateAndHoursMinutes)
     QLocale::setDefault(QLocale::c());
 }
 
-TEST(BetSlip400, TwentyFirstSelectionIsRefusedAndStaysWithTheCaller)
-{
+TEST(BetSlip400, TwentyFirstSelectionIsRefusedAndStaysWithTheCaller) {
     TBetSlip400 slip;
     for (int i = 1; i <= 20; ++i)
         AddOrFail(slip, Decimal(i, i * 100, 1.1));
@@ -124,8 +115,7 @@ TEST(BetSlip400, TwentyFirstSelectionIsRefusedAndStaysWithTheCaller)
     EXPECT_EQ(slip.Count(), 20);
 }
 
-TEST(BetSlip400, SecondSelectionForAnEventIsRefusedWhateverItsMarket)
-{
+TEST(BetSlip400, SecondSelectionForAnEventIsRefusedWhateverItsMarket) {
     TBetSlip400 slip;
     AddOrFail(slip, Decimal(7, 71, 1.5));
     auto otherOutcome = Decimal(7, 72, 3.0);
@@ -138,8 +128,7 @@ TEST(BetSlip400, SecondSelectionForAnEventIsRefusedWhateverItsMarket)
     EXPECT_FALSE(slip.HasOutcome(7, 72));
 }
 
-TEST(BetSlip400, FoldsRequiredFollowsAddsAndRemovals)
-{
+TEST(BetSlip400, FoldsRequiredFollowsAddsAndRemovals) {
     TBetSlip400 slip;
     AddOrFail(slip, Decimal(1, 11, 1.5, 1));
     AddOrFail(slip, Decimal(2, 21, 1.5, 3));
@@ -160,8 +149,7 @@ TEST(BetSlip400, FoldsRequiredFollowsAddsAndRemovals)
     EXPECT_EQ(slip.FoldsRequired, 0);
 }
 
-TEST(BetSlip400, FindsAndHasQueries)
-{
+TEST(BetSlip400, FindsAndHasQueries) {
     TBetSlip400 slip;
     auto byCode = std::make_unique<TBetEventByCode400>(1234, "1234", 40, 400, 1, "L", "T", "1X2", "");
     std::unique_ptr<TBetEvent400> asBase = std::move(byCode);
@@ -185,8 +173,7 @@ TEST(BetSlip400, FindsAndHasQueries)
     EXPECT_FALSE(slip.HasEventId(40));
 }
 
-TEST(BetSlip400, RandomNumberStaysWhileRetriedAndIsFreshAfterClear)
-{
+TEST(BetSlip400, RandomNumberStaysWhileRetriedAndIsFreshAfterClear) {
     TBetSlip400 slip(Sequence({1111111111u, 2222222222u, 3333333333u}));
     EXPECT_EQ(slip.RandomNumber, 111111111u);
     EXPECT_EQ(slip.RandomText, "111111111");
@@ -210,8 +197,7 @@ TEST(BetSlip400, RandomNumberStaysWhileRetriedAndIsFreshAfterClear)
     EXPECT_NE(a.RandomNumber, b.RandomNumber);
 }
 
-TEST(BetSlip400, CouponListingPerBetType)
-{
+TEST(BetSlip400, CouponListingPerBetType) {
     TBetSlip400 slip;
     auto result = Selection(1, 11, TOdds::FromDecimal(1.5), 1, BetTypes::MatchResult, "Arsenal v Spurs");
     result->SelText = "Home";
@@ -232,10 +218,17 @@ TEST(BetSlip400, CouponListingPerBetType)
     QStringList memo{"old line"};
     slip.LastMatchHeader = "stale";
     EXPECT_EQ(slip.FillCouponListing(memo), " 6.00");
-    const QStringList expected{"Arsenal v Spurs", "Premier League", "Match result, Home: 1.50", " ",
-                               "League winner", "  Arsenal    , 5.00",
-                               "Leeds v Hull", "Correct score", "1-0: [CS] 2.00",
-                               "Correct score", "2-1: [CS] 2.00"};
+    const QStringList expected{"Arsenal v Spurs",
+                               "Premier League",
+                               "Match result, Home: 1.50",
+                               " ",
+                               "League winner",
+                               "  Arsenal    , 5.00",
+                               "Leeds v Hull",
+                               "Correct score",
+                               "1-0: [CS] 2.00",
+                               "Correct score",
+                               "2-1: [CS] 2.00"};
     EXPECT_EQ(memo, expected);
     EXPECT_EQ(slip.FoldsRequired, 2);
     // Rebuilding starts from an empty header, so the match line is listed again.
@@ -248,8 +241,7 @@ TEST(BetSlip400, CouponListingPerBetType)
     EXPECT_EQ(empty.FoldsRequired, 1);
 }
 
-TEST(PlaceRequest, TwoSelectionExampleInDecimal)
-{
+TEST(PlaceRequest, TwoSelectionExampleInDecimal) {
     TBetSlip400 slip(Sequence({3123456789u}));
     AddOrFail(slip, Decimal(101, 1001, 1.5));
     AddOrFail(slip, Decimal(102, 1002, 2.0));
@@ -281,8 +273,7 @@ TEST(PlaceRequest, TwoSelectionExampleInDecimal)
     EXPECT_NE(check.Key, slip.RandomNumber);
 }
 
-TEST(PlaceRequest, UkNotationSendsTheServersTextsButMultipliesDecimals)
-{
+TEST(PlaceRequest, UkNotationSendsTheServersTextsButMultipliesDecimals) {
     TBetSlip400 slip(Sequence({3123456789u}));
     TOdds first(OddsNotation::Uk);
     first.SetValueAndText(1.5, "1/2");
@@ -304,8 +295,7 @@ TEST(PlaceRequest, UkNotationSendsTheServersTextsButMultipliesDecimals)
     EXPECT_TRUE(lines[12].contains(";1002,1/1,4,"));
 }
 
-TEST(PlaceRequest, EmptySlipSendsAnEmptyTotal)
-{
+TEST(PlaceRequest, EmptySlipSendsAnEmptyTotal) {
     TBetSlip400 slip;
     const QStringList lines = TPlaceRequest::Build(slip);
     EXPECT_EQ(lines, (QStringList{"BET_TYPE=35000", "LC=35000", "COUPON_TYPE=35000", "MCOUNT=0", "STAKE=0.00",

@@ -1,5 +1,5 @@
-#include "GlobalsFixture.h"
 #include "betting/Ledger.h"
+#include "GlobalsFixture.h"
 #include "platform/WebView.h"
 
 #include <QPushButton>
@@ -7,8 +7,7 @@
 
 class LedgerTest : public TGlobalsFixture {};
 
-TEST_F(LedgerTest, AddressIsText325WithTheTerminalId)
-{
+TEST_F(LedgerTest, AddressIsText325WithTheTerminalId) {
     const struct {
         const char* page;
         const char* id;
@@ -26,8 +25,7 @@ TEST_F(LedgerTest, AddressIsText325WithTheTerminalId)
     }
 }
 
-TEST_F(LedgerTest, MainMenuReturnsToTheLedgerStart)
-{
+TEST_F(LedgerTest, MainMenuReturnsToTheLedgerStart) {
     StoreTexts({{325, "http://srv/web/ledger"}});
     TF_Ledger ledger;
     ledger.TerminalIdText = "8";

@@ -7,23 +7,23 @@
 
 namespace {
 
-TBaseStringList Reply(const QString& text)
-{
+TBaseStringList Reply(const QString& text) {
     TBaseStringList list;
     list.SetText(text);
     return list;
 }
 
 struct TLocaleScope {
-    explicit TLocaleScope(QLocale::Language language) : Old(QLocale()) { QLocale::setDefault(QLocale(language)); }
+    explicit TLocaleScope(QLocale::Language language) : Old(QLocale()) {
+        QLocale::setDefault(QLocale(language));
+    }
     ~TLocaleScope() { QLocale::setDefault(Old); }
     QLocale Old;
 };
 
 } // namespace
 
-TEST(Odds, ConstructionAndSetters)
-{
+TEST(Odds, ConstructionAndSetters) {
     const TOdds empty(OddsNotation::Uk);
     EXPECT_EQ(empty.OddsType, 2);
     EXPECT_EQ(empty.GetValue(), 0.0);
@@ -58,8 +58,7 @@ struct TReadCase {
 
 class OddsReadFromReply : public ::testing::TestWithParam<TReadCase> {};
 
-TEST_P(OddsReadFromReply, TakesTheNotationsKeyOrFallsBackToTheDecimal)
-{
+TEST_P(OddsReadFromReply, TakesTheNotationsKeyOrFallsBackToTheDecimal) {
     const TBaseStringList reply = Reply("ODDS=3.1\r\nODDSUK=21/10\r\nODDS_2=1.85\r\nODDSUK_2=17/20\r\n"
                                         "ODDS_2_4= 1.9 \r\nODDSUS_2_4=-111\r\nODDS_7=2\r\nODDS_8=abc\r\n");
     const TReadCase c = GetParam();
@@ -70,16 +69,16 @@ TEST_P(OddsReadFromReply, TakesTheNotationsKeyOrFallsBackToTheDecimal)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OddsReadFromReply,
-                         ::testing::Values(TReadCase{2, 2, 0, 1.85, "17/20"}, TReadCase{3, 2, 0, 1.85, "1.85"},
-                                           TReadCase{1, 2, 0, 1.85, "1.85"}, TReadCase{2, 0, 5, 3.1, "21/10"},
-                                           TReadCase{1, 0, 5, 3.1, "3.10"}, TReadCase{3, 2, 4, 1.9, "-111"},
+                         ::testing::Values(TReadCase{2, 2, 0, 1.85, "17/20"},
+                                           TReadCase{3, 2, 0, 1.85, "1.85"}, TReadCase{1, 2, 0, 1.85, "1.85"},
+                                           TReadCase{2, 0, 5, 3.1, "21/10"}, TReadCase{1, 0, 5, 3.1, "3.10"},
+                                           TReadCase{3, 2, 4, 1.9, "-111"},
                                            // Any other notation shows the server's own decimal text.
                                            TReadCase{0, 7, 0, 2.0, "2"}, TReadCase{4, 2, 4, 1.9, "1.9"},
                                            TReadCase{1, 8, 0, 0.0, "0.00"}, TReadCase{2, 9, 0, 0.0, "0.00"},
                                            TReadCase{1, 9, 0, 0.0, "0.00"}));
 
-TEST(Odds, ReadsEitherSeparatorOnACommaLocale)
-{
+TEST(Odds, ReadsEitherSeparatorOnACommaLocale) {
     TLocaleScope german(QLocale::German);
     const TBaseStringList reply = Reply("ODDS_1=2.5\r\nODDS_2=2,5\r\nODDS_3=x\r\n");
     EXPECT_DOUBLE_EQ(TOdds::ReadFromReply(reply, 1, 0, 1).GetValue(), 2.5);
@@ -88,8 +87,7 @@ TEST(Odds, ReadsEitherSeparatorOnACommaLocale)
     EXPECT_DOUBLE_EQ(TOdds::ReadFromReply(reply, 3, 0, 1).GetValue(), 0.0);
 }
 
-TEST(OddsValueClass, MultipliesAndShowsTextOnlyForDecimal)
-{
+TEST(OddsValueClass, MultipliesAndShowsTextOnlyForDecimal) {
     TOddsValueClass total(OddsNotation::Decimal);
     EXPECT_EQ(total.GetText(), "0.00");
     total.SetValue(1.0);

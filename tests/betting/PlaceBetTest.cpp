@@ -1,9 +1,9 @@
+#include "betting/PlaceBet.h"
 #include "GlobalsFixture.h"
 #include "app/Globals.h"
 #include "app/TerminalButton.h"
 #include "betting/Authorise.h"
 #include "betting/BetSlip400.h"
-#include "betting/PlaceBet.h"
 #include "settings/AppTextStrings.h"
 #include "settings/RegistryTermApp.h"
 
@@ -17,19 +17,18 @@ namespace {
 const char* const PlacePath = "/scripts/place";
 const char* const AuthPath = "/scripts/zrtauthurl";
 
-const char* const ReceiptFigures = "NETSTAKE=38.00\r\nGROSSTAKE=40.00\r\nGRSTAKE=40.00\r\nSTAKETAX=2.00\r\nTAX=2.00\r\n"
-                                   "MAXWIN=120\r\nDATEDAY=13\r\nDATEMONTH=12\r\nDATEYEAR=2026\r\nDATEHOUR=10\r\n"
-                                   "DATEMIN=30\r\nDATESEC=0\r\n";
+const char* const ReceiptFigures =
+    "NETSTAKE=38.00\r\nGROSSTAKE=40.00\r\nGRSTAKE=40.00\r\nSTAKETAX=2.00\r\nTAX=2.00\r\n"
+    "MAXWIN=120\r\nDATEDAY=13\r\nDATEMONTH=12\r\nDATEYEAR=2026\r\nDATEHOUR=10\r\n"
+    "DATEMIN=30\r\nDATESEC=0\r\n";
 
-std::string Limit(int code, const char* maxBet, bool authorizeEnabled)
-{
+std::string Limit(int code, const char* maxBet, bool authorizeEnabled) {
     return "STATUS=0\r\nERRCODE=" + std::to_string(code) + "\r\nBETID=7001\r\nMAXBET=" + maxBet +
            "\r\nAuthorizeEnabled=" + (authorizeEnabled ? "1" : "0") +
            "\r\nERRMSG=Stake over limit\r\nBETERRMSG=Over your limit\r\n";
 }
 
-std::string Auth(int status, const std::string& extra = "")
-{
+std::string Auth(int status, const std::string& extra = "") {
     return "STATUS=0\r\nERRCODE=0\r\nAUSTATUS=" + std::to_string(status) + "\r\n" + extra;
 }
 
@@ -37,8 +36,7 @@ std::string Auth(int status, const std::string& extra = "")
 
 class PlaceBet_ : public TGlobalsFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         TGlobalsFixture::SetUp();
         FakeLogon(31, 4400, 987654321);
         std::map<int, QString> texts;
@@ -51,8 +49,7 @@ protected:
     }
 
     // Replies in turn to a path; the last reply repeats.
-    void Sequence(const std::string& path, std::deque<std::string> bodies)
-    {
+    void Sequence(const std::string& path, std::deque<std::string> bodies) {
         auto queue = std::make_shared<std::deque<std::string>>(std::move(bodies));
         Server->ReplyWith(path, [queue](const TRecordedRequest&) {
             TCannedReply reply{queue->front()};
@@ -62,8 +59,7 @@ protected:
         });
     }
 
-    std::vector<TRecordedRequest> RequestsTo(const std::string& path) const
-    {
+    std::vector<TRecordedRequest> RequestsTo(const std::string& path) const {
         std::vector<TRecordedRequest> out;
         for (const auto& r : Server->Requests())
             if (r.Path == path)
@@ -71,8 +67,7 @@ protected:
         return out;
     }
 
-    int Place(const QString& stake)
-    {
+    int Place(const QString& stake) {
         TF_PlaceBet placing(nullptr, Slip, stake);
         placing.ReceiptStep = [this](TF_PlaceBet& p) {
             ++ReceiptSteps;
@@ -88,8 +83,7 @@ protected:
     }
 
     // Runs the authorisation dialog with a script once the placing opens it.
-    void OnAuthorise(std::function<void(TF_Authorise&)> script)
-    {
+    void OnAuthorise(std::function<void(TF_Authorise&)> script) {
         Recorder->OnModal("TF_Authorise", [script](QDialog& d) {
             auto& dialog = dynamic_cast<TF_Authorise&>(d);
             script(dialog);
@@ -97,12 +91,12 @@ protected:
         });
     }
 
-    std::unique_ptr<TBetEvent400> First = std::make_unique<TBetEvent400>(
-        "Leeds v Hull", "Championship", "Match result", 0, "L1", 500, 101, 1, 1, "", 1001, "1", "Home", 4,
-        TOdds::FromDecimal(1.5), 0.0);
-    std::unique_ptr<TBetEvent400> Second = std::make_unique<TBetEvent400>(
-        "Bath v Yeovil", "National", "Match result", 0, "B1", 501, 102, 1, 2, "", 1002, "2", "Away", 1,
-        TOdds::FromDecimal(2.0), 0.0);
+    std::unique_ptr<TBetEvent400> First =
+        std::make_unique<TBetEvent400>("Leeds v Hull", "Championship", "Match result", 0, "L1", 500, 101, 1,
+                                       1, "", 1001, "1", "Home", 4, TOdds::FromDecimal(1.5), 0.0);
+    std::unique_ptr<TBetEvent400> Second =
+        std::make_unique<TBetEvent400>("Bath v Yeovil", "National", "Match result", 0, "B1", 501, 102, 1, 2,
+                                       "", 1002, "2", "Away", 1, TOdds::FromDecimal(2.0), 0.0);
     TBetSlip400 Slip;
     int ReceiptSteps = 0;
     int ReceiptNumber = -1;
@@ -112,10 +106,10 @@ protected:
     double PlacingStake = 0.0;
 };
 
-TEST_F(PlaceBet_, PlacedBetSendsTheSlipAndRunsTheReceiptStep)
-{
-    Server->Reply(PlacePath, std::string("STATUS=0\r\nERRCODE=0\r\nRECEIPT=88123\r\nBETID=5521\r\nTRANSNUM=T-77\r\n") +
-                                 ReceiptFigures);
+TEST_F(PlaceBet_, PlacedBetSendsTheSlipAndRunsTheReceiptStep) {
+    Server->Reply(PlacePath,
+                  std::string("STATUS=0\r\nERRCODE=0\r\nRECEIPT=88123\r\nBETID=5521\r\nTRANSNUM=T-77\r\n") +
+                      ReceiptFigures);
     EXPECT_EQ(Place("10"), TF_PlaceBet::ResultPlaced);
     EXPECT_EQ(ReceiptSteps, 1);
     EXPECT_EQ(ReceiptNumber, 88123);
@@ -129,17 +123,16 @@ TEST_F(PlaceBet_, PlacedBetSendsTheSlipAndRunsTheReceiptStep)
     std::vector<std::string> names;
     for (const auto& [name, value] : r.FormPairs)
         names.push_back(name);
-    EXPECT_EQ(names, (std::vector<std::string>{"loginid", "sessionid", "BET_TYPE", "BET_TYPE_1", "BET_TYPE_2", "LC",
-                                               "COUPON_TYPE", "MCOUNT", "STAKE", "OBJECTS_ARR", "EVENT_ARR",
-                                               "ODDS_ARR", "TOT_ODDS", "RND", "OBJ_DATA_ARR"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"loginid", "sessionid", "BET_TYPE", "BET_TYPE_1", "BET_TYPE_2",
+                                               "LC", "COUPON_TYPE", "MCOUNT", "STAKE", "OBJECTS_ARR",
+                                               "EVENT_ARR", "ODDS_ARR", "TOT_ODDS", "RND", "OBJ_DATA_ARR"}));
     EXPECT_EQ(r.Form("STAKE"), "10.00");
     EXPECT_EQ(r.Form("TOT_ODDS"), "3.00");
     EXPECT_EQ(r.Form("RND"), Slip.RandomText.toStdString());
     EXPECT_TRUE(Recorder->Log().isEmpty());
 }
 
-TEST_F(PlaceBet_, StakeBelowTheMinimumIsRefusedWithoutARequest)
-{
+TEST_F(PlaceBet_, StakeBelowTheMinimumIsRefusedWithoutARequest) {
     for (const char* stake : {"1.99", "abc", ""}) {
         Recorder->ClearLog();
         EXPECT_EQ(Place(stake), TF_PlaceBet::ResultNoReply);
@@ -149,8 +142,7 @@ TEST_F(PlaceBet_, StakeBelowTheMinimumIsRefusedWithoutARequest)
     EXPECT_EQ(ReceiptSteps, 0);
 }
 
-TEST_F(PlaceBet_, NoUsableReplyGives1108)
-{
+TEST_F(PlaceBet_, NoUsableReplyGives1108) {
     for (const char* body : {"ERRCODE=0\r\nRECEIPT=1\r\n", "STATUS=103\r\nERRCODE=0\r\n"}) {
         Recorder->ClearLog();
         Server->Reply(PlacePath, body);
@@ -161,8 +153,7 @@ TEST_F(PlaceBet_, NoUsableReplyGives1108)
     EXPECT_EQ(Slip.Count(), 2);
 }
 
-TEST_F(PlaceBet_, ServerRefusalShowsItsMessageAndReturnsTheCode)
-{
+TEST_F(PlaceBet_, ServerRefusalShowsItsMessageAndReturnsTheCode) {
     Server->Reply(PlacePath, "STATUS=0\r\nERRCODE=-3523\r\nBETERRMSG=The minimum stake is\r\n");
     EXPECT_EQ(Place("5"), -3523);
     // The bet record names the minimum; the placing repeats the server's text.
@@ -175,8 +166,7 @@ TEST_F(PlaceBet_, ServerRefusalShowsItsMessageAndReturnsTheCode)
     EXPECT_EQ(ReceiptSteps, 0);
 }
 
-TEST_F(PlaceBet_, ReplyWithoutAnErrorCodeIsNotTakenForAPlacedBet)
-{
+TEST_F(PlaceBet_, ReplyWithoutAnErrorCodeIsNotTakenForAPlacedBet) {
     Server->Reply(PlacePath, "STATUS=0\r\nRECEIPT=5\r\nBETID=6\r\n");
     const quint32 rnd = Slip.RandomNumber;
     EXPECT_EQ(Place("5"), -300);
@@ -186,8 +176,7 @@ TEST_F(PlaceBet_, ReplyWithoutAnErrorCodeIsNotTakenForAPlacedBet)
     EXPECT_EQ(Slip.RandomNumber, rnd);
 }
 
-TEST_F(PlaceBet_, AcceptedBetWithUnreadableFiguresStillCountsAsPlaced)
-{
+TEST_F(PlaceBet_, AcceptedBetWithUnreadableFiguresStillCountsAsPlaced) {
     // ERRCODE 0 means the bet exists; sending the slip again would only be refused as a repeat.
     Server->Reply(PlacePath, "STATUS=0\r\nERRCODE=0\r\nRECEIPT=12\r\nBETID=34\r\nDATEMONTH=13\r\n");
     EXPECT_EQ(Place("5"), TF_PlaceBet::ResultPlaced);
@@ -197,8 +186,7 @@ TEST_F(PlaceBet_, AcceptedBetWithUnreadableFiguresStillCountsAsPlaced)
     EXPECT_EQ(BetId, 34);
 }
 
-TEST_F(PlaceBet_, LimitCodesWithoutAuthorisation)
-{
+TEST_F(PlaceBet_, LimitCodesWithoutAuthorisation) {
     Server->Reply(PlacePath, Limit(-3516, "50.00", false));
     EXPECT_EQ(Place("80"), -3516);
     EXPECT_EQ(Recorder->Messages(), (QStringList{"Stake over limit"}));
@@ -218,8 +206,7 @@ TEST_F(PlaceBet_, LimitCodesWithoutAuthorisation)
     EXPECT_DOUBLE_EQ(Slip.Stake, 80.0);
 }
 
-TEST_F(PlaceBet_, AcceptingTheAllowedStakeBeforeAnyRequest)
-{
+TEST_F(PlaceBet_, AcceptingTheAllowedStakeBeforeAnyRequest) {
     Server->Reply(PlacePath, Limit(-3516, "50.00", true));
     Recorder->AnswerConfirm(true);
     OnAuthorise([](TF_Authorise& d) {
@@ -237,8 +224,7 @@ TEST_F(PlaceBet_, AcceptingTheAllowedStakeBeforeAnyRequest)
     EXPECT_EQ(ReceiptSteps, 0);
 }
 
-TEST_F(PlaceBet_, AcceptingWithoutAnAllowedStakeIsAnError)
-{
+TEST_F(PlaceBet_, AcceptingWithoutAnAllowedStakeIsAnError) {
     Server->Reply(PlacePath, Limit(-3800, "", true));
     Recorder->AnswerConfirm(true);
     OnAuthorise([](TF_Authorise& d) {
@@ -250,8 +236,7 @@ TEST_F(PlaceBet_, AcceptingWithoutAnAllowedStakeIsAnError)
     EXPECT_DOUBLE_EQ(Slip.Stake, 80.0);
 }
 
-TEST_F(PlaceBet_, WaitingTwiceShowsItsTextOnceThenRefusalEndsIt)
-{
+TEST_F(PlaceBet_, WaitingTwiceShowsItsTextOnceThenRefusalEndsIt) {
     Server->Reply(PlacePath, Limit(-3516, "50.00", true));
     Sequence(AuthPath, {Auth(2, "RESPSTATUS=4\r\n"), Auth(2, "RESPSTATUS=5\r\n"), Auth(3), Auth(9)});
     Recorder->AnswerConfirm(true);
@@ -272,12 +257,14 @@ TEST_F(PlaceBet_, WaitingTwiceShowsItsTextOnceThenRefusalEndsIt)
         d.Timer1Timer();
         EXPECT_EQ(d.labShowStatus->text(), "Status(9): T376");
         EXPECT_FALSE(d.Timer1.isActive());
-        EXPECT_EQ(Recorder->LastInformationPos(), QPoint(d.frameGeometry().right() + 5, d.frameGeometry().top()));
+        EXPECT_EQ(Recorder->LastInformationPos(),
+                  QPoint(d.frameGeometry().right() + 5, d.frameGeometry().top()));
     });
     EXPECT_EQ(Place("80"), TF_PlaceBet::OutcomeNotAuthorised);
     const auto polls = RequestsTo(AuthPath);
     ASSERT_EQ(polls.size(), 4u);
-    EXPECT_EQ(polls[0].FormPairs, (TPairs{{"loginid", "4400"}, {"sessionid", "987654321"}, {"data3", "7001"}}));
+    EXPECT_EQ(polls[0].FormPairs,
+              (TPairs{{"loginid", "4400"}, {"sessionid", "987654321"}, {"data3", "7001"}}));
     EXPECT_EQ(polls[1].Form("data4"), "4");
     EXPECT_EQ(polls[2].Form("data4"), "5");
     EXPECT_EQ(polls[3].FormPairs.size(), 3u);
@@ -285,12 +272,12 @@ TEST_F(PlaceBet_, WaitingTwiceShowsItsTextOnceThenRefusalEndsIt)
     EXPECT_EQ(ReceiptSteps, 0);
 }
 
-TEST_F(PlaceBet_, StatedAmountThenTransactionNumberPlacesTheAuthorisedBet)
-{
+TEST_F(PlaceBet_, StatedAmountThenTransactionNumberPlacesTheAuthorisedBet) {
     Server->Reply(PlacePath, Limit(-3522, "50.00", true));
-    Sequence(AuthPath, {Auth(11, "AUTHAMOUNT=40.00\r\n"),
-                        Auth(11, std::string("AUTHAMOUNT=40.00\r\nTRANSNUM=9911\r\nRECEIPT=88200\r\nBETID=7002\r\n") +
-                                     ReceiptFigures)});
+    Sequence(AuthPath,
+             {Auth(11, "AUTHAMOUNT=40.00\r\n"),
+              Auth(11, std::string("AUTHAMOUNT=40.00\r\nTRANSNUM=9911\r\nRECEIPT=88200\r\nBETID=7002\r\n") +
+                           ReceiptFigures)});
     Recorder->AnswerConfirm(true);
     OnAuthorise([](TF_Authorise& d) {
         d.ReqAuthButton->Click();
@@ -315,18 +302,19 @@ TEST_F(PlaceBet_, StatedAmountThenTransactionNumberPlacesTheAuthorisedBet)
     EXPECT_EQ(Recorder->Log().filter("info: ").join('|'), "info: T378");
 }
 
-TEST_F(PlaceBet_, FullAuthorisationPollsUntilPlaced)
-{
+TEST_F(PlaceBet_, FullAuthorisationPollsUntilPlaced) {
     Server->Reply(PlacePath, Limit(-3516, "50.00", true));
-    Sequence(AuthPath, {Auth(12, "AUTHAMOUNT=80.00\r\n"), Auth(12, "AUTHAMOUNT=80.00\r\nRESPSTATUS=15\r\n"),
-                        Auth(12, std::string("AUTHAMOUNT=80.00\r\nTRANSNUM=9912\r\nRECEIPT=88300\r\nBETID=7003\r\n") +
-                                     ReceiptFigures)});
+    Sequence(AuthPath,
+             {Auth(12, "AUTHAMOUNT=80.00\r\n"), Auth(12, "AUTHAMOUNT=80.00\r\nRESPSTATUS=15\r\n"),
+              Auth(12, std::string("AUTHAMOUNT=80.00\r\nTRANSNUM=9912\r\nRECEIPT=88300\r\nBETID=7003\r\n") +
+                           ReceiptFigures)});
     Recorder->AnswerConfirm(true);
     OnAuthorise([this](TF_Authorise& d) {
         d.ReqAuthButton->Click();
         EXPECT_TRUE(d.FullyAuthorised);
         EXPECT_EQ(d.labShowStatus->text(), "Status(12): T377");
-        EXPECT_EQ(Recorder->LastInformationPos(), QPoint(d.frameGeometry().left() + 25, d.frameGeometry().top() + 20));
+        EXPECT_EQ(Recorder->LastInformationPos(),
+                  QPoint(d.frameGeometry().left() + 25, d.frameGeometry().top() + 20));
         d.AcceptBetButton->Click();
         EXPECT_FALSE(d.CancelButton->isEnabled());
         EXPECT_TRUE(d.Timer1.isActive());
@@ -349,8 +337,7 @@ struct TCancelCase {
 
 class PlaceBetCancel : public PlaceBet_, public ::testing::WithParamInterface<TCancelCase> {};
 
-TEST_P(PlaceBetCancel, WithdrawsOnlyAfterAWaitingStatusWasShown)
-{
+TEST_P(PlaceBetCancel, WithdrawsOnlyAfterAWaitingStatusWasShown) {
     const TCancelCase c = GetParam();
     Server->Reply(PlacePath, Limit(-3516, "50.00", true));
     Sequence(AuthPath, {c.Replies.begin(), c.Replies.end()});
@@ -376,8 +363,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlaceBetCancel,
                                            TCancelCase{{Auth(11, "AUTHAMOUNT=40\r\n"), Auth(14)}, false},
                                            TCancelCase{{Auth(12, "AUTHAMOUNT=40\r\n"), Auth(14)}, false}));
 
-TEST_F(PlaceBet_, AFailedPollKeepsWaiting)
-{
+TEST_F(PlaceBet_, AFailedPollKeepsWaiting) {
     Server->Reply(PlacePath, Limit(-3516, "50.00", true));
     Sequence(AuthPath, {Auth(2, "RESPSTATUS=4\r\n"), "not a reply", Auth(11, "AUTHAMOUNT=45\r\n")});
     Recorder->AnswerConfirm(true);
@@ -395,8 +381,7 @@ TEST_F(PlaceBet_, AFailedPollKeepsWaiting)
     EXPECT_EQ(Place("80"), TF_PlaceBet::OutcomeNotAuthorised);
 }
 
-TEST_F(PlaceBet_, AFailedFirstRequestLeavesOnlyCancel)
-{
+TEST_F(PlaceBet_, AFailedFirstRequestLeavesOnlyCancel) {
     Server->Reply(PlacePath, Limit(-3516, "50.00", true));
     Server->Reply(AuthPath, "garbage");
     Recorder->AnswerConfirm(true);

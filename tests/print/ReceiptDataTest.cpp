@@ -9,18 +9,18 @@
 
 namespace {
 
-TBaseStringList Reply(const QString& text)
-{
+TBaseStringList Reply(const QString& text) {
     TBaseStringList list;
     list.SetText(text);
     return list;
 }
 
-const char* const Placed = "STATUS=0\r\nERRCODE=0\r\nBETID=5521\r\nXBDO=1\r\nNETSTAKE=9.50\r\nGROSSTAKE=10.00\r\n"
-                           "STAKETAX=0.50\r\nWINTAX=11\r\nWINBONUS=10\r\nMAXWIN=100\r\nWBDESC=Bonus 10%\r\n"
-                           "WTDESC=Win tax\r\nWINBTCAPTION=Win before tax\r\nWINATCAPTION=Win after tax\r\n"
-                           "TRANSNUM=778812\r\nDATEDAY=13\r\nDATEMONTH=12\r\nDATEYEAR=2026\r\nDATEHOUR=9\r\n"
-                           "DATEMIN=5\r\nDATESEC=7\r\nPREBETCODE=PB-99\r\n";
+const char* const Placed =
+    "STATUS=0\r\nERRCODE=0\r\nBETID=5521\r\nXBDO=1\r\nNETSTAKE=9.50\r\nGROSSTAKE=10.00\r\n"
+    "STAKETAX=0.50\r\nWINTAX=11\r\nWINBONUS=10\r\nMAXWIN=100\r\nWBDESC=Bonus 10%\r\n"
+    "WTDESC=Win tax\r\nWINBTCAPTION=Win before tax\r\nWINATCAPTION=Win after tax\r\n"
+    "TRANSNUM=778812\r\nDATEDAY=13\r\nDATEMONTH=12\r\nDATEYEAR=2026\r\nDATEHOUR=9\r\n"
+    "DATEMIN=5\r\nDATESEC=7\r\nPREBETCODE=PB-99\r\n";
 
 struct TUkLocale {
     TUkLocale() : Old(QLocale()) { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
@@ -30,8 +30,7 @@ struct TUkLocale {
 
 } // namespace
 
-TEST(UBBetData, ReadsEveryFigureOfAPlacedBet)
-{
+TEST(UBBetData, ReadsEveryFigureOfAPlacedBet) {
     TUkLocale uk;
     TUBBetData bet;
     bet.ReadReceiptData(Reply(Placed));
@@ -53,13 +52,13 @@ TEST(UBBetData, ReadsEveryFigureOfAPlacedBet)
     EXPECT_EQ(bet.PreBetCode, "PB-99");
 }
 
-TEST(UBBetData, ZeroTaxesStayPlainZeroAndNullCaptionsKeepTheirText)
-{
+TEST(UBBetData, ZeroTaxesStayPlainZeroAndNullCaptionsKeepTheirText) {
     TUBBetData bet;
     bet.WinTaxDescription = "kept";
     bet.WinBonusDescription = "emptied";
-    bet.ReadReceiptData(Reply("STAKETAX=0\r\nWINTAX=0.00\r\nWTDESC=NULL\r\nWBDESC=\r\nWINBTCAPTION=null\r\n"
-                              "DATEDAY=1\r\nDATEMONTH=1\r\nDATEYEAR=2027\r\nDATEHOUR=0\r\nDATEMIN=0\r\nDATESEC=0\r\n"));
+    bet.ReadReceiptData(
+        Reply("STAKETAX=0\r\nWINTAX=0.00\r\nWTDESC=NULL\r\nWBDESC=\r\nWINBTCAPTION=null\r\n"
+              "DATEDAY=1\r\nDATEMONTH=1\r\nDATEYEAR=2027\r\nDATEHOUR=0\r\nDATEMIN=0\r\nDATESEC=0\r\n"));
     EXPECT_EQ(bet.StakeTax.AsText(), "0.00");
     EXPECT_EQ(bet.WinTax.AsText(), "0.00");
     EXPECT_FALSE(bet.Xbdo);
@@ -69,16 +68,19 @@ TEST(UBBetData, ZeroTaxesStayPlainZeroAndNullCaptionsKeepTheirText)
     EXPECT_EQ(bet.WinAfterTaxCaption, "");
 }
 
-TEST(UBBetData, BadDatePartsRaiseTheConversionError)
-{
+TEST(UBBetData, BadDatePartsRaiseTheConversionError) {
     const struct {
         const char* Parts;
         const char* Message;
     } cases[] = {
-        {"DATEDAY=1\r\nDATEMONTH=13\r\nDATEYEAR=2026\r\nDATEHOUR=1\r\nDATEMIN=1\r\nDATESEC=1", "Invalid argument to date encode"},
-        {"DATEDAY=1\r\nDATEMONTH=1\r\nDATEYEAR=2026\r\nDATEHOUR=25\r\nDATEMIN=1\r\nDATESEC=1", "Invalid argument to time encode"},
-        {"DATEDAY=1\r\nDATEMONTH=1\r\nDATEYEAR=2026\r\nDATEHOUR=1\r\nDATEMIN=1", "'' is not a valid integer value"},
-        {"DATEDAY=x\r\nDATEMONTH=1\r\nDATEYEAR=2026\r\nDATEHOUR=1\r\nDATEMIN=1\r\nDATESEC=1", "'x' is not a valid integer value"},
+        {"DATEDAY=1\r\nDATEMONTH=13\r\nDATEYEAR=2026\r\nDATEHOUR=1\r\nDATEMIN=1\r\nDATESEC=1",
+         "Invalid argument to date encode"},
+        {"DATEDAY=1\r\nDATEMONTH=1\r\nDATEYEAR=2026\r\nDATEHOUR=25\r\nDATEMIN=1\r\nDATESEC=1",
+         "Invalid argument to time encode"},
+        {"DATEDAY=1\r\nDATEMONTH=1\r\nDATEYEAR=2026\r\nDATEHOUR=1\r\nDATEMIN=1",
+         "'' is not a valid integer value"},
+        {"DATEDAY=x\r\nDATEMONTH=1\r\nDATEYEAR=2026\r\nDATEHOUR=1\r\nDATEMIN=1\r\nDATESEC=1",
+         "'x' is not a valid integer value"},
     };
     for (const auto& c : cases) {
         TUBBetData bet;
@@ -99,20 +101,20 @@ protected:
     TUBBet Bet;
 };
 
-TEST_F(UBBet_, AcceptedBetReadsItsReceiptData)
-{
+TEST_F(UBBet_, AcceptedBetReadsItsReceiptData) {
     EXPECT_EQ(Bet.ReadPlaceReply(Reply(Placed), 2.0), 0);
     EXPECT_EQ(Bet.TransNum, "778812");
     EXPECT_EQ(Bet.BetId, 5521);
     EXPECT_TRUE(Recorder.Log().isEmpty());
 }
 
-TEST_F(UBBet_, LimitCodesKeepMaxBetSilently)
-{
+TEST_F(UBBet_, LimitCodesKeepMaxBetSilently) {
     for (const int code : {-3516, -3522}) {
         Bet.MaxBetText.clear();
         EXPECT_EQ(Bet.ReadPlaceReply(Reply(QStringLiteral("ERRCODE=%1\r\nMAXBET=50.00\r\nBETID=77\r\n"
-                                                          "BETERRMSG=Too much\r\n").arg(code)), 2.0),
+                                                          "BETERRMSG=Too much\r\n")
+                                               .arg(code)),
+                                     2.0),
                   code);
         EXPECT_EQ(Bet.MaxBetText, "50.00");
         EXPECT_EQ(Bet.BetId, 77);
@@ -121,10 +123,10 @@ TEST_F(UBBet_, LimitCodesKeepMaxBetSilently)
     EXPECT_TRUE(Recorder.Log().isEmpty());
 }
 
-TEST_F(UBBet_, OtherNegativeCodesShowTheServersMessage)
-{
+TEST_F(UBBet_, OtherNegativeCodesShowTheServersMessage) {
     Bet.MaxBetText = "old";
-    EXPECT_EQ(Bet.ReadPlaceReply(Reply("ERRCODE=-3523\r\nBETERRMSG=Stake below the minimum of\r\nMAXBET=9\r\n"), 2.0),
+    EXPECT_EQ(Bet.ReadPlaceReply(
+                  Reply("ERRCODE=-3523\r\nBETERRMSG=Stake below the minimum of\r\nMAXBET=9\r\n"), 2.0),
               -3523);
     EXPECT_EQ(Bet.MaxBetText, "");
     EXPECT_EQ(Bet.ReadPlaceReply(Reply("ERRCODE=-3800\r\nBETERRMSG=Limit reached\r\n"), 2.0), -3800);
@@ -132,8 +134,7 @@ TEST_F(UBBet_, OtherNegativeCodesShowTheServersMessage)
     EXPECT_EQ(Recorder.Messages(), (QStringList{"Stake below the minimum of 2.00", "Limit reached"}));
 }
 
-TEST_F(UBBet_, UnreadableRepliesGiveMinus300)
-{
+TEST_F(UBBet_, UnreadableRepliesGiveMinus300) {
     EXPECT_EQ(Bet.ReadPlaceReply(Reply("BETID=3\r\nSTATUS=0\r\n"), 2.0), TUBBet::CodeUnreadable);
     EXPECT_EQ(Bet.BetId, 3);
     EXPECT_EQ(Bet.ReadPlaceReply(Reply("ERRCODE=abc\r\n"), 2.0), -300);
@@ -144,8 +145,7 @@ TEST_F(UBBet_, UnreadableRepliesGiveMinus300)
                            "A error occured when updating bet data: '' is not a valid integer value"}));
 }
 
-TEST(UBDeposit, ReadsTransactionAndTime)
-{
+TEST(UBDeposit, ReadsTransactionAndTime) {
     TUkLocale uk;
     TUBDeposit deposit;
     deposit.ReadReceiptData(Reply(Placed));

@@ -11,8 +11,7 @@ namespace {
 
 using TList = std::vector<std::pair<std::string, std::string>>;
 
-std::string Body(const TList& pairs)
-{
+std::string Body(const TList& pairs) {
     std::string body;
     for (const auto& [name, value] : pairs) {
         if (!body.empty())
@@ -27,8 +26,7 @@ std::string Body(const TList& pairs)
     return body;
 }
 
-TList TwoSelections()
-{
+TList TwoSelections() {
     return {{"BET_TYPE", "35000"},
             {"BET_TYPE_1", "1"},
             {"BET_TYPE_2", "1"},
@@ -44,8 +42,7 @@ TList TwoSelections()
             {"OBJ_DATA_ARR", "1001,1.50,4,0042;1002,2.00,1,731209"}};
 }
 
-TFormData With(TList pairs, const std::string& name, const std::string& value)
-{
+TFormData With(TList pairs, const std::string& name, const std::string& value) {
     TList out;
     for (auto& p : pairs)
         if (p.first != name)
@@ -55,12 +52,13 @@ TFormData With(TList pairs, const std::string& name, const std::string& value)
     return TFormData("", Body(out));
 }
 
-TFormData Form(const TList& pairs) { return TFormData("", Body(pairs)); }
+TFormData Form(const TList& pairs) {
+    return TFormData("", Body(pairs));
+}
 
 } // namespace
 
-TEST(BetOrder, ReadsTheTwoSelectionExample)
-{
+TEST(BetOrder, ReadsTheTwoSelectionExample) {
     const auto result = ParsePlaceOrder(Form(TwoSelections()));
     ASSERT_TRUE(std::holds_alternative<TPlaceOrder>(result));
     const auto& order = std::get<TPlaceOrder>(result);
@@ -80,12 +78,13 @@ TEST(BetOrder, ReadsTheTwoSelectionExample)
     EXPECT_EQ(std::get<TPlaceOrder>(again).Body(), order.Body());
 }
 
-TEST(BetOrder, FingerprintIgnoresCheckNumbersButNotStakeOrPrices)
-{
+TEST(BetOrder, FingerprintIgnoresCheckNumbersButNotStakeOrPrices) {
     const auto base = std::get<TPlaceOrder>(ParsePlaceOrder(Form(TwoSelections()))).Fingerprint();
-    const auto resent = ParsePlaceOrder(With(TwoSelections(), "OBJ_DATA_ARR", "1001,1.50,4,9999;1002,2.00,1,0001"));
+    const auto resent =
+        ParsePlaceOrder(With(TwoSelections(), "OBJ_DATA_ARR", "1001,1.50,4,9999;1002,2.00,1,0001"));
     EXPECT_EQ(std::get<TPlaceOrder>(resent).Fingerprint(), base);
-    EXPECT_NE(std::get<TPlaceOrder>(ParsePlaceOrder(With(TwoSelections(), "STAKE", "10.01"))).Fingerprint(), base);
+    EXPECT_NE(std::get<TPlaceOrder>(ParsePlaceOrder(With(TwoSelections(), "STAKE", "10.01"))).Fingerprint(),
+              base);
 }
 
 struct TBadCase {
@@ -96,8 +95,7 @@ struct TBadCase {
 
 class BetOrderBad : public ::testing::TestWithParam<TBadCase> {};
 
-TEST_P(BetOrderBad, IsRefusedWithACode)
-{
+TEST_P(BetOrderBad, IsRefusedWithACode) {
     const TBadCase c = GetParam();
     const auto result = ParsePlaceOrder(With(TwoSelections(), c.Name, c.Value));
     ASSERT_TRUE(std::holds_alternative<TOrderError>(result)) << c.Name << "=" << c.Value;
@@ -125,8 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TBadCase{"RND", "4294967296", -3501}, TBadCase{"RND", "<absent>", -3501},
                       TBadCase{"RND", "' OR 1=1 --", -3501}));
 
-TEST(BetOrder, AmountsAreReadStrictly)
-{
+TEST(BetOrder, AmountsAreReadStrictly) {
     EXPECT_EQ(ParseAmountCents("12"), 1200);
     EXPECT_EQ(ParseAmountCents("12.5"), 1250);
     EXPECT_EQ(ParseAmountCents("0.05"), 5);

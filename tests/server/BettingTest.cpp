@@ -82,7 +82,8 @@ protected:
         q.Reset();
         return value;
     }
-    httplib::Result Admin(const std::string& user, const std::string& password, const std::string& body = {}) {
+    httplib::Result Admin(const std::string& user, const std::string& password,
+                          const std::string& body = {}) {
         httplib::Client client("127.0.0.1", Server->Port());
         client.set_basic_auth(user, password);
         if (body.empty())
@@ -107,14 +108,15 @@ TEST_F(Betting, PlacesTheTwoSelectionExampleWithEveryReceiptFigure) {
     EXPECT_EQ(r.Value("WINBONUS"), "0.00");
     EXPECT_EQ(r.Value("WINTAX"), "0.00");
     EXPECT_EQ(r.Value("PREBETCODE"), "PB1-1");
-    for (const char* key : {"WBDESC", "WTDESC", "WINBTCAPTION", "WINATCAPTION", "DATEYEAR", "DATEMONTH", "DATEDAY",
-                            "DATEHOUR", "DATEMIN", "DATESEC"})
+    for (const char* key : {"WBDESC", "WTDESC", "WINBTCAPTION", "WINATCAPTION", "DATEYEAR", "DATEMONTH",
+                            "DATEDAY", "DATEHOUR", "DATEMIN", "DATESEC"})
         EXPECT_FALSE(r.Value(key).empty()) << key;
     EXPECT_EQ(Count("bets"), 1);
     EXPECT_EQ(Count("bet_selections"), 2);
     EXPECT_EQ(One("SELECT group_concat(check_number || '@' || odds_text, ' ') FROM bet_selections"),
               "0042@1.85 0042@4.00");
-    EXPECT_EQ(One("SELECT stake_cents || '/' || potential_win_cents || '/' || rnd FROM bets"), "1000/7400/123456789");
+    EXPECT_EQ(One("SELECT stake_cents || '/' || potential_win_cents || '/' || rnd FROM bets"),
+              "1000/7400/123456789");
 }
 
 TEST_F(Betting, UkAndUsTextsAreTakenAsTheSamePrices) {
@@ -182,7 +184,8 @@ TEST_F(Betting, BadRequestsAreRefusedAndWriteNothing) {
         {"unequal arrays", Replace(good, "ODDS_ARR", "1.85"), -3501},
         {"text in ids", Replace(good, "OBJECTS_ARR", "1011,abc"), -3501},
         {"text in count", Replace(good, "MCOUNT", "two"), -3501},
-        {"duplicate event", PlacePairs({{101, 1, "1.85", 4}, {101, 2, "3.40", 2}}, "10.00", "6.29", "1"), -3506},
+        {"duplicate event", PlacePairs({{101, 1, "1.85", 4}, {101, 2, "3.40", 2}}, "10.00", "6.29", "1"),
+         -3506},
         {"sql in rnd", Replace(good, "RND", "1; DROP TABLE bets"), -3501},
     };
     for (const TRefusal& c : cases) {
@@ -271,7 +274,8 @@ TEST_F(Betting, RefusalWithdrawalAndOtherCounters) {
 
     Poll(withdrawn, TAuthorisations::CommandWithdraw);
     EXPECT_EQ(Poll(withdrawn).Int("AUSTATUS"), 13);
-    EXPECT_EQ(Admin("trader", "trader1234", "id=" + std::to_string(withdrawn) + "&action=accept")->status, 400);
+    EXPECT_EQ(Admin("trader", "trader1234", "id=" + std::to_string(withdrawn) + "&action=accept")->status,
+              400);
 
     const TLogonIds anna = LogonOk("anna", "anna1234", 654321);
     EXPECT_EQ(Poll(withdrawn, 0, &anna).ErrCode(), -3510);

@@ -26,8 +26,7 @@ using namespace kalvo_server;
 
 class PlaceBetEndToEnd : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         TServerConfig config;
         config.DatabasePath = (Db.path() + "/kalvo.db").toStdString();
         config.Threads = 2;
@@ -42,8 +41,9 @@ protected:
         Server->Start();
         const QString host = QString::fromStdString(Server->BaseUrl()).mid(7);
         Home = std::make_unique<TTestHome>(QString::fromStdString(Server->BaseUrl()));
-        Home->WriteParameters({"SERVSELECTION=1", "USE_SSL=0", "SCRIPT_HOST_NAME=" + host, "ASPPATH=/scripts/",
-                               "WEB_ROOT_BASE=" + host, "WEB_ROOT_PATH=/web", "TIMEOUT=10"});
+        Home->WriteParameters({"SERVSELECTION=1", "USE_SSL=0", "SCRIPT_HOST_NAME=" + host,
+                               "ASPPATH=/scripts/", "WEB_ROOT_BASE=" + host, "WEB_ROOT_PATH=/web",
+                               "TIMEOUT=10"});
         Home->WriteTerminal({"[Terminal]", "APPNAME=KalvoBetE2E", "APPID=388", "LOGIN=login", "LOGOUT=logout",
                              "PLACE=place", "ZRTAUTHURL=zrtauth"});
         Settings = std::make_unique<TTempSettings>();
@@ -62,8 +62,7 @@ protected:
         ASSERT_GT(Session().LoginID, 0);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         ReleaseGlobals();
         Session() = TAgentBaseData();
         Recorder.reset();
@@ -73,19 +72,17 @@ protected:
     }
 
     // Event n's outcome k (1 home, 2 draw, 3 away) as the coupon form would add it.
-    void Pick(int event, int k, int code, double price, const QString& ukText = {})
-    {
+    void Pick(int event, int k, int code, double price, const QString& ukText = {}) {
         TOdds odds = TOdds::FromDecimal(price);
         if (!ukText.isEmpty())
             odds.SetAll(OddsNotation::Uk, price, ukText);
-        auto selection = std::make_unique<TBetEvent400>("Match", "League", "Match result", 0, QString::number(event),
-                                                        event, event, 1, 1, "", event * 10 + k, "", "", code,
-                                                        odds, 0.0);
+        auto selection =
+            std::make_unique<TBetEvent400>("Match", "League", "Match result", 0, QString::number(event),
+                                           event, event, 1, 1, "", event * 10 + k, "", "", code, odds, 0.0);
         ASSERT_TRUE(Slip.Add(selection));
     }
 
-    int Place(const QString& stake)
-    {
+    int Place(const QString& stake) {
         TF_PlaceBet placing(nullptr, Slip, stake);
         placing.ReceiptStep = [this](TF_PlaceBet& p) {
             Receipt = p.ReceiptNumber;
@@ -96,8 +93,7 @@ protected:
         return placing.Place();
     }
 
-    std::string One(const std::string& sql)
-    {
+    std::string One(const std::string& sql) {
         TDatabasePool::TLease db = Server->Pool().Acquire();
         TStatement& q = db->Query(sql);
         const std::string value = q.Step() ? q.Text(0) : "";
@@ -117,8 +113,7 @@ protected:
     QString Figures;
 };
 
-TEST_F(PlaceBetEndToEnd, ASlipIsStoredOnceEvenWhenSentAgain)
-{
+TEST_F(PlaceBetEndToEnd, ASlipIsStoredOnceEvenWhenSentAgain) {
     Pick(101, 1, 4, 1.85);
     Pick(102, 2, 2, 4.00);
     ASSERT_EQ(Place("10"), TF_PlaceBet::ResultPlaced) << Recorder->Log().join("|").toStdString();
@@ -144,8 +139,7 @@ TEST_F(PlaceBetEndToEnd, ASlipIsStoredOnceEvenWhenSentAgain)
     EXPECT_TRUE(Recorder->Messages().isEmpty());
 }
 
-TEST_F(PlaceBetEndToEnd, AnOverLimitStakeIsAuthorisedAndPlacedForTheAuthorisedAmount)
-{
+TEST_F(PlaceBetEndToEnd, AnOverLimitStakeIsAuthorisedAndPlacedForTheAuthorisedAmount) {
     Pick(101, 1, 4, 1.85);
     Recorder->AnswerConfirm(true);
     Recorder->OnModal("TF_Authorise", [](QDialog& d) {
