@@ -298,3 +298,17 @@ TEST_F(BettingAuto, TheRuleAuthorisesUpToTwiceTheLimitInFull) {
     EXPECT_EQ(p.Int("AUSTATUS"), 11);
     EXPECT_EQ(p.Value("AUTHAMOUNT"), "1000.00");
 }
+
+TEST_F(BettingAuto, AnEventStartedBeforePlacingEndsTheRequestRefused) {
+    const long long id = Place(PlacePairs(TwoPicks, "600.00", "7.40", "51")).Int("BETID");
+    EXPECT_EQ(Poll(id).Int("AUSTATUS"), 12);
+    Sql("UPDATE events SET kickoff = '2000-01-01 00:00:00' WHERE id = 102");
+    const TServerReply r = Poll(id, TAuthorisations::CommandPlace);
+    EXPECT_EQ(r.Int("AUSTATUS"), 9);
+    EXPECT_FALSE(r.Has("TRANSNUM"));
+    EXPECT_EQ(Count("bets"), 0);
+
+    TLogonIds stale = Demo;
+    stale.LoginId += 100;
+    EXPECT_EQ(Poll(id, 0, &stale).Status(), 103);
+}
