@@ -8,8 +8,7 @@
 
 namespace {
 
-QString BuildReply(int records, bool html)
-{
+QString BuildReply(int records, bool html) {
     QString text;
     text.reserve(records * 30 * 24);
     text += html ? QStringLiteral("<html><body><p>STATUS=0<br>") : QStringLiteral("STATUS=0\r\n");
@@ -23,8 +22,7 @@ QString BuildReply(int records, bool html)
     return text;
 }
 
-void BM_NormaliseHtmlReply(benchmark::State& state)
-{
+void BM_NormaliseHtmlReply(benchmark::State& state) {
     const QString body = BuildReply(static_cast<int>(state.range(0)), true);
     for (auto _ : state)
         benchmark::DoNotOptimize(THttpBaseConnection::NormaliseReply(body));
@@ -32,13 +30,13 @@ void BM_NormaliseHtmlReply(benchmark::State& state)
     state.counters["lines"] = static_cast<double>(state.range(0)) * 30;
 }
 
-void BM_ReadEveryKey(benchmark::State& state)
-{
+void BM_ReadEveryKey(benchmark::State& state) {
     const int records = static_cast<int>(state.range(0));
     const QString body = BuildReply(records, false);
-    const QString keys[] = {"KEY0", "KEY1", "KEY2", "KEY3", "KEY4", "KEY5", "KEY6", "KEY7", "KEY8", "KEY9",
-                            "KEY10", "KEY11", "KEY12", "KEY13", "KEY14", "KEY15", "KEY16", "KEY17", "KEY18", "KEY19",
-                            "KEY20", "KEY21", "KEY22", "KEY23", "KEY24", "KEY25", "KEY26", "KEY27", "KEY28", "KEY29"};
+    const QString keys[] = {"KEY0",  "KEY1",  "KEY2",  "KEY3",  "KEY4",  "KEY5",  "KEY6",  "KEY7",
+                            "KEY8",  "KEY9",  "KEY10", "KEY11", "KEY12", "KEY13", "KEY14", "KEY15",
+                            "KEY16", "KEY17", "KEY18", "KEY19", "KEY20", "KEY21", "KEY22", "KEY23",
+                            "KEY24", "KEY25", "KEY26", "KEY27", "KEY28", "KEY29"};
     for (auto _ : state) {
         TBaseStringList reply;
         reply.SetText(body);
@@ -58,8 +56,7 @@ void BM_ReadEveryKey(benchmark::State& state)
 BENCHMARK(BM_NormaliseHtmlReply)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadEveryKey)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -23,19 +23,7 @@ struct TFields {
 };
 
 std::string Encode(const std::string& text) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
+    return TFormData::PercentEncode(text);
 }
 
 std::vector<std::string> Split(const std::string& text, char separator) {

@@ -1,5 +1,7 @@
 #include "FormData.h"
 
+#include <cctype>
+
 #include <charconv>
 #include <strings.h>
 
@@ -56,6 +58,33 @@ std::string TFormData::PercentDecode(std::string_view text) {
         } else {
             out += c;
         }
+    }
+    return out;
+}
+
+std::string TFormData::PercentEncode(std::string_view text) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string TFormData::Encode(const std::vector<std::pair<std::string, std::string>>& pairs) {
+    std::string out;
+    for (const auto& [name, value] : pairs) {
+        if (!out.empty())
+            out += '&';
+        out += PercentEncode(name) + '=' + PercentEncode(value);
     }
     return out;
 }

@@ -25,6 +25,10 @@ public:
 
     static std::vector<std::pair<std::string, std::string>> Decode(std::string_view text);
     static std::string PercentDecode(std::string_view text);
+    // Percent-encodes everything but the unreserved characters (letters, digits, "-", ".", "_", "~").
+    static std::string PercentEncode(std::string_view text);
+    // name=value pairs, each part encoded on its own, joined by "&".
+    static std::string Encode(const std::vector<std::pair<std::string, std::string>>& pairs);
     static std::optional<std::int64_t> ParseInt(std::string_view text);
 
 private:

@@ -33,10 +33,11 @@ const QColor PanelGreen(0, 128, 0);
 // The column's fixed buttons sit this far above the bottom of the design's 616-pixel panel.
 constexpr std::array<int, 3> DesignBottomOffsets = {90, 130, 50}; // Login, Settings, Close
 
-QString T(int n) { return Texts().Text(n); }
+QString T(int n) {
+    return Texts().Text(n);
+}
 
-std::map<int, TF_Kalvo400Main::TTaskRunner>& Tasks()
-{
+std::map<int, TF_Kalvo400Main::TTaskRunner>& Tasks() {
     static std::map<int, TF_Kalvo400Main::TTaskRunner> tasks;
     return tasks;
 }
@@ -45,8 +46,7 @@ QString AutoUser;
 QString AutoPassword;
 std::function<void()> LogonShownHook;
 
-void RunLedger(QWidget* owner)
-{
+void RunLedger(QWidget* owner) {
     TF_Ledger dialog(owner);
     dialog.TerminalIdText = QString::number(Session().TerminalID);
     Dialogs::RunModal(dialog);
@@ -54,8 +54,7 @@ void RunLedger(QWidget* owner)
 
 } // namespace
 
-const std::array<TF_Kalvo400Main::TButtonSpec, TF_Kalvo400Main::ButtonCount>& TF_Kalvo400Main::Buttons()
-{
+const std::array<TF_Kalvo400Main::TButtonSpec, TF_Kalvo400Main::ButtonCount>& TF_Kalvo400Main::Buttons() {
     static const std::array<TButtonSpec, ButtonCount> specs = {{
         {"btnEnterBet", 5, 4, 1, false},
         {"btnZephyn", 6, 263, 2, false},
@@ -73,38 +72,36 @@ const std::array<TF_Kalvo400Main::TButtonSpec, TF_Kalvo400Main::ButtonCount>& TF
     return specs;
 }
 
-void TF_Kalvo400Main::RestoreDefaultTasks()
-{
+void TF_Kalvo400Main::RestoreDefaultTasks() {
     // Each task dialog joins this table when it exists; until then its button stays hidden.
     Tasks().clear();
     Tasks()[9] = RunLedger;
 }
 
-void TF_Kalvo400Main::SetTask(int tag, TTaskRunner runner)
-{
+void TF_Kalvo400Main::SetTask(int tag, TTaskRunner runner) {
     if (runner)
         Tasks()[tag] = std::move(runner);
     else
         Tasks().erase(tag);
 }
 
-bool TF_Kalvo400Main::HasTask(int tag)
-{
+bool TF_Kalvo400Main::HasTask(int tag) {
     if (Tasks().empty())
         RestoreDefaultTasks();
     return Tasks().count(tag) > 0;
 }
 
-void TF_Kalvo400Main::SetAutoLogon(const QString& user, const QString& password)
-{
+void TF_Kalvo400Main::SetAutoLogon(const QString& user, const QString& password) {
     AutoUser = user;
     AutoPassword = password;
 }
 
-void TF_Kalvo400Main::SetLogonShownHook(std::function<void()> hook) { LogonShownHook = std::move(hook); }
+void TF_Kalvo400Main::SetLogonShownHook(std::function<void()> hook) {
+    LogonShownHook = std::move(hook);
+}
 
-std::array<int, TF_Kalvo400Main::TaskCount> TF_Kalvo400Main::ButtonTops(const std::array<bool, TaskCount>& visible)
-{
+std::array<int, TF_Kalvo400Main::TaskCount>
+TF_Kalvo400Main::ButtonTops(const std::array<bool, TaskCount>& visible) {
     // Gaps after Deposit and Open Account group the column into betting, money and account tasks.
     static constexpr std::array<int, TaskCount> step = {0, 40, 50, 40, 40, 50, 40, 0, 0};
     std::array<int, TaskCount> tops{};
@@ -120,8 +117,7 @@ std::array<int, TF_Kalvo400Main::TaskCount> TF_Kalvo400Main::ButtonTops(const st
     return tops;
 }
 
-TF_Kalvo400Main::TF_Kalvo400Main(QWidget* parent) : QMainWindow(parent)
-{
+TF_Kalvo400Main::TF_Kalvo400Main(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("F_Kalvo400Main"));
     auto* client = new QWidget(this);
     auto* row = new QHBoxLayout(client);
@@ -163,22 +159,19 @@ TF_Kalvo400Main::TF_Kalvo400Main(QWidget* parent) : QMainWindow(parent)
     connect(Timer1, &QTimer::timeout, this, &TF_Kalvo400Main::Timer1Timer);
 }
 
-TF_Kalvo400Main::~TF_Kalvo400Main()
-{
+TF_Kalvo400Main::~TF_Kalvo400Main() {
     if (FShown && !FClosed)
         FormClose();
 }
 
-TTerminalButton* TF_Kalvo400Main::ButtonByTag(int tag) const
-{
+TTerminalButton* TF_Kalvo400Main::ButtonByTag(int tag) const {
     for (int i = 0; i < ButtonCount; ++i)
         if (Buttons()[i].Tag == tag)
             return FButtons[i];
     return nullptr;
 }
 
-void TF_Kalvo400Main::showEvent(QShowEvent* event)
-{
+void TF_Kalvo400Main::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!FShown) {
         FShown = true;
@@ -186,8 +179,7 @@ void TF_Kalvo400Main::showEvent(QShowEvent* event)
     }
 }
 
-void TF_Kalvo400Main::CreateGlobals()
-{
+void TF_Kalvo400Main::CreateGlobals() {
     auto urls = std::make_unique<TUrlList>();
     urls->Load();
     const QString appName = urls->ApplicationName();
@@ -205,8 +197,7 @@ void TF_Kalvo400Main::CreateGlobals()
     InstallConnection(std::move(connection));
 }
 
-void TF_Kalvo400Main::BuildButtons()
-{
+void TF_Kalvo400Main::BuildButtons() {
     const QColor colour = TAppTextStrings::ColourFromRef(Texts().ButtonTextColour());
     for (int i = 0; i < ButtonCount; ++i) {
         QPushButton* source = DesignButtons[i];
@@ -226,15 +217,13 @@ void TF_Kalvo400Main::BuildButtons()
                        height - FButtons[Close]->getTop()};
 }
 
-void TF_Kalvo400Main::CaptionButtons()
-{
+void TF_Kalvo400Main::CaptionButtons() {
     for (int i = 0; i < ButtonCount; ++i)
         if (FButtons[i])
             FButtons[i]->setCaption(T(Buttons()[i].TextNo));
 }
 
-void TF_Kalvo400Main::FormShow()
-{
+void TF_Kalvo400Main::FormShow() {
     FLastUpdateCheck = QDateTime::currentDateTime();
     QPalette pal = panRight->palette();
     pal.setColor(QPalette::Window, PanelGreen);
@@ -255,15 +244,15 @@ void TF_Kalvo400Main::FormShow()
         setWindowTitle(FTitle);
         move(25, 25);
     } catch (const std::exception& e) {
-        Dialogs::ShowMessage(QString::fromUtf8(e.what()) + QStringLiteral(", Sorry the program has to close..."));
+        Dialogs::ShowMessage(QString::fromUtf8(e.what()) +
+                             QStringLiteral(", Sorry the program has to close..."));
         FCloseRequested = true;
     }
     Timer1->start();
     Dialogs::ProcessMessages(1);
 }
 
-bool TF_Kalvo400Main::RunUpdateChecks(bool setVersion)
-{
+bool TF_Kalvo400Main::RunUpdateChecks(bool setVersion) {
     // The working folder's installation first: when it updates, the terminal must close for it.
     TUpdateClass current{QString()};
     const bool ran = current.Check();
@@ -276,8 +265,7 @@ bool TF_Kalvo400Main::RunUpdateChecks(bool setVersion)
     return ran;
 }
 
-void TF_Kalvo400Main::Timer1Timer()
-{
+void TF_Kalvo400Main::Timer1Timer() {
     Dialogs::ProcessMessages(1);
     if (FCloseDelay > 0) {
         --FCloseDelay;
@@ -293,16 +281,14 @@ void TF_Kalvo400Main::Timer1Timer()
     Dialogs::ProcessMessages(1);
 }
 
-void TF_Kalvo400Main::RequestClose()
-{
+void TF_Kalvo400Main::RequestClose() {
     hide();
     FCloseDelay = 0;
     FCloseRequested = true;
     Timer1->start();
 }
 
-bool TF_Kalvo400Main::LogonStep()
-{
+bool TF_Kalvo400Main::LogonStep() {
     FLogonPending = false;
     FLoginId = 0;
     FLoggedIn = false;
@@ -349,8 +335,7 @@ bool TF_Kalvo400Main::LogonStep()
     return true;
 }
 
-void TF_Kalvo400Main::LogoutStep()
-{
+void TF_Kalvo400Main::LogoutStep() {
     if (!FLoggedIn || FLoginId == 0)
         return;
     if (UrlList().Value(QStringLiteral("LOGOUT")).trimmed().isEmpty())
@@ -359,8 +344,7 @@ void TF_Kalvo400Main::LogoutStep()
     Connection().Logout(UrlList().URL(QStringLiteral("LOGOUT")), FLoginId);
 }
 
-QString TF_Kalvo400Main::MainPageAddress() const
-{
+QString TF_Kalvo400Main::MainPageAddress() const {
     QString address = UrlList().MainPageAddress();
     if (address.isEmpty()) {
         address = T(268);
@@ -371,10 +355,11 @@ QString TF_Kalvo400Main::MainPageAddress() const
     return address.isEmpty() ? QStringLiteral("about:blank") : address;
 }
 
-void TF_Kalvo400Main::ShowMainPage() { WebBrowserMain->Navigate(MainPageAddress()); }
+void TF_Kalvo400Main::ShowMainPage() {
+    WebBrowserMain->Navigate(MainPageAddress());
+}
 
-void TF_Kalvo400Main::LayoutButtons(bool enabled)
-{
+void TF_Kalvo400Main::LayoutButtons(bool enabled) {
     if (!FButtons[EnterBet])
         return;
     std::array<bool, TaskCount> visible{};
@@ -392,8 +377,7 @@ void TF_Kalvo400Main::LayoutButtons(bool enabled)
         FButtons[i]->setEnabled(true);
 }
 
-void TF_Kalvo400Main::resizeEvent(QResizeEvent* event)
-{
+void TF_Kalvo400Main::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     if (!FButtons[Close])
         return;
@@ -403,8 +387,7 @@ void TF_Kalvo400Main::resizeEvent(QResizeEvent* event)
     FButtons[Close]->setTop(height - FBottomDistance[2]);
 }
 
-void TF_Kalvo400Main::ButtonClick(int tag)
-{
+void TF_Kalvo400Main::ButtonClick(int tag) {
     auto it = Tasks().find(tag);
     if (it == Tasks().end())
         return;
@@ -430,24 +413,23 @@ void TF_Kalvo400Main::ButtonClick(int tag)
     }
 }
 
-void TF_Kalvo400Main::btnLoginClick()
-{
+void TF_Kalvo400Main::btnLoginClick() {
     LogoutStep();
     LogonStep();
 }
 
-void TF_Kalvo400Main::btnCloseClick() { close(); }
+void TF_Kalvo400Main::btnCloseClick() {
+    close();
+}
 
-void TF_Kalvo400Main::closeEvent(QCloseEvent* event)
-{
+void TF_Kalvo400Main::closeEvent(QCloseEvent* event) {
     if (!FClosed)
         FormClose();
     QMainWindow::closeEvent(event);
     emit Closed();
 }
 
-void TF_Kalvo400Main::FormClose()
-{
+void TF_Kalvo400Main::FormClose() {
     FClosed = true;
     Timer1->stop();
     if (HasUrlList() && HasConnection())

@@ -19,8 +19,19 @@ class TF_Kalvo400Main : public QMainWindow {
 public:
     // Task buttons, in the order of the column; Login, Settings and Close follow.
     enum TButtonIndex {
-        EnterBet, Zephyn, Deposit, WinPayout, ACPayout, OpenNewAC, Report, Liability, ViewFixtures,
-        Login, Settings, Close, ButtonCount
+        EnterBet,
+        Zephyn,
+        Deposit,
+        WinPayout,
+        ACPayout,
+        OpenNewAC,
+        Report,
+        Liability,
+        ViewFixtures,
+        Login,
+        Settings,
+        Close,
+        ButtonCount
     };
     static constexpr int TaskCount = 9;
 

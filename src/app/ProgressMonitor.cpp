@@ -7,8 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TF_ProgressMonitor::TF_ProgressMonitor(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint)
-{
+TF_ProgressMonitor::TF_ProgressMonitor(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("F_ProgressMonitor"));
     setWindowTitle(QStringLiteral("Loading in Progress, please wait..."));
     setModal(false);
@@ -25,11 +24,14 @@ TF_ProgressMonitor::TF_ProgressMonitor(QWidget* owner) : QDialog(owner, Qt::Dial
     layout->addWidget(panLog);
 }
 
-void TF_ProgressMonitor::SetLogText(const QString& text) { panLog->setText(text); }
-QString TF_ProgressMonitor::LogText() const { return panLog->text(); }
+void TF_ProgressMonitor::SetLogText(const QString& text) {
+    panLog->setText(text);
+}
+QString TF_ProgressMonitor::LogText() const {
+    return panLog->text();
+}
 
-void TF_ProgressMonitor::showEvent(QShowEvent* event)
-{
+void TF_ProgressMonitor::showEvent(QShowEvent* event) {
     if (panLog->text().isEmpty())
         panLog->setText(QString::fromLatin1(DefaultText));
     if (parentWidget())
@@ -38,29 +40,25 @@ void TF_ProgressMonitor::showEvent(QShowEvent* event)
     Dialogs::ProcessMessages(1);
 }
 
-void TF_ProgressMonitor::closeEvent(QCloseEvent* event)
-{
+void TF_ProgressMonitor::closeEvent(QCloseEvent* event) {
     panLog->setText(QString::fromLatin1(DefaultText));
     QDialog::closeEvent(event);
 }
 
-void TF_ProgressMonitor::hideEvent(QHideEvent* event)
-{
+void TF_ProgressMonitor::hideEvent(QHideEvent* event) {
     // Loading code hides it as often as it closes it; either way it is ready for the next use.
     panLog->setText(QString::fromLatin1(DefaultText));
     QDialog::hideEvent(event);
 }
 
-bool TF_ProgressMonitor::event(QEvent* event)
-{
+bool TF_ProgressMonitor::event(QEvent* event) {
     const bool handled = QDialog::event(event);
     if (event->type() == QEvent::WindowActivate)
         Dialogs::ProcessMessages(2);
     return handled;
 }
 
-void DelayedClose(QTimer& timer)
-{
+void DelayedClose(QTimer& timer) {
     timer.stop();
     timer.setInterval(500);
     timer.start();

@@ -16,8 +16,7 @@
 
 namespace {
 
-QString ImagePath(const char* name)
-{
+QString ImagePath(const char* name) {
     // Beside the program first; a build tree keeps the images beside the executable while the
     // configuration may live in a separate home folder.
     const QString inHome = ProgramFolder() + QLatin1String(name);
@@ -29,12 +28,16 @@ QString ImagePath(const char* name)
 
 } // namespace
 
-QString TTerminalButton::NormalImagePath() { return ImagePath("BtnBlank1.jpg"); }
-QString TTerminalButton::PressedImagePath() { return ImagePath("BtnBlank2.jpg"); }
+QString TTerminalButton::NormalImagePath() {
+    return ImagePath("BtnBlank1.jpg");
+}
+QString TTerminalButton::PressedImagePath() {
+    return ImagePath("BtnBlank2.jpg");
+}
 
-TTerminalButton::TTerminalButton(QWidget* owner, QAbstractButton* source, int top, const QColor& textColour, int tag)
-    : QFrame(source->parentWidget()), FTextColour(textColour)
-{
+TTerminalButton::TTerminalButton(QWidget* owner, QAbstractButton* source, int top, const QColor& textColour,
+                                 int tag)
+    : QFrame(source->parentWidget()), FTextColour(textColour) {
     InitButton(owner);
     CopyBtn(source, false);
     setVisible(true);
@@ -45,8 +48,7 @@ TTerminalButton::TTerminalButton(QWidget* owner, QAbstractButton* source, int to
 
 TTerminalButton::TTerminalButton(QWidget* owner, QAbstractButton* source, const QColor& textColour, int tag,
                                  bool centre, bool visible)
-    : QFrame(source->parentWidget()), FTextColour(textColour)
-{
+    : QFrame(source->parentWidget()), FTextColour(textColour) {
     InitButton(owner);
     CopyBtn(source, centre);
     setVisible(visible);
@@ -56,8 +58,7 @@ TTerminalButton::TTerminalButton(QWidget* owner, QAbstractButton* source, const 
 
 TTerminalButton::~TTerminalButton() = default;
 
-void TTerminalButton::InitButton(QWidget* owner)
-{
+void TTerminalButton::InitButton(QWidget* owner) {
     Q_UNUSED(owner); // the parent owns the button and, through it, its image and label
     resize(DefaultWidth, DefaultHeight);
     setFocusPolicy(Qt::StrongFocus);
@@ -68,8 +69,7 @@ void TTerminalButton::InitButton(QWidget* owner)
     InitImage();
 }
 
-void TTerminalButton::InitImage()
-{
+void TTerminalButton::InitImage() {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setAutoFillBackground(true);
     FImage->setScaledContents(true);
@@ -92,13 +92,13 @@ void TTerminalButton::InitImage()
         pal.setColor(QPalette::WindowText, Qt::white);
         FLabel->setPalette(pal);
         Dialogs::ShowMessage(QStringLiteral("Graphics file not found, program must close..."));
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                                  Qt::QueuedConnection);
     }
     FLabel->raise();
 }
 
-bool TTerminalButton::DrawImage(const QString& path)
-{
+bool TTerminalButton::DrawImage(const QString& path) {
     // Twelve buttons on the main window and more on every dialog draw the same two files.
     QPixmap pixmap;
     if (!QFileInfo::exists(path) || (!QPixmapCache::find(path, &pixmap) && !pixmap.load(path))) {
@@ -112,16 +112,14 @@ bool TTerminalButton::DrawImage(const QString& path)
     return true;
 }
 
-void TTerminalButton::ApplyTextColour()
-{
+void TTerminalButton::ApplyTextColour() {
     QPalette pal = FLabel->palette();
     pal.setColor(QPalette::WindowText, isEnabled() ? FTextColour : FDisabledColour);
     pal.setColor(QPalette::Disabled, QPalette::WindowText, FDisabledColour);
     FLabel->setPalette(pal);
 }
 
-void TTerminalButton::CopyBtn(QAbstractButton* source, bool centre)
-{
+void TTerminalButton::CopyBtn(QAbstractButton* source, bool centre) {
     FSource = source;
     FLabel->setText(source->text());
     move(source->pos());
@@ -143,34 +141,31 @@ void TTerminalButton::CopyBtn(QAbstractButton* source, bool centre)
         AlignCenterToParent();
 }
 
-void TTerminalButton::AlignCenterToParent()
-{
+void TTerminalButton::AlignCenterToParent() {
     if (parentWidget())
         move((parentWidget()->width() - width()) / 2, y());
 }
 
-void TTerminalButton::LeftJustify(int left) { move(left, y()); }
+void TTerminalButton::LeftJustify(int left) {
+    move(left, y());
+}
 
-void TTerminalButton::RightJustify(int margin)
-{
+void TTerminalButton::RightJustify(int margin) {
     if (parentWidget())
         move(parentWidget()->width() - width() - margin, y());
 }
 
-void TTerminalButton::setTxtColor(const QColor& colour)
-{
+void TTerminalButton::setTxtColor(const QColor& colour) {
     FTextColour = colour;
     ApplyTextColour();
 }
 
-void TTerminalButton::setVisible(bool visible)
-{
+void TTerminalButton::setVisible(bool visible) {
     FVisible = visible;
     QFrame::setVisible(visible);
 }
 
-void TTerminalButton::setEnabled(bool enabled)
-{
+void TTerminalButton::setEnabled(bool enabled) {
     const bool on = enabled || FAlwaysEnabled;
     QFrame::setEnabled(on);
     if (!DrawImage(on ? NormalImagePath() : PressedImagePath())) {
@@ -181,8 +176,7 @@ void TTerminalButton::setEnabled(bool enabled)
     ApplyTextColour();
 }
 
-void TTerminalButton::setTag(int tag)
-{
+void TTerminalButton::setTag(int tag) {
     FTag = tag;
     setProperty("Tag", tag);
     FLabel->setProperty("Tag", tag);
@@ -191,22 +185,28 @@ void TTerminalButton::setTag(int tag)
         FSource->setProperty("Tag", tag);
 }
 
-void TTerminalButton::setTop(int top) { move(x(), top); }
+void TTerminalButton::setTop(int top) {
+    move(x(), top);
+}
 
-void TTerminalButton::setWidth(int width) { resize(width, height()); }
+void TTerminalButton::setWidth(int width) {
+    resize(width, height());
+}
 
-void TTerminalButton::resizeEvent(QResizeEvent* event)
-{
+void TTerminalButton::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
     FImage->setGeometry(rect());
     FLabel->setGeometry(rect());
 }
 
-QString TTerminalButton::getCaption() const { return FLabel->text(); }
-void TTerminalButton::setCaption(const QString& caption) { FLabel->setText(caption); }
+QString TTerminalButton::getCaption() const {
+    return FLabel->text();
+}
+void TTerminalButton::setCaption(const QString& caption) {
+    FLabel->setText(caption);
+}
 
-void TTerminalButton::OnPressAction()
-{
+void TTerminalButton::OnPressAction() {
     if (!DrawImage(PressedImagePath())) {
         QPalette pal = palette();
         pal.setColor(QPalette::Window, Qt::gray);
@@ -225,8 +225,7 @@ void TTerminalButton::OnPressAction()
     FLabel->raise();
 }
 
-void TTerminalButton::Click()
-{
+void TTerminalButton::Click() {
     if (!isEnabled())
         return;
     const int tag = FTag;
@@ -240,13 +239,11 @@ void TTerminalButton::Click()
         emit Clicked(tag);
 }
 
-int TTerminalButton::TagOf(const QObject* sender)
-{
+int TTerminalButton::TagOf(const QObject* sender) {
     return sender ? sender->property("Tag").toInt() : 0;
 }
 
-void TTerminalButton::mousePressEvent(QMouseEvent* event)
-{
+void TTerminalButton::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !isEnabled()) {
         QFrame::mousePressEvent(event);
         return;
@@ -255,8 +252,7 @@ void TTerminalButton::mousePressEvent(QMouseEvent* event)
     OnPressAction();
 }
 
-void TTerminalButton::mouseReleaseEvent(QMouseEvent* event)
-{
+void TTerminalButton::mouseReleaseEvent(QMouseEvent* event) {
     const bool wasDown = FDown;
     FDown = false;
     if (wasDown && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
@@ -265,8 +261,7 @@ void TTerminalButton::mouseReleaseEvent(QMouseEvent* event)
         QFrame::mouseReleaseEvent(event);
 }
 
-void TTerminalButton::keyPressEvent(QKeyEvent* event)
-{
+void TTerminalButton::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
         Click();

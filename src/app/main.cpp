@@ -14,16 +14,14 @@ namespace {
 
 // --smoke=FILE (the demo's unattended run): logs on with KALVO_AUTOLOGON_USER / KALVO_AUTOLOGON_PASSWORD,
 // waits for the main page, saves a picture of the window to FILE, prints its path and closes.
-QString SmokeFile(const QStringList& arguments)
-{
+QString SmokeFile(const QStringList& arguments) {
     for (const QString& arg : arguments)
         if (arg.startsWith(QStringLiteral("--smoke=")))
             return arg.mid(8);
     return QString();
 }
 
-void ArmSmokeRun(TF_Kalvo400Main& window, const QString& file)
-{
+void ArmSmokeRun(TF_Kalvo400Main& window, const QString& file) {
     TF_Kalvo400Main::SetAutoLogon(qEnvironmentVariable("KALVO_AUTOLOGON_USER"),
                                   qEnvironmentVariable("KALVO_AUTOLOGON_PASSWORD"));
     auto* poll = new QTimer(&window);
@@ -45,8 +43,7 @@ void ArmSmokeRun(TF_Kalvo400Main& window, const QString& file)
 
 } // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QElapsedTimer started;
     started.start();
     TKalvoApplication app(argc, argv);
@@ -57,13 +54,15 @@ int main(int argc, char* argv[])
     try {
         TF_Kalvo400Main window;
         InstallProgressMonitor(std::make_unique<TF_ProgressMonitor>());
-        QObject::connect(&window, &TF_Kalvo400Main::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+        QObject::connect(&window, &TF_Kalvo400Main::Closed, &app, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
         const QString smoke = SmokeFile(TKalvoApplication::arguments());
         if (!smoke.isEmpty())
             ArmSmokeRun(window, smoke);
         if (qEnvironmentVariableIntValue("KALVO_TIMING") != 0)
             TF_Kalvo400Main::SetLogonShownHook([&started] {
-                QTextStream(stderr) << "timing: logon dialog shown after " << started.elapsed() << " ms" << Qt::endl;
+                QTextStream(stderr) << "timing: logon dialog shown after " << started.elapsed() << " ms"
+                                    << Qt::endl;
             });
         window.show();
         return app.exec();

@@ -1,14 +1,12 @@
 #include "net/AgentBaseData.h"
 
-void TAgentBaseData::Clear()
-{
+void TAgentBaseData::Clear() {
     const TDFValueClass version = AppVersion;
     *this = TAgentBaseData();
     AppVersion = version;
 }
 
-TAgentBaseData& Session()
-{
+TAgentBaseData& Session() {
     static TAgentBaseData record;
     return record;
 }

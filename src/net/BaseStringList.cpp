@@ -8,15 +8,13 @@
 
 namespace {
 
-QString NameOf(const QString& line)
-{
+QString NameOf(const QString& line) {
     const qsizetype eq = line.indexOf(u'=');
     return eq < 0 ? QString() : line.left(eq);
 }
 
 // Reply keys are ASCII; folding them by hand avoids the full Unicode case folding on every lookup.
-QString Folded(QStringView name)
-{
+QString Folded(QStringView name) {
     QString out(name.size(), Qt::Uninitialized);
     QChar* target = out.data();
     for (qsizetype i = 0; i < name.size(); ++i) {
@@ -32,15 +30,13 @@ QString Folded(QStringView name)
 
 TBaseStringList::TBaseStringList() : FFolder(ProgramFolder()), FFileName(ProgramFileName()) {}
 
-void TBaseStringList::Clear()
-{
+void TBaseStringList::Clear() {
     FLines.clear();
     FIndex.clear();
     FIndexValid = true;
 }
 
-void TBaseStringList::Add(const QString& line)
-{
+void TBaseStringList::Add(const QString& line) {
     FLines.append(line);
     if (!FIndexValid)
         return;
@@ -52,26 +48,22 @@ void TBaseStringList::Add(const QString& line)
     }
 }
 
-void TBaseStringList::Insert(int index, const QString& line)
-{
+void TBaseStringList::Insert(int index, const QString& line) {
     FLines.insert(index, line);
     Invalidate();
 }
 
-void TBaseStringList::Delete(int index)
-{
+void TBaseStringList::Delete(int index) {
     FLines.removeAt(index);
     Invalidate();
 }
 
-void TBaseStringList::SetStrings(int index, const QString& line)
-{
+void TBaseStringList::SetStrings(int index, const QString& line) {
     FLines[index] = line;
     Invalidate();
 }
 
-QString TBaseStringList::Text() const
-{
+QString TBaseStringList::Text() const {
     QString out;
     qsizetype total = 0;
     for (const QString& line : FLines)
@@ -84,8 +76,7 @@ QString TBaseStringList::Text() const
     return out;
 }
 
-void TBaseStringList::SetText(const QString& text)
-{
+void TBaseStringList::SetText(const QString& text) {
     FLines.clear();
     const qsizetype n = text.size();
     qsizetype start = 0;
@@ -105,8 +96,7 @@ void TBaseStringList::SetText(const QString& text)
     Invalidate();
 }
 
-bool TBaseStringList::LoadFromFile(const QString& path)
-{
+bool TBaseStringList::LoadFromFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         Clear();
@@ -119,8 +109,7 @@ bool TBaseStringList::LoadFromFile(const QString& path)
     return true;
 }
 
-bool TBaseStringList::SaveToFile(const QString& path) const
-{
+bool TBaseStringList::SaveToFile(const QString& path) const {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -128,17 +117,17 @@ bool TBaseStringList::SaveToFile(const QString& path) const
     return file.commit();
 }
 
-QString TBaseStringList::Names(int index) const { return NameOf(FLines[index]); }
+QString TBaseStringList::Names(int index) const {
+    return NameOf(FLines[index]);
+}
 
-QString TBaseStringList::ValueFromIndex(int index) const
-{
+QString TBaseStringList::ValueFromIndex(int index) const {
     const QString& line = FLines[index];
     const qsizetype eq = line.indexOf(u'=');
     return eq < 0 ? QString() : line.mid(eq + 1);
 }
 
-void TBaseStringList::BuildIndex() const
-{
+void TBaseStringList::BuildIndex() const {
     FIndex.clear();
     FIndex.reserve(FLines.size());
     for (int i = 0; i < FLines.size(); ++i) {
@@ -153,8 +142,7 @@ void TBaseStringList::BuildIndex() const
     FIndexValid = true;
 }
 
-int TBaseStringList::IndexOfName(const QString& name) const
-{
+int TBaseStringList::IndexOfName(const QString& name) const {
     if (name.isEmpty())
         return -1;
     if (!FIndexValid)
@@ -162,14 +150,12 @@ int TBaseStringList::IndexOfName(const QString& name) const
     return FIndex.value(Folded(name), -1);
 }
 
-QString TBaseStringList::Values(const QString& name) const
-{
+QString TBaseStringList::Values(const QString& name) const {
     const int at = IndexOfName(name);
     return at < 0 ? QString() : ValueFromIndex(at);
 }
 
-void TBaseStringList::SetValues(const QString& name, const QString& value)
-{
+void TBaseStringList::SetValues(const QString& name, const QString& value) {
     const int at = IndexOfName(name);
     if (value.isEmpty()) {
         if (at >= 0)
@@ -182,8 +168,7 @@ void TBaseStringList::SetValues(const QString& name, const QString& value)
         Add(name + u'=' + value);
 }
 
-QString TBaseStringList::IndexedKey(const QString& key, int i, int j)
-{
+QString TBaseStringList::IndexedKey(const QString& key, int i, int j) {
     if (i == 0)
         return key;
     if (j == 0)
@@ -191,20 +176,19 @@ QString TBaseStringList::IndexedKey(const QString& key, int i, int j)
     return key + u'_' + QString::number(i) + u'_' + QString::number(j);
 }
 
-QString TBaseStringList::Value(const QString& key, int i, int j) const
-{
+QString TBaseStringList::Value(const QString& key, int i, int j) const {
     return Values(IndexedKey(key, i, j)).trimmed();
 }
 
-int TBaseStringList::IntValue(const QString& key, int i, int j) const { return StrToIntDef(Value(key, i, j), 0); }
+int TBaseStringList::IntValue(const QString& key, int i, int j) const {
+    return StrToIntDef(Value(key, i, j), 0);
+}
 
-double TBaseStringList::FloatValue(const QString& key, int i, int j) const
-{
+double TBaseStringList::FloatValue(const QString& key, int i, int j) const {
     return TolerantStrToFloat(Value(key, i, j));
 }
 
-QString TBaseStringList::Line(int n) const
-{
+QString TBaseStringList::Line(int n) const {
     if (n < 0 || n >= FLines.size())
         return QString();
     return FLines[n].trimmed();

@@ -10,14 +10,12 @@
 
 namespace {
 
-void GlobalInit()
-{
+void GlobalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-size_t AppendBody(char* data, size_t size, size_t count, void* target)
-{
+size_t AppendBody(char* data, size_t size, size_t count, void* target) {
     static_cast<QByteArray*>(target)->append(data, static_cast<qsizetype>(size * count));
     return size * count;
 }
@@ -33,12 +31,13 @@ const char* const UserAgent = "Mozilla/3.0 (compatible; Kalvo Terminal)";
 
 } // namespace
 
-THttpBaseConnection::THttpBaseConnection() { GlobalInit(); }
+THttpBaseConnection::THttpBaseConnection() {
+    GlobalInit();
+}
 
 THttpBaseConnection::~THttpBaseConnection() = default;
 
-TFormPairs THttpBaseConnection::PairsFromLines(const QStringList& lines)
-{
+TFormPairs THttpBaseConnection::PairsFromLines(const QStringList& lines) {
     TFormPairs pairs;
     pairs.reserve(lines.size());
     for (const QString& line : lines) {
@@ -51,8 +50,7 @@ TFormPairs THttpBaseConnection::PairsFromLines(const QStringList& lines)
     return pairs;
 }
 
-QString THttpBaseConnection::EncodeComponent(const QString& text)
-{
+QString THttpBaseConnection::EncodeComponent(const QString& text) {
     static const char hex[] = "0123456789ABCDEF";
     const QByteArray utf8 = text.toUtf8();
     QString out;
@@ -72,8 +70,7 @@ QString THttpBaseConnection::EncodeComponent(const QString& text)
     return out;
 }
 
-QString THttpBaseConnection::EncodeForm(const TFormPairs& pairs)
-{
+QString THttpBaseConnection::EncodeForm(const TFormPairs& pairs) {
     QString out;
     for (const auto& [name, value] : pairs) {
         if (!out.isEmpty())
@@ -85,8 +82,7 @@ QString THttpBaseConnection::EncodeForm(const TFormPairs& pairs)
     return out;
 }
 
-QString THttpBaseConnection::NormaliseReply(const QString& body)
-{
+QString THttpBaseConnection::NormaliseReply(const QString& body) {
     static const QString lineBreak = QStringLiteral("\r\n");
     QString cut;
     cut.reserve(body.size());
@@ -133,17 +129,17 @@ QString THttpBaseConnection::NormaliseReply(const QString& body)
     return out;
 }
 
-int THttpBaseConnection::Request(TMethod method, const QString& url, const QByteArray& body)
-{
+int THttpBaseConnection::Request(TMethod method, const QString& url, const QByteArray& body) {
     FStatus.Reset();
     FReply.Clear();
     FRawReply.clear();
 
     std::unique_ptr<CURL, TCurlDeleter> curl(curl_easy_init());
     if (!curl) {
-        FStatus.SetTransportFailure(THttpConnectStatus::ExceptTransport,
-                                    QStringLiteral("Request(%1): %2")
-                                        .arg(method == TMethod::Get ? QStringLiteral("Get") : QStringLiteral("Post"), url));
+        FStatus.SetTransportFailure(
+            THttpConnectStatus::ExceptTransport,
+            QStringLiteral("Request(%1): %2")
+                .arg(method == TMethod::Get ? QStringLiteral("Get") : QStringLiteral("Post"), url));
         return FStatus.StatusCode();
     }
     CURL* h = curl.get();
@@ -169,7 +165,8 @@ int THttpBaseConnection::Request(TMethod method, const QString& url, const QByte
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, ""); // whatever this libcurl can decode
     curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(std::max(1, FOptions.ConnectTimeoutSeconds)));
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT,
+                     static_cast<long>(std::max(1, FOptions.ConnectTimeoutSeconds)));
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max(1, FOptions.StallTimeoutSeconds)));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -190,7 +187,8 @@ int THttpBaseConnection::Request(TMethod method, const QString& url, const QByte
 
     const CURLcode result = curl_easy_perform(h);
     if (result != CURLE_OK) {
-        const QString message = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(result));
+        const QString message =
+            errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(result));
         FStatus.SetTransportFailure(THttpConnectStatus::ExceptTransport, message);
         return FStatus.StatusCode();
     }
@@ -209,8 +207,8 @@ int THttpBaseConnection::Request(TMethod method, const QString& url, const QByte
     return FStatus.StatusCode();
 }
 
-bool THttpBaseConnection::SessionPost(const QString& url, const QString& extraQuery, const QStringList& params)
-{
+bool THttpBaseConnection::SessionPost(const QString& url, const QString& extraQuery,
+                                      const QStringList& params) {
     TFormPairs pairs;
     const TAgentBaseData& session = Session();
     if (session.LoginID > 0) {
@@ -225,18 +223,16 @@ bool THttpBaseConnection::SessionPost(const QString& url, const QString& extraQu
     return Request(TMethod::Post, address, EncodeForm(pairs).toUtf8()) == THttpConnectStatus::StatusOk;
 }
 
-bool THttpBaseConnection::PostForm(const QString& url, const QStringList& params)
-{
+bool THttpBaseConnection::PostForm(const QString& url, const QStringList& params) {
     return SessionPost(url, QString(), params);
 }
 
-bool THttpBaseConnection::PostFormWithQuery(const QString& url, const QString& extraQuery, const QStringList& params)
-{
+bool THttpBaseConnection::PostFormWithQuery(const QString& url, const QString& extraQuery,
+                                            const QStringList& params) {
     return SessionPost(url, extraQuery, params);
 }
 
-bool THttpBaseConnection::GetParsed(const QString& url, const QString& query)
-{
+bool THttpBaseConnection::GetParsed(const QString& url, const QString& query) {
     FRawMode = false;
     Request(TMethod::Get, query.isEmpty() ? url : url + u'?' + query, {});
     if (FStatus.Status() == THttpConnectStatus::StatusSessionRefused)
@@ -244,24 +240,22 @@ bool THttpBaseConnection::GetParsed(const QString& url, const QString& query)
     return FStatus.StatusCode() == THttpConnectStatus::StatusOk;
 }
 
-bool THttpBaseConnection::GetRaw(const QString& url, const QString& query)
-{
+bool THttpBaseConnection::GetRaw(const QString& url, const QString& query) {
     FRawMode = true;
     Request(TMethod::Get, query.isEmpty() ? url : url + u'?' + query, {});
     FRawMode = false;
     return FStatus.Status() != THttpConnectStatus::StatusFailed;
 }
 
-bool THttpBaseConnection::GetTexts(const QString& url, int regionId, int type)
-{
+bool THttpBaseConnection::GetTexts(const QString& url, int regionId, int type) {
     FRawMode = false;
     Request(TMethod::Get, url + QStringLiteral("?type=%1&regionid=%2").arg(type).arg(regionId), {});
     Session().StringVersion = FReply.IntValue(QStringLiteral("VERSION"));
     return FStatus.Status() == 0 && FStatus.ExceptNum() == 0;
 }
 
-bool THttpBaseConnection::Logon(const QString& url, const QString& userName, const QString& password, bool force)
-{
+bool THttpBaseConnection::Logon(const QString& url, const QString& userName, const QString& password,
+                                bool force) {
     FRawMode = false;
     FWebSession.Generate();
     TAgentBaseData& session = Session();
@@ -294,13 +288,11 @@ bool THttpBaseConnection::Logon(const QString& url, const QString& userName, con
     return true;
 }
 
-void THttpBaseConnection::Logout(const QString& url, int logId)
-{
+void THttpBaseConnection::Logout(const QString& url, int logId) {
     SessionPost(url, QString(), {QStringLiteral("logoutlogid=") + QString::number(logId)});
 }
 
-bool THttpBaseConnection::IsActivated() const
-{
+bool THttpBaseConnection::IsActivated() const {
     const QString value = FReply.Values(QStringLiteral("Activate")).toLower();
     if (value == u"true")
         return true;

@@ -3,10 +3,11 @@
 #include "net/BaseStringList.h"
 #include "platform/Convert.h"
 
-void THttpConnectStatus::Reset() { *this = THttpConnectStatus(); }
+void THttpConnectStatus::Reset() {
+    *this = THttpConnectStatus();
+}
 
-void THttpConnectStatus::ReadFrom(const TBaseStringList& reply)
-{
+void THttpConnectStatus::ReadFrom(const TBaseStringList& reply) {
     FStatusDesc = reply.Value(QStringLiteral("STATUS_DESC"));
     const QString status = reply.Value(QStringLiteral("STATUS"));
     if (status.isEmpty()) {
@@ -25,15 +26,13 @@ void THttpConnectStatus::ReadFrom(const TBaseStringList& reply)
     FExceptMsg = reply.Value(QStringLiteral("EXCEPTMSG"));
 }
 
-void THttpConnectStatus::SetTransportFailure(int exceptionNumber, const QString& message)
-{
+void THttpConnectStatus::SetTransportFailure(int exceptionNumber, const QString& message) {
     FStatus = StatusFailed;
     FExceptNum = exceptionNumber;
     FExceptMsg = message;
 }
 
-int THttpConnectStatus::StatusCode() const
-{
+int THttpConnectStatus::StatusCode() const {
     if (FStatus == StatusSessionRefused)
         return StatusSessionRefused;
     if (FStatus == StatusOk)

@@ -18,10 +18,11 @@
 
 namespace {
 
-QString T(int n) { return Texts().Text(n); }
+QString T(int n) {
+    return Texts().Text(n);
+}
 
-template <typename W> W* Make(QWidget* parent, const char* name, const QRect& geometry)
-{
+template <typename W> W* Make(QWidget* parent, const char* name, const QRect& geometry) {
     auto* widget = new W(parent);
     widget->setObjectName(QString::fromLatin1(name));
     widget->setGeometry(geometry);
@@ -31,8 +32,7 @@ template <typename W> W* Make(QWidget* parent, const char* name, const QRect& ge
 } // namespace
 
 TF_LogonHttps::TF_LogonHttps(QWidget* owner, const QString& versionText)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), FVersionText(versionText)
-{
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), FVersionText(versionText) {
     setObjectName(QStringLiteral("F_LogonHttps"));
     setFixedSize(460, 300);
     QFont big = font();
@@ -72,8 +72,7 @@ TF_LogonHttps::TF_LogonHttps(QWidget* owner, const QString& versionText)
 
 TF_LogonHttps::~TF_LogonHttps() = default;
 
-void TF_LogonHttps::showEvent(QShowEvent* event)
-{
+void TF_LogonHttps::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!FShown) {
         FShown = true;
@@ -81,8 +80,7 @@ void TF_LogonHttps::showEvent(QShowEvent* event)
     }
 }
 
-void TF_LogonHttps::FormShow()
-{
+void TF_LogonHttps::FormShow() {
     const QColor colour = TAppTextStrings::ColourFromRef(Texts().ButtonTextColour());
     Dialogs::ProcessMessages(1);
     setWindowTitle(T(417) + QStringLiteral(", Ver. ") + FVersionText);
@@ -110,14 +108,12 @@ void TF_LogonHttps::FormShow()
     UpdateLogonEnabled();
 }
 
-void TF_LogonHttps::UpdateLogonEnabled()
-{
+void TF_LogonHttps::UpdateLogonEnabled() {
     if (FLogon)
         FLogon->setEnabled(!edUserName->text().isEmpty() && !edPassw->text().isEmpty());
 }
 
-bool TF_LogonHttps::eventFilter(QObject* watched, QEvent* event)
-{
+bool TF_LogonHttps::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress) {
         UpdateLogonEnabled();
         const int tag = watched->property("Tag").toInt();
@@ -143,8 +139,7 @@ bool TF_LogonHttps::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TF_LogonHttps::btnLogonClick()
-{
+void TF_LogonHttps::btnLogonClick() {
     FLogon->setCaption(T(52));
     if (!Attempt())
         return;
@@ -165,8 +160,7 @@ void TF_LogonHttps::btnLogonClick()
     done(QDialog::Accepted);
 }
 
-void TF_LogonHttps::btnExitClick()
-{
+void TF_LogonHttps::btnExitClick() {
     if (FLoggedOn) {
         done(QDialog::Accepted);
         return;
@@ -175,20 +169,21 @@ void TF_LogonHttps::btnExitClick()
     done(QDialog::Rejected);
 }
 
-void TF_LogonHttps::reject() { btnExitClick(); }
+void TF_LogonHttps::reject() {
+    btnExitClick();
+}
 
-bool TF_LogonHttps::Attempt()
-{
+bool TF_LogonHttps::Attempt() {
     try {
         return AttemptUnguarded();
     } catch (const std::exception& e) {
-        Dialogs::ShowMessage(QStringLiteral("Exception in User Authentication: ") + QString::fromUtf8(e.what()));
+        Dialogs::ShowMessage(QStringLiteral("Exception in User Authentication: ") +
+                             QString::fromUtf8(e.what()));
         return false;
     }
 }
 
-bool TF_LogonHttps::AttemptUnguarded()
-{
+bool TF_LogonHttps::AttemptUnguarded() {
     THttpBaseConnection& connection = Connection();
     const QString url = UrlList().URL(QStringLiteral("LOGIN")).trimmed();
     bool requestOk = false;
@@ -238,8 +233,7 @@ bool TF_LogonHttps::AttemptUnguarded()
     return false;
 }
 
-void TF_LogonHttps::DestroyButtons()
-{
+void TF_LogonHttps::DestroyButtons() {
     // Closing is reached from a button's own click, so they go once that click has returned.
     for (TTerminalButton* button : {FLogon, FExit}) {
         if (button) {
@@ -251,8 +245,7 @@ void TF_LogonHttps::DestroyButtons()
     FExit = nullptr;
 }
 
-void TF_LogonHttps::done(int result)
-{
+void TF_LogonHttps::done(int result) {
     DestroyButtons();
     if (FAttemptStatus == 0)
         TermSettings().SetUserName(edUserName->text());

@@ -10,8 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-TUpdateClass::TUpdateClass(const QString& folder)
-{
+TUpdateClass::TUpdateClass(const QString& folder) {
     QString absolute = QDir(folder.isEmpty() ? QDir::currentPath() : folder).absolutePath();
     if (!absolute.endsWith(u'/'))
         absolute += u'/';
@@ -26,10 +25,11 @@ TUpdateClass::TUpdateClass(const QString& folder)
     FInstalledVersion = TolerantStrToFloat(FInstalledVersionText);
 }
 
-QString TUpdateClass::UpdaterPath() const { return FFolder + QString::fromLatin1(UpdaterName); }
+QString TUpdateClass::UpdaterPath() const {
+    return FFolder + QString::fromLatin1(UpdaterName);
+}
 
-bool TUpdateClass::Check()
-{
+bool TUpdateClass::Check() {
     if (!FUpdateAddress.isEmpty()) {
         THttpBaseConnection& connection = Connection();
         if (connection.GetRaw(FUpdateAddress, QString())) {

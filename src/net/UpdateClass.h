@@ -20,16 +20,34 @@ public:
     // True when a newer version was found and the updater ran to completion.
     bool Check();
 
-    double InstalledVersion() const { return FInstalledVersion; }
-    double ServerVersion() const { return FServerVersion; }
-    const QString& ServerVersionText() const { return FServerVersionText; }
-    const QString& InstalledVersionText() const { return FInstalledVersionText; }
-    const QString& UpdateAddress() const { return FUpdateAddress; }
-    const QString& ApplicationName() const { return FAppName; }
-    const QString& Folder() const { return FFolder; }
+    double InstalledVersion() const {
+        return FInstalledVersion;
+    }
+    double ServerVersion() const {
+        return FServerVersion;
+    }
+    const QString& ServerVersionText() const {
+        return FServerVersionText;
+    }
+    const QString& InstalledVersionText() const {
+        return FInstalledVersionText;
+    }
+    const QString& UpdateAddress() const {
+        return FUpdateAddress;
+    }
+    const QString& ApplicationName() const {
+        return FAppName;
+    }
+    const QString& Folder() const {
+        return FFolder;
+    }
     QString UpdaterPath() const;
-    int ErrorCode() const { return FErrorCode; }
-    const QString& ErrorText() const { return FErrorText; }
+    int ErrorCode() const {
+        return FErrorCode;
+    }
+    const QString& ErrorText() const {
+        return FErrorText;
+    }
 
 private:
     int FErrorCode = 0;

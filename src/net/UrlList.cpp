@@ -8,12 +8,13 @@
 
 namespace {
 
-void RaiseConfigError() { throw Exception(QStringLiteral("Configuration file Exception")); }
+void RaiseConfigError() {
+    throw Exception(QStringLiteral("Configuration file Exception"));
+}
 
 } // namespace
 
-void TUrlList::Load(const QString& terminalFile, const QString& parametersFile)
-{
+void TUrlList::Load(const QString& terminalFile, const QString& parametersFile) {
     FTerminalPath = Folder() + terminalFile;
     FParametersPath = Folder() + parametersFile;
     if (!QFileInfo::exists(FTerminalPath) || !QFileInfo::exists(FParametersPath))
@@ -30,8 +31,7 @@ void TUrlList::Load(const QString& terminalFile, const QString& parametersFile)
     FAppId = Value(QStringLiteral("APPID"));
 }
 
-void TUrlList::ParseParameters()
-{
+void TUrlList::ParseParameters() {
     // The first two lines of the parameters file are a header and are never read as keys.
     for (int i = 2; i < Count(); ++i) {
         const QString name = Names(i);
@@ -66,12 +66,12 @@ void TUrlList::ParseParameters()
         FHostAddress = (FUseSsl ? QStringLiteral("https://") : QStringLiteral("http://")) + FScriptHost;
     FScriptBase = FHostAddress + FScriptPath;
     // The web pages are always fetched over plain http, whatever the scripts use.
-    FWebRoot = QStringLiteral("http://") + (FWebRootBase.isEmpty() ? FScriptHost : FWebRootBase) + FWebRootPath;
+    FWebRoot =
+        QStringLiteral("http://") + (FWebRootBase.isEmpty() ? FScriptHost : FWebRootBase) + FWebRootPath;
     FMainPage = FMainPageUrl.isEmpty() ? QString() : FWebRoot + FMainPageUrl;
 }
 
-QString TUrlList::URL(const QString& key, bool hostForm) const
-{
+QString TUrlList::URL(const QString& key, bool hostForm) const {
     const QString path = Value(key);
     if (hostForm)
         return QStringLiteral("http://") + FScriptHost + FScriptPath + path;

@@ -4,12 +4,13 @@
 
 namespace {
 
-unsigned NineDigits() { return QRandomGenerator::system()->bounded(1000000000u); }
+unsigned NineDigits() {
+    return QRandomGenerator::system()->bounded(1000000000u);
+}
 
 } // namespace
 
-void TWebSession::Generate()
-{
+void TWebSession::Generate() {
     CKey = NineDigits();
     SKey = NineDigits();
     // 0 would read as "no session" everywhere, so it is never handed out.
@@ -18,4 +19,6 @@ void TWebSession::Generate()
     } while (SessionID == 0);
 }
 
-QString TWebSession::Format(unsigned value) { return QStringLiteral("%1").arg(value, 9, 10, QLatin1Char('0')); }
+QString TWebSession::Format(unsigned value) {
+    return QStringLiteral("%1").arg(value, 9, 10, QLatin1Char('0'));
+}

@@ -3,16 +3,17 @@
 #include "platform/Exceptions.h"
 
 #include <QLocale>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <string>
 
 namespace {
 
-bool IsBlank(QChar c) { return c.unicode() <= 0x20; }
+bool IsBlank(QChar c) {
+    return c.unicode() <= 0x20;
+}
 
-QString TrimBlanks(const QString& text)
-{
+QString TrimBlanks(const QString& text) {
     qsizetype first = 0;
     qsizetype last = text.size();
     while (first < last && IsBlank(text[first]))
@@ -23,8 +24,7 @@ QString TrimBlanks(const QString& text)
 }
 
 // Parses [sign] digits [sep digits] [e [sign] digits] with sep as the only accepted decimal mark.
-std::optional<double> ParseDecimal(const QString& raw, QChar sep)
-{
+std::optional<double> ParseDecimal(const QString& raw, QChar sep) {
     const QString text = TrimBlanks(raw);
     if (text.isEmpty())
         return std::nullopt;
@@ -65,14 +65,14 @@ std::optional<double> ParseDecimal(const QString& raw, QChar sep)
     if (i != n)
         return std::nullopt;
     double value = 0.0;
-    const auto [end, ec] = std::from_chars(ascii.data() + (ascii[0] == '+' ? 1 : 0), ascii.data() + ascii.size(), value);
+    const auto [end, ec] =
+        std::from_chars(ascii.data() + (ascii[0] == '+' ? 1 : 0), ascii.data() + ascii.size(), value);
     if (ec != std::errc() || end != ascii.data() + ascii.size() || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
 
-double RoundTrip(double value, int significant)
-{
+double RoundTrip(double value, int significant) {
     char text[64];
     const auto res = std::to_chars(text, text + sizeof text, value, std::chars_format::general, significant);
     double back = 0.0;
@@ -82,8 +82,7 @@ double RoundTrip(double value, int significant)
 
 } // namespace
 
-std::optional<int> TryStrToInt(const QString& text)
-{
+std::optional<int> TryStrToInt(const QString& text) {
     const QString t = TrimBlanks(text);
     if (t.isEmpty())
         return std::nullopt;
@@ -111,32 +110,32 @@ std::optional<int> TryStrToInt(const QString& text)
     return static_cast<int>(value);
 }
 
-int StrToInt(const QString& text)
-{
+int StrToInt(const QString& text) {
     if (auto v = TryStrToInt(text))
         return *v;
     throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
 }
 
-int StrToIntDef(const QString& text, int fallback) { return TryStrToInt(text).value_or(fallback); }
+int StrToIntDef(const QString& text, int fallback) {
+    return TryStrToInt(text).value_or(fallback);
+}
 
-QChar LocaleDecimalSeparator()
-{
+QChar LocaleDecimalSeparator() {
     const QString point = QLocale().decimalPoint();
     return point.isEmpty() ? QChar(u'.') : point[0];
 }
 
-std::optional<double> TryStrToFloat(const QString& text) { return ParseDecimal(text, LocaleDecimalSeparator()); }
+std::optional<double> TryStrToFloat(const QString& text) {
+    return ParseDecimal(text, LocaleDecimalSeparator());
+}
 
-double StrToFloat(const QString& text)
-{
+double StrToFloat(const QString& text) {
     if (auto v = TryStrToFloat(text))
         return *v;
     throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
 }
 
-double TolerantStrToFloat(const QString& text)
-{
+double TolerantStrToFloat(const QString& text) {
     const QChar sep = LocaleDecimalSeparator();
     if (auto v = ParseDecimal(text, sep))
         return *v;
@@ -150,8 +149,7 @@ double TolerantStrToFloat(const QString& text)
     return ParseDecimal(swapped, sep).value_or(0.0);
 }
 
-QString FormatFixed(double value, int decimals, int width)
-{
+QString FormatFixed(double value, int decimals, int width) {
     if (decimals < 0)
         decimals = 0;
     if (!std::isfinite(value))
@@ -166,7 +164,8 @@ QString FormatFixed(double value, int decimals, int width)
     if (decimalValue < 0 && scaled != 0.0)
         rounded = -rounded;
     char digits[400];
-    const auto res = std::to_chars(digits, digits + sizeof digits, rounded, std::chars_format::fixed, decimals);
+    const auto res =
+        std::to_chars(digits, digits + sizeof digits, rounded, std::chars_format::fixed, decimals);
     QString out = QString::fromLatin1(digits, res.ptr - digits);
     if (out.size() < width)
         out = QString(width - out.size(), u' ') + out;

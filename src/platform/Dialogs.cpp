@@ -7,37 +7,35 @@
 namespace Dialogs {
 namespace {
 
-QWidget* ActiveParent() { return QApplication::activeWindow(); }
+QWidget* ActiveParent() {
+    return QApplication::activeWindow();
+}
 
 class TDesktopBackend : public TBackend {
 public:
-    void ShowMessage(const QString& text) override
-    {
+    void ShowMessage(const QString& text) override {
         QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
                         ActiveParent());
         box.exec();
     }
 
-    bool Confirm(const QString& text) override
-    {
+    bool Confirm(const QString& text) override {
         QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text,
                         QMessageBox::Yes | QMessageBox::No, ActiveParent());
         box.setDefaultButton(QMessageBox::Yes);
         return box.exec() == QMessageBox::Yes;
     }
 
-    void Information(const QString& text, const QPoint& topLeft) override
-    {
-        QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
-                        ActiveParent());
+    void Information(const QString& text, const QPoint& topLeft) override {
+        QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), text,
+                        QMessageBox::Ok, ActiveParent());
         box.move(topLeft);
         box.exec();
     }
 
     void Beep() override { QApplication::beep(); }
 
-    void ProcessMessages(int times) override
-    {
+    void ProcessMessages(int times) override {
         for (int i = 0; i < times; ++i)
             QCoreApplication::processEvents();
     }
@@ -50,15 +48,26 @@ TBackend* Current = &DesktopBackend;
 
 } // namespace
 
-void ShowMessage(const QString& text) { Current->ShowMessage(text); }
-bool Confirm(const QString& text) { return Current->Confirm(text); }
-void Information(const QString& text, const QPoint& topLeft) { Current->Information(text, topLeft); }
-void Beep() { Current->Beep(); }
-void ProcessMessages(int times) { Current->ProcessMessages(times); }
-int RunModal(QDialog& dialog) { return Current->RunModal(dialog); }
+void ShowMessage(const QString& text) {
+    Current->ShowMessage(text);
+}
+bool Confirm(const QString& text) {
+    return Current->Confirm(text);
+}
+void Information(const QString& text, const QPoint& topLeft) {
+    Current->Information(text, topLeft);
+}
+void Beep() {
+    Current->Beep();
+}
+void ProcessMessages(int times) {
+    Current->ProcessMessages(times);
+}
+int RunModal(QDialog& dialog) {
+    return Current->RunModal(dialog);
+}
 
-TBackend* SetBackend(TBackend* backend)
-{
+TBackend* SetBackend(TBackend* backend) {
     TBackend* previous = Current;
     Current = backend ? backend : &DesktopBackend;
     return previous == &DesktopBackend ? nullptr : previous;

@@ -2,16 +2,13 @@
 
 #include <QFileInfo>
 
-#include <cerrno>
 #include <QProcess>
+#include <cerrno>
 
 TExecProcess::TExecProcess(const QString& commandLine, const QStringList& arguments)
-    : FCommandLine(commandLine), FArguments(arguments)
-{
-}
+    : FCommandLine(commandLine), FArguments(arguments) {}
 
-bool TExecProcess::Run(const QString& newCommandLine)
-{
+bool TExecProcess::Run(const QString& newCommandLine) {
     if (!newCommandLine.isEmpty())
         FCommandLine = newCommandLine;
     if (FCommandLine.isEmpty())

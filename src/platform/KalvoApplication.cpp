@@ -5,8 +5,7 @@
 
 TKalvoApplication::TKalvoApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
-bool TKalvoApplication::notify(QObject* receiver, QEvent* event)
-{
+bool TKalvoApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
@@ -15,8 +14,7 @@ bool TKalvoApplication::notify(QObject* receiver, QEvent* event)
     return false;
 }
 
-void TKalvoApplication::ShowException(const std::exception_ptr& error)
-{
+void TKalvoApplication::ShowException(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const Exception& e) {

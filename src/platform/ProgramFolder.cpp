@@ -9,8 +9,7 @@ namespace {
 
 QString Folder;
 
-QString WithSlash(const QString& folder)
-{
+QString WithSlash(const QString& folder) {
     QString f = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     if (!f.endsWith(u'/'))
         f += u'/';
@@ -19,8 +18,7 @@ QString WithSlash(const QString& folder)
 
 } // namespace
 
-QString ProgramFolder()
-{
+QString ProgramFolder() {
     if (Folder.isEmpty()) {
         const QString env = qEnvironmentVariable("KALVO_HOME");
         if (!env.isEmpty())
@@ -33,15 +31,13 @@ QString ProgramFolder()
     return Folder;
 }
 
-QString ProgramFileName()
-{
+QString ProgramFileName() {
     if (QCoreApplication::instance())
         return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     return QStringLiteral("kalvo-terminal");
 }
 
-void InitProgramFolder(const QStringList& arguments)
-{
+void InitProgramFolder(const QStringList& arguments) {
     Folder.clear();
     const qsizetype at = arguments.indexOf(QStringLiteral("--home"));
     if (at >= 0 && at + 1 < arguments.size()) {
@@ -57,4 +53,6 @@ void InitProgramFolder(const QStringList& arguments)
     ProgramFolder();
 }
 
-void SetProgramFolder(const QString& folder) { Folder = folder.isEmpty() ? QString() : WithSlash(folder); }
+void SetProgramFolder(const QString& folder) {
+    Folder = folder.isEmpty() ? QString() : WithSlash(folder);
+}

@@ -10,16 +10,14 @@
 #include <QWebEngineView>
 #endif
 
-TWebView::TWebView(QWidget* parent) : QWidget(parent)
-{
+TWebView::TWebView(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 }
 
 TWebView::~TWebView() = default;
 
-bool TWebView::HasEngine()
-{
+bool TWebView::HasEngine() {
 #ifdef KALVO_HAVE_WEBENGINE
     return true;
 #else
@@ -31,10 +29,11 @@ namespace {
 bool EngineAllowed = true;
 }
 
-void TWebView::AllowEngine(bool allowed) { EngineAllowed = allowed; }
+void TWebView::AllowEngine(bool allowed) {
+    EngineAllowed = allowed;
+}
 
-void TWebView::CreateEngine()
-{
+void TWebView::CreateEngine() {
     if (FEngine)
         return;
 #ifdef KALVO_HAVE_WEBENGINE
@@ -62,8 +61,7 @@ void TWebView::CreateEngine()
     layout()->addWidget(panel);
 }
 
-void TWebView::Navigate(const QString& url)
-{
+void TWebView::Navigate(const QString& url) {
     FUrl = url;
     CreateEngine();
 #ifdef KALVO_HAVE_WEBENGINE

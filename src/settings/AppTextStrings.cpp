@@ -9,8 +9,7 @@
 
 TAppTextStrings::TAppTextStrings(const QString& appName, unsigned access) : TRegistryBase(appName, access) {}
 
-QString TAppTextStrings::ExpandEscapes(const QString& raw)
-{
+QString TAppTextStrings::ExpandEscapes(const QString& raw) {
     // Iterative form of the left-to-right expansion; texts can be long and recursion buys nothing here.
     QString out;
     out.reserve(raw.size());
@@ -39,46 +38,52 @@ QString TAppTextStrings::ExpandEscapes(const QString& raw)
     return out;
 }
 
-QString TAppTextStrings::Text(int n) const
-{
+QString TAppTextStrings::Text(int n) const {
     QString raw = PeekText(ItemsKey(), ItemName(n));
     if (raw.isEmpty())
         raw = QString::fromLatin1(MissingText);
     return ExpandEscapes(raw);
 }
 
-int TAppTextStrings::TextAsNumber(int n) const { return StrToIntDef(Text(n), 0); }
+int TAppTextStrings::TextAsNumber(int n) const {
+    return StrToIntDef(Text(n), 0);
+}
 
-int TAppTextStrings::StoredVersion() { return ReadInt(TextStringsKey(), QStringLiteral("Version"), 0); }
-void TAppTextStrings::SetStoredVersion(int version) { WriteInt(TextStringsKey(), QStringLiteral("Version"), version); }
-int TAppTextStrings::StoredRegion() { return ReadInt(TextStringsKey(), QStringLiteral("RegionID"), 0); }
-void TAppTextStrings::SetStoredRegion(int region) { WriteInt(TextStringsKey(), QStringLiteral("RegionID"), region); }
+int TAppTextStrings::StoredVersion() {
+    return ReadInt(TextStringsKey(), QStringLiteral("Version"), 0);
+}
+void TAppTextStrings::SetStoredVersion(int version) {
+    WriteInt(TextStringsKey(), QStringLiteral("Version"), version);
+}
+int TAppTextStrings::StoredRegion() {
+    return ReadInt(TextStringsKey(), QStringLiteral("RegionID"), 0);
+}
+void TAppTextStrings::SetStoredRegion(int region) {
+    WriteInt(TextStringsKey(), QStringLiteral("RegionID"), region);
+}
 
-void TAppTextStrings::StoreText(const QString& name, const QString& text)
-{
+void TAppTextStrings::StoreText(const QString& name, const QString& text) {
     // The registry matches value names without regard to case; upper case gives the same here.
     WriteText(ItemsKey(), name.toUpper(), text);
 }
 
-int TAppTextStrings::ButtonTextColour() { return ReadInt(DataKey(), QStringLiteral("BtnTextColor"), 0xFFFF); }
-void TAppTextStrings::SetButtonTextColour(int colourRef)
-{
+int TAppTextStrings::ButtonTextColour() {
+    return ReadInt(DataKey(), QStringLiteral("BtnTextColor"), 0xFFFF);
+}
+void TAppTextStrings::SetButtonTextColour(int colourRef) {
     WriteInt(DataKey(), QStringLiteral("BtnTextColor"), colourRef);
 }
 
-QColor TAppTextStrings::ColourFromRef(int colourRef)
-{
+QColor TAppTextStrings::ColourFromRef(int colourRef) {
     return QColor(colourRef & 0xFF, (colourRef >> 8) & 0xFF, (colourRef >> 16) & 0xFF);
 }
 
-bool TAppTextStrings::NeedsDownload()
-{
+bool TAppTextStrings::NeedsDownload() {
     return StoredVersion() == 0 || Text(1).contains(QStringLiteral("Unable"));
 }
 
 TAppTextStrings::TDownloadResult TAppTextStrings::Download(std::optional<int> serverVersion, int region,
-                                                           bool* versionChanged)
-{
+                                                           bool* versionChanged) {
     if (versionChanged)
         *versionChanged = false;
     const int storedVersion = StoredVersion();

@@ -12,19 +12,21 @@
 
 namespace {
 
-QString N(const char* name) { return QString::fromLatin1(name); }
+QString N(const char* name) {
+    return QString::fromLatin1(name);
+}
 
-bool IsSwitchOrParam(const QString& name)
-{
+bool IsSwitchOrParam(const QString& name) {
     return name.startsWith(QStringLiteral("FEATUREID")) || name.startsWith(QStringLiteral("PARAM"));
 }
 
 } // namespace
 
-bool TParamBaseClass::DownloadAndStore() { return DownloadAndStore(TermSettings()); }
+bool TParamBaseClass::DownloadAndStore() {
+    return DownloadAndStore(TermSettings());
+}
 
-bool TParamBaseClass::DownloadAndStore(TRegistryTermApp& settings)
-{
+bool TParamBaseClass::DownloadAndStore(TRegistryTermApp& settings) {
     THttpBaseConnection& connection = Connection();
     if (!connection.PostForm(UrlList().URL(N("TERMPARAMS")))) {
         FErrorCode = 1108;
@@ -39,8 +41,7 @@ bool TParamBaseClass::DownloadAndStore(TRegistryTermApp& settings)
     return true;
 }
 
-void TParamBaseClass::StoreStandard(TRegistryTermApp& settings)
-{
+void TParamBaseClass::StoreStandard(TRegistryTermApp& settings) {
     const int tax = StrToIntDef(FParams.Value(N("TOTAX")), 0);
     settings.WriteParamText(N("STAKETAX_PARAM"), FormatFixed(tax, 2));
     const int maxFolds = StrToIntDef(FParams.Value(N("MAXFOLDS")), 10);
@@ -49,8 +50,7 @@ void TParamBaseClass::StoreStandard(TRegistryTermApp& settings)
     settings.WriteParamText(N("MINSTAKE_PARAM"), FormatFixed(minBet, 2));
 }
 
-void TParamBaseClass::StoreTyped(TRegistryTermApp& settings)
-{
+void TParamBaseClass::StoreTyped(TRegistryTermApp& settings) {
     // Switches and typed parameters the server no longer sends must not stay in force.
     const QString params = TRegistryBase::ParametersKey();
     for (const QString& name : settings.ValueNames(params))
@@ -82,8 +82,7 @@ void TParamBaseClass::StoreTyped(TRegistryTermApp& settings)
     }
 }
 
-void TParamBaseClass::StoreTypedParam(TRegistryTermApp& settings, const QString& name, const QString& value)
-{
+void TParamBaseClass::StoreTypedParam(TRegistryTermApp& settings, const QString& name, const QString& value) {
     const QString number = name.mid(6, 3);
     const int n = StrToIntDef(number, 0);
     if (n == 4 || n == 5) {
@@ -113,8 +112,7 @@ void TParamBaseClass::StoreTypedParam(TRegistryTermApp& settings, const QString&
     }
 }
 
-void TParamBaseClass::StoreFoldMinimums(TRegistryTermApp& settings)
-{
+void TParamBaseClass::StoreFoldMinimums(TRegistryTermApp& settings) {
     const int folds = std::min(settings.MaxFolds(), FoldLimit);
     for (int i = 1; i <= folds; ++i) {
         const QString name = QStringLiteral("MINSTAKEFOLDS[%1]").arg(i);

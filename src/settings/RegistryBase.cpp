@@ -7,72 +7,64 @@
 TRegistryBase::TRegistryBase(const QString& appName, unsigned access)
     : FAppName(appName), FAccess(access),
       FSettings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                            QString::fromLatin1(Organisation), appName))
-{
-}
+                                            QString::fromLatin1(Organisation), appName)) {}
 
 TRegistryBase::~TRegistryBase() = default;
 
-QString TRegistryBase::SafeName(const QString& name)
-{
+QString TRegistryBase::SafeName(const QString& name) {
     QString out = name;
     out.replace(u'/', QStringLiteral("%2F"));
     out.replace(u'\\', QStringLiteral("%5C"));
     return out;
 }
 
-QString TRegistryBase::Key(const QString& path, const QString& name) const { return path + u'/' + SafeName(name); }
+QString TRegistryBase::Key(const QString& path, const QString& name) const {
+    return path + u'/' + SafeName(name);
+}
 
-QVariant TRegistryBase::Raw(const QString& path, const QString& name) const
-{
+QVariant TRegistryBase::Raw(const QString& path, const QString& name) const {
     return FSettings->value(Key(path, name));
 }
 
-bool TRegistryBase::KeyExists(const QString& path) const
-{
+bool TRegistryBase::KeyExists(const QString& path) const {
     FSettings->beginGroup(path);
     const bool exists = !FSettings->allKeys().isEmpty();
     FSettings->endGroup();
     return exists;
 }
 
-bool TRegistryBase::ValueExists(const QString& path, const QString& name) const
-{
+bool TRegistryBase::ValueExists(const QString& path, const QString& name) const {
     return FSettings->contains(Key(path, name));
 }
 
-QStringList TRegistryBase::ValueNames(const QString& path) const
-{
+QStringList TRegistryBase::ValueNames(const QString& path) const {
     FSettings->beginGroup(path);
     const QStringList names = FSettings->childKeys();
     FSettings->endGroup();
     return names;
 }
 
-void TRegistryBase::DeleteValue(const QString& path, const QString& name) { FSettings->remove(Key(path, name)); }
+void TRegistryBase::DeleteValue(const QString& path, const QString& name) {
+    FSettings->remove(Key(path, name));
+}
 
-void TRegistryBase::WriteText(const QString& path, const QString& name, const QString& value)
-{
+void TRegistryBase::WriteText(const QString& path, const QString& name, const QString& value) {
     FSettings->setValue(Key(path, name), value);
 }
 
-void TRegistryBase::WriteInt(const QString& path, const QString& name, int value)
-{
+void TRegistryBase::WriteInt(const QString& path, const QString& name, int value) {
     FSettings->setValue(Key(path, name), value);
 }
 
-void TRegistryBase::WriteBool(const QString& path, const QString& name, bool value)
-{
+void TRegistryBase::WriteBool(const QString& path, const QString& name, bool value) {
     WriteInt(path, name, value ? 1 : 0);
 }
 
-void TRegistryBase::WriteFloat(const QString& path, const QString& name, double value)
-{
+void TRegistryBase::WriteFloat(const QString& path, const QString& name, double value) {
     FSettings->setValue(Key(path, name), value);
 }
 
-int TRegistryBase::ReadInt(const QString& path, const QString& name, int fallback)
-{
+int TRegistryBase::ReadInt(const QString& path, const QString& name, int fallback) {
     const QVariant raw = Raw(path, name);
     if (!raw.isValid()) {
         WriteInt(path, name, fallback);
@@ -86,8 +78,7 @@ int TRegistryBase::ReadInt(const QString& path, const QString& name, int fallbac
     return value;
 }
 
-bool TRegistryBase::ReadBool(const QString& path, const QString& name, bool fallback)
-{
+bool TRegistryBase::ReadBool(const QString& path, const QString& name, bool fallback) {
     const QVariant raw = Raw(path, name);
     if (!raw.isValid()) {
         WriteBool(path, name, fallback);
@@ -101,8 +92,7 @@ bool TRegistryBase::ReadBool(const QString& path, const QString& name, bool fall
     return StrToIntDef(text, 0) != 0;
 }
 
-QString TRegistryBase::ReadText(const QString& path, const QString& name, const QString& fallback)
-{
+QString TRegistryBase::ReadText(const QString& path, const QString& name, const QString& fallback) {
     const QVariant raw = Raw(path, name);
     if (!raw.isValid()) {
         WriteText(path, name, fallback);
@@ -111,10 +101,11 @@ QString TRegistryBase::ReadText(const QString& path, const QString& name, const 
     return raw.toString();
 }
 
-QString TRegistryBase::PeekText(const QString& path, const QString& name, const QString& fallback) const
-{
+QString TRegistryBase::PeekText(const QString& path, const QString& name, const QString& fallback) const {
     const QVariant raw = Raw(path, name);
     return raw.isValid() ? raw.toString() : fallback;
 }
 
-void TRegistryBase::Flush() { FSettings->sync(); }
+void TRegistryBase::Flush() {
+    FSettings->sync();
+}

@@ -15,7 +15,7 @@
 #include "settings/RegistryTermApp.h"
 
 #include "DatabasePool.h"
-#include "KalvoServer.h"
+#include "InProcessServer.h"
 #include "Seeder.h"
 
 #include <QDir>
@@ -28,8 +28,7 @@ using TMain = TF_Kalvo400Main;
 
 namespace {
 
-std::function<int(QDialog&)> LogOnAs(const QString& user, const QString& password)
-{
+std::function<int(QDialog&)> LogOnAs(const QString& user, const QString& password) {
     return [user, password](QDialog& dialog) {
         auto& logon = static_cast<TF_LogonHttps&>(dialog);
         logon.edUserName->setText(user);
@@ -45,24 +44,10 @@ std::function<int(QDialog&)> LogOnAs(const QString& user, const QString& passwor
 
 class EndToEndTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        TServerConfig config;
-        config.DatabasePath = (Db.path() + "/kalvo.db").toStdString();
-        config.Threads = 2;
-        Server = std::make_unique<TKalvoServer>(config);
-        {
-            TDatabasePool::TLease db = Server->Pool().Acquire();
-            TSeedOptions seed;
-            seed.PasswordIterations = 1000;
-            TSeeder::Seed(*db, seed);
-        }
-        Server->Start();
-        const QString host = QString::fromStdString(Server->BaseUrl()).mid(7);
+    void SetUp() override {
+        Server = std::make_unique<TInProcessServer>();
         Home = std::make_unique<TTestHome>(QString::fromStdString(Server->BaseUrl()));
-        Home->WriteParameters({"; Kalvo", ";", "SERVSELECTION=1", "USE_SSL=0", "SCRIPT_HOST_NAME=" + host,
-                               "ASPPATH=/scripts/", "WEB_ROOT_BASE=" + host, "WEB_ROOT_PATH=/web",
-                               "MAINPAGEURL=/main", "TIMEOUT=10"});
+        Home->WriteParameters(Server->ParameterLines());
         Home->WriteTerminal({"[Terminal]", "APPNAME=KalvoE2E", "APPID=388", "XDataName=data", "LOGIN=login",
                              "LOGOUT=logout", "STRDATA=strdata", "TERMPARAMS=termparams"});
         // The start-up update check reads the working folder's installation record.
@@ -74,8 +59,7 @@ protected:
         Session() = TAgentBaseData();
         TMain::RestoreDefaultTasks();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         Window.reset();
         ReleaseGlobals();
         Session() = TAgentBaseData();
@@ -85,30 +69,27 @@ protected:
         Home.reset();
         Server.reset();
     }
-    void Install(const QString& version)
-    {
-        Home->WriteFile("uninstall.ini", "AppName=Kalvo388\r\nAppVersion=" + version + "\r\nUpdateURL=" +
-                                             QString::fromStdString(Server->BaseUrl()) + "/web/version.txt\r\n");
+    void Install(const QString& version) {
+        Home->WriteFile("uninstall.ini", "AppName=Kalvo388\r\nAppVersion=" + version +
+                                             "\r\nUpdateURL=" + QString::fromStdString(Server->BaseUrl()) +
+                                             "/web/version.txt\r\n");
     }
-    void StartAndLogOn(const QString& user, const QString& password)
-    {
+    void StartAndLogOn(const QString& user, const QString& password) {
         Recorder->OnModal("TF_LogonHttps", LogOnAs(user, password));
         Window = std::make_unique<TMain>();
         Window->show();
         Window->Timer1Timer();
     }
 
-    QTemporaryDir Db;
     QString PreviousDir;
-    std::unique_ptr<TKalvoServer> Server;
+    std::unique_ptr<TInProcessServer> Server;
     std::unique_ptr<TTestHome> Home;
     std::unique_ptr<TTempSettings> Settings;
     std::unique_ptr<TDialogRecorder> Recorder;
     std::unique_ptr<TMain> Window;
 };
 
-TEST_F(EndToEndTest, StartUpLogonParametersAndLogout)
-{
+TEST_F(EndToEndTest, StartUpLogonParametersAndLogout) {
     StartAndLogOn("gib", "gib12345");
     ASSERT_TRUE(Window->LoggedIn()) << Recorder->Log().join(" | ").toStdString();
     EXPECT_TRUE(Recorder->Messages().isEmpty()) << Recorder->Messages().join(" | ").toStdString();
@@ -139,8 +120,7 @@ TEST_F(EndToEndTest, StartUpLogonParametersAndLogout)
     EXPECT_EQ(probe.StatusCode(), 103);
 }
 
-TEST_F(EndToEndTest, WrongPasswordAndOutdatedVersionEndTheProgram)
-{
+TEST_F(EndToEndTest, WrongPasswordAndOutdatedVersionEndTheProgram) {
     StartAndLogOn("gib", "wrong");
     EXPECT_FALSE(Window->LoggedIn());
     EXPECT_EQ(Recorder->Messages(), QStringList{Texts().Text(13)});

@@ -1,8 +1,8 @@
+#include "app/Kalvo400Main.h"
 #include "DialogRecorder.h"
 #include "FakeServer.h"
 #include "TestHome.h"
 #include "app/Globals.h"
-#include "app/Kalvo400Main.h"
 #include "app/TerminalButton.h"
 #include "betting/Ledger.h"
 #include "net/AgentBaseData.h"
@@ -21,8 +21,7 @@
 
 using TMain = TF_Kalvo400Main;
 
-TEST(MainWindowLayout, ButtonTops)
-{
+TEST(MainWindowLayout, ButtonTops) {
     const std::array<bool, 9> all = {true, true, true, true, true, true, true, true, true};
     auto noEnterBet = all;
     noEnterBet[TMain::EnterBet] = false;
@@ -45,15 +44,14 @@ TEST(MainWindowLayout, ButtonTops)
 
 namespace {
 
-std::string LoginReply(const TRecordedRequest& r, const std::string& extra)
-{
+std::string LoginReply(const TRecordedRequest& r, const std::string& extra) {
     return "STATUS=0\r\nERRCODE=0\r\nSessionID=" + r.Form("SessionID") +
-           "\r\nLoginID=77\r\nTerminalID=42\r\nShopName=Corner\r\nStringVersion=3\r\nREGIONID=1\r\nEUMEMBER=0\r\n" +
+           "\r\nLoginID=77\r\nTerminalID=42\r\nShopName=Corner\r\nStringVersion=3\r\nREGIONID=1\r\nEUMEMBER="
+           "0\r\n" +
            extra;
 }
 
-int LogOn(QDialog& dialog)
-{
+int LogOn(QDialog& dialog) {
     auto& logon = static_cast<TF_LogonHttps&>(dialog);
     logon.edUserName->setText("anna");
     logon.edPassw->setText("pw");
@@ -61,8 +59,7 @@ int LogOn(QDialog& dialog)
     return logon.result();
 }
 
-int Cancel(QDialog& dialog)
-{
+int Cancel(QDialog& dialog) {
     static_cast<TF_LogonHttps&>(dialog).ExitButton()->Click();
     return dialog.result();
 }
@@ -71,15 +68,15 @@ int Cancel(QDialog& dialog)
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         Server = std::make_unique<TFakeServer>();
         Home = std::make_unique<TTestHome>(Server->BaseUrl());
         Settings = std::make_unique<TTempSettings>();
         Recorder = std::make_unique<TDialogRecorder>();
         Session() = TAgentBaseData();
         TMain::RestoreDefaultTasks();
-        Server->Reply("/scripts/strdata", "STATUS=0\r\nVERSION=3\r\nTEXTSTRING(1)=Exit\r\nTEXTSTRING(50)=Kalvo\r\nTEXTSTRING(4)=Enter Bet\r\n"
+        Server->Reply("/scripts/strdata", "STATUS=0\r\nVERSION=3\r\nTEXTSTRING(1)=Exit\r\nTEXTSTRING(50)="
+                                          "Kalvo\r\nTEXTSTRING(4)=Enter Bet\r\n"
                                           "TEXTSTRING(425)=Session ended\r\nTEXTSTRING(384)=No connection\r\n"
                                           "TEXTSTRING(394)=Not activated\r\n");
         Server->ReplyWith("/scripts/login", [](const TRecordedRequest& r) {
@@ -89,8 +86,7 @@ protected:
         Server->Reply("/scripts/logout", "STATUS=0\r\n");
         Recorder->OnModal("TF_LogonHttps", LogOn);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         Window.reset();
         ReleaseGlobals();
         TMain::RestoreDefaultTasks();
@@ -100,18 +96,15 @@ protected:
         Home.reset();
         Server.reset();
     }
-    void Start()
-    {
+    void Start() {
         Window = std::make_unique<TMain>();
         Window->show();
     }
-    void StartAndLogOn()
-    {
+    void StartAndLogOn() {
         Start();
         Window->Timer1Timer();
     }
-    std::vector<std::string> Paths() const
-    {
+    std::vector<std::string> Paths() const {
         std::vector<std::string> paths;
         for (const TRecordedRequest& r : Server->Requests())
             paths.push_back(r.Path);
@@ -126,8 +119,7 @@ protected:
     std::unique_ptr<TMain> Window;
 };
 
-TEST_F(MainWindowTest, StartUpFetchesTextsFirstAndWaitsForTheTimer)
-{
+TEST_F(MainWindowTest, StartUpFetchesTextsFirstAndWaitsForTheTimer) {
     Start();
     EXPECT_EQ(Paths(), std::vector<std::string>{"/scripts/strdata"});
     EXPECT_EQ(Server->LastRequest().Query, "type=1&regionid=1");
@@ -145,8 +137,7 @@ TEST_F(MainWindowTest, StartUpFetchesTextsFirstAndWaitsForTheTimer)
     EXPECT_TRUE(B(TMain::Login)->isVisible());
 }
 
-TEST_F(MainWindowTest, StoredTextsAreNotFetchedAgain)
-{
+TEST_F(MainWindowTest, StoredTextsAreNotFetchedAgain) {
     Start();
     Window.reset();
     ReleaseGlobals();
@@ -155,8 +146,7 @@ TEST_F(MainWindowTest, StoredTextsAreNotFetchedAgain)
     EXPECT_EQ(Server->RequestCount(), before);
 }
 
-TEST_F(MainWindowTest, LogonDownloadsParametersAndAFeatureSwitchHidesDeposit)
-{
+TEST_F(MainWindowTest, LogonDownloadsParametersAndAFeatureSwitchHidesDeposit) {
     TMain::SetTask(5, [](QWidget*) {});
     TMain::SetTask(2, [](QWidget*) {});
     Start();
@@ -164,7 +154,8 @@ TEST_F(MainWindowTest, LogonDownloadsParametersAndAFeatureSwitchHidesDeposit)
     EXPECT_EQ(B(TMain::Liability)->getTop(), 96);
     Window->Timer1Timer();
     EXPECT_TRUE(Window->LoggedIn());
-    EXPECT_EQ(Paths(), (std::vector<std::string>{"/scripts/strdata", "/scripts/login", "/scripts/termparams"}));
+    EXPECT_EQ(Paths(),
+              (std::vector<std::string>{"/scripts/strdata", "/scripts/login", "/scripts/termparams"}));
     EXPECT_EQ(Server->LastRequest().Form("loginid"), "77");
     EXPECT_FALSE(B(TMain::Deposit)->isVisible());
     EXPECT_EQ(B(TMain::Liability)->getTop(), 46);
@@ -180,8 +171,7 @@ TEST_F(MainWindowTest, LogonDownloadsParametersAndAFeatureSwitchHidesDeposit)
     EXPECT_FALSE(HasUrlList());
 }
 
-TEST_F(MainWindowTest, ChangedStringVersionOrRegionFetchesTextsAfterLogon)
-{
+TEST_F(MainWindowTest, ChangedStringVersionOrRegionFetchesTextsAfterLogon) {
     Server->ReplyWith("/scripts/login", [](const TRecordedRequest& r) {
         std::string reply = LoginReply(r, "Activate=1\r\n");
         reply.replace(reply.find("REGIONID=1"), 10, "REGIONID=5");
@@ -193,8 +183,7 @@ TEST_F(MainWindowTest, ChangedStringVersionOrRegionFetchesTextsAfterLogon)
     EXPECT_EQ(Server->Requests()[2].Query, "type=1&regionid=5");
 }
 
-TEST_F(MainWindowTest, CancelledLogonAtStartEndsTheProgramWithoutLogout)
-{
+TEST_F(MainWindowTest, CancelledLogonAtStartEndsTheProgramWithoutLogout) {
     Recorder->OnModal("TF_LogonHttps", Cancel);
     StartAndLogOn();
     EXPECT_FALSE(Window->isVisible());
@@ -205,17 +194,16 @@ TEST_F(MainWindowTest, CancelledLogonAtStartEndsTheProgramWithoutLogout)
     EXPECT_EQ(Paths(), (std::vector<std::string>{"/scripts/strdata"}));
 }
 
-TEST_F(MainWindowTest, LogonThatIsNotActivatedCloses)
-{
-    Server->ReplyWith("/scripts/login", [](const TRecordedRequest& r) { return TCannedReply{LoginReply(r, "")}; });
+TEST_F(MainWindowTest, LogonThatIsNotActivatedCloses) {
+    Server->ReplyWith("/scripts/login",
+                      [](const TRecordedRequest& r) { return TCannedReply{LoginReply(r, "")}; });
     StartAndLogOn();
     EXPECT_EQ(Recorder->Messages(), QStringList{"Not activated"});
     EXPECT_TRUE(Window->CloseRequested());
     EXPECT_FALSE(Window->isVisible());
 }
 
-TEST_F(MainWindowTest, LoginButtonLogsOutAndACancelKeepsTheWindowWithTasksDisabled)
-{
+TEST_F(MainWindowTest, LoginButtonLogsOutAndACancelKeepsTheWindowWithTasksDisabled) {
     StartAndLogOn();
     Recorder->OnModal("TF_LogonHttps", Cancel);
     B(TMain::Login)->Click();
@@ -230,8 +218,7 @@ TEST_F(MainWindowTest, LoginButtonLogsOutAndACancelKeepsTheWindowWithTasksDisabl
     EXPECT_EQ(Server->RequestCount(), before); // not logged in: no logout
 }
 
-TEST_F(MainWindowTest, Status103AfterADialogDisablesTheTasks)
-{
+TEST_F(MainWindowTest, Status103AfterADialogDisablesTheTasks) {
     Server->Reply("/scripts/place", "STATUS=103\r\n");
     TMain::SetTask(5, [](QWidget*) { Connection().PostForm(UrlList().URL("PLACE")); });
     StartAndLogOn();
@@ -243,8 +230,7 @@ TEST_F(MainWindowTest, Status103AfterADialogDisablesTheTasks)
     EXPECT_TRUE(Window->LoggedIn());
 }
 
-TEST_F(MainWindowTest, FailedRequestInADialogShowsText384)
-{
+TEST_F(MainWindowTest, FailedRequestInADialogShowsText384) {
     Server->Reply("/scripts/place", "STATUS=9\r\n");
     TMain::SetTask(5, [](QWidget*) { Connection().PostForm(UrlList().URL("PLACE")); });
     StartAndLogOn();
@@ -253,8 +239,7 @@ TEST_F(MainWindowTest, FailedRequestInADialogShowsText384)
     EXPECT_TRUE(B(TMain::EnterBet)->getEnabled());
 }
 
-TEST_F(MainWindowTest, LiabilityOpensTheLedgerWithTheTerminalId)
-{
+TEST_F(MainWindowTest, LiabilityOpensTheLedgerWithTheTerminalId) {
     StartAndLogOn();
     QString id;
     Recorder->OnModal("TF_Ledger", [&id](QDialog& d) {
@@ -265,28 +250,27 @@ TEST_F(MainWindowTest, LiabilityOpensTheLedgerWithTheTerminalId)
     EXPECT_EQ(id, "42");
 }
 
-TEST_F(MainWindowTest, MissingConfigurationClosesOnTheNextTick)
-{
+TEST_F(MainWindowTest, MissingConfigurationClosesOnTheNextTick) {
     QFile::remove(Home->Path() + "Kalvoterminal40.ini");
     Start();
-    EXPECT_EQ(Recorder->Messages(), QStringList{"Configuration file Exception, Sorry the program has to close..."});
+    EXPECT_EQ(Recorder->Messages(),
+              QStringList{"Configuration file Exception, Sorry the program has to close..."});
     EXPECT_TRUE(Window->CloseRequested());
     Window->Timer1Timer();
     EXPECT_FALSE(Window->isVisible());
     EXPECT_TRUE(Server->Requests().empty());
 }
 
-TEST_F(MainWindowTest, TextDownloadFailureAtStartCloses)
-{
+TEST_F(MainWindowTest, TextDownloadFailureAtStartCloses) {
     Server->Reply("/scripts/strdata", "STATUS=1\r\n");
     Start();
-    EXPECT_EQ(Recorder->Messages(), QStringList{"The Connection to the server failed,\n while loading text strings, "
-                                                "the Terminal must close..."});
+    EXPECT_EQ(Recorder->Messages(),
+              QStringList{"The Connection to the server failed,\n while loading text strings, "
+                          "the Terminal must close..."});
     EXPECT_TRUE(Window->CloseRequested());
 }
 
-TEST_F(MainWindowTest, DailyUpdateCheckAfterATaskRunsTheDataFolderUpdater)
-{
+TEST_F(MainWindowTest, DailyUpdateCheckAfterATaskRunsTheDataFolderUpdater) {
     QDir(Home->Path()).mkpath("data");
     const QString data = Home->Path() + "data/";
     QFile ini(data + "uninstall.ini");

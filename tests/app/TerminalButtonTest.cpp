@@ -1,7 +1,7 @@
-#include "TestHome.h"
-#include "DialogRecorder.h"
-#include "app/ProgressMonitor.h"
 #include "app/TerminalButton.h"
+#include "DialogRecorder.h"
+#include "TestHome.h"
+#include "app/ProgressMonitor.h"
 
 #include <QApplication>
 #include <QFile>
@@ -17,8 +17,7 @@ namespace {
 struct TForm {
     QWidget parent;
     QPushButton* source;
-    explicit TForm(int width = 100, bool enabled = true, int tag = 0)
-    {
+    explicit TForm(int width = 100, bool enabled = true, int tag = 0) {
         parent.resize(400, 300);
         source = new QPushButton("Pay", &parent);
         source->setGeometry(30, 40, width, 30);
@@ -27,20 +26,18 @@ struct TForm {
     }
 };
 
-void ClickAt(QWidget* widget, QPoint pos)
-{
+void ClickAt(QWidget* widget, QPoint pos) {
     QMouseEvent press(QEvent::MouseButtonPress, pos, widget->mapToGlobal(pos), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, pos, widget->mapToGlobal(pos), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, pos, widget->mapToGlobal(pos), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &press);
     QApplication::sendEvent(widget, &release);
 }
 
 } // namespace
 
-TEST(TerminalButton, CopiesTheSourceAndHidesIt)
-{
+TEST(TerminalButton, CopiesTheSourceAndHidesIt) {
     TTestHome home;
     TForm form(100, true, 7);
     form.parent.show();
@@ -54,8 +51,7 @@ TEST(TerminalButton, CopiesTheSourceAndHidesIt)
     EXPECT_EQ(button.ShownImage(), 1);
 }
 
-TEST(TerminalButton, WidthIsAtLeastTheDefault)
-{
+TEST(TerminalButton, WidthIsAtLeastTheDefault) {
     TTestHome home;
     for (const auto& [source, expected] : {std::pair{100, 130}, std::pair{185, 185}}) {
         TForm form(source);
@@ -65,8 +61,7 @@ TEST(TerminalButton, WidthIsAtLeastTheDefault)
     }
 }
 
-TEST(TerminalButton, DesignEnabledButtonsCannotBeDisabled)
-{
+TEST(TerminalButton, DesignEnabledButtonsCannotBeDisabled) {
     TTestHome home;
     TForm on(100, true);
     TTerminalButton always(&on.parent, on.source, Qt::yellow, 0, false, true);
@@ -82,8 +77,7 @@ TEST(TerminalButton, DesignEnabledButtonsCannotBeDisabled)
     EXPECT_EQ(task.ShownImage(), 1);
 }
 
-TEST(TerminalButton, ClickOnTheCaptionRunsTheSourceHandlerWithTheButtonsTag)
-{
+TEST(TerminalButton, ClickOnTheCaptionRunsTheSourceHandlerWithTheButtonsTag) {
     TTestHome home;
     TForm form(100, true, 1);
     int seenTag = -1;
@@ -104,8 +98,7 @@ TEST(TerminalButton, ClickOnTheCaptionRunsTheSourceHandlerWithTheButtonsTag)
     EXPECT_EQ(seenTag, 99);
 }
 
-TEST(TerminalButton, DisabledButtonIgnoresClicks)
-{
+TEST(TerminalButton, DisabledButtonIgnoresClicks) {
     TTestHome home;
     TForm form(100, false);
     int clicks = 0;
@@ -116,8 +109,7 @@ TEST(TerminalButton, DisabledButtonIgnoresClicks)
     EXPECT_EQ(clicks, 0);
 }
 
-TEST(TerminalButton, MissingFaceImageEndsTheProgramWithAMessage)
-{
+TEST(TerminalButton, MissingFaceImageEndsTheProgramWithAMessage) {
     TTestHome home;
     QFile::remove(home.Path() + "BtnBlank1.jpg");
     TDialogRecorder recorder;
@@ -127,8 +119,7 @@ TEST(TerminalButton, MissingFaceImageEndsTheProgramWithAMessage)
     EXPECT_EQ(button.ShownImage(), 0);
 }
 
-TEST(ProgressMonitor, EmptiedTextShowsTheDefaultAndDelayedCloseRestarts)
-{
+TEST(ProgressMonitor, EmptiedTextShowsTheDefaultAndDelayedCloseRestarts) {
     TF_ProgressMonitor monitor;
     EXPECT_EQ(monitor.windowTitle(), "Loading in Progress, please wait...");
     monitor.SetLogText("");
@@ -146,8 +137,7 @@ TEST(ProgressMonitor, EmptiedTextShowsTheDefaultAndDelayedCloseRestarts)
     EXPECT_EQ(timer.interval(), 500);
 }
 
-TEST(TerminalButton, TakesTheSourcesPlaceInALayout)
-{
+TEST(TerminalButton, TakesTheSourcesPlaceInALayout) {
     TTestHome home;
     QWidget form;
     auto* row = new QHBoxLayout(&form);

@@ -1,3 +1,4 @@
+#include "LocaleScope.h"
 #include "betting/BetEventByCode400.h"
 #include "betting/BetSlip400.h"
 #include "betting/CheckNumber.h"
@@ -94,14 +95,13 @@ TEST(BetEvent400, ConstructionComputesACheckNumberOnlyForAnOutcome) {
 }
 
 TEST(BetEvent400, KickoffDisplayUsesShortDateAndHoursMinutes) {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const TLocaleScope uk(QLocale(QLocale::English, QLocale::UnitedKingdom));
     auto s = Decimal(1, 1, 2.0);
     s->KickoffText = "as sent";
     EXPECT_EQ(s->KickoffDisplay(), "as sent");
     s->Kickoff = 46000.75; // 9 December 2025, 18:00
     EXPECT_EQ(s->KickoffDisplay(), "09/12/2025 18:00");
     EXPECT_EQ(s->KickoffText, "09/12/2025 18:00");
-    QLocale::setDefault(QLocale::c());
 }
 
 TEST(BetSlip400, TwentyFirstSelectionIsRefusedAndStaysWithTheCaller) {

@@ -2,6 +2,8 @@
 #include "betting/OddsValueClass.h"
 #include "net/BaseStringList.h"
 
+#include "LocaleScope.h"
+
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -12,14 +14,6 @@ TBaseStringList Reply(const QString& text) {
     list.SetText(text);
     return list;
 }
-
-struct TLocaleScope {
-    explicit TLocaleScope(QLocale::Language language) : Old(QLocale()) {
-        QLocale::setDefault(QLocale(language));
-    }
-    ~TLocaleScope() { QLocale::setDefault(Old); }
-    QLocale Old;
-};
 
 } // namespace
 

@@ -1,7 +1,7 @@
+#include "net/HttpBaseConnection.h"
 #include "GlobalsFixture.h"
 #include "app/Globals.h"
 #include "net/AgentBaseData.h"
-#include "net/HttpBaseConnection.h"
 #include "net/UrlList.h"
 
 #include <QTemporaryDir>
@@ -11,8 +11,7 @@ using namespace std::chrono_literals;
 
 class Connection_ : public TGlobalsFixture {};
 
-TEST_F(Connection_, PostBeforeLogonCarriesTerminalZeroAndNoSessionPair)
-{
+TEST_F(Connection_, PostBeforeLogonCarriesTerminalZeroAndNoSessionPair) {
     Server->Reply("/scripts/place", "STATUS=0\r\nERRCODE=0\r\n");
     EXPECT_TRUE(Connection().PostForm(Url("PLACE"), {"stake=5.00", "rnd=12"}));
     const TRecordedRequest r = Server->LastRequest();
@@ -23,8 +22,7 @@ TEST_F(Connection_, PostBeforeLogonCarriesTerminalZeroAndNoSessionPair)
     EXPECT_EQ(r.Headers.find("Accept")->second, "text/html, */*");
 }
 
-TEST_F(Connection_, SessionPairLeadsTheBodyOnceLoggedOn)
-{
+TEST_F(Connection_, SessionPairLeadsTheBodyOnceLoggedOn) {
     FakeLogon(31, 4400, 123456789);
     Server->Reply("/scripts/termparams", "STATUS=0\r\n");
     EXPECT_TRUE(Connection().PostForm(Url("TERMPARAMS")));
@@ -40,8 +38,7 @@ TEST_F(Connection_, SessionPairLeadsTheBodyOnceLoggedOn)
     EXPECT_EQ(r.FormPairs, (TPairs{{"loginid", "4400"}, {"sessionid", "123456789"}, {"a", "1"}}));
 }
 
-TEST_F(Connection_, ATypedValueArrivesIntactAsOneParameter)
-{
+TEST_F(Connection_, ATypedValueArrivesIntactAsOneParameter) {
     Server->Reply("/scripts/openac", "STATUS=0\r\n");
     const QString nasty = QString::fromUtf8("Tom & Jerry=1%2+3\r\nloginid=9&x=ü");
     EXPECT_TRUE(Connection().PostForm(Url("OPENAC"), {"name=" + nasty, "surname=Smith"}));
@@ -52,8 +49,7 @@ TEST_F(Connection_, ATypedValueArrivesIntactAsOneParameter)
     EXPECT_EQ(r.FormPairs[1], (std::pair<std::string, std::string>{"surname", "Smith"}));
 }
 
-TEST_F(Connection_, ReplyLinesAndStatusAreReadAndReplaced)
-{
+TEST_F(Connection_, ReplyLinesAndStatusAreReadAndReplaced) {
     Server->Reply("/scripts/getwin", "STATUS=0\r\nERRCODE=0\r\nWIN=12.50\r\nSTATUS_DESC=ok\r\n");
     EXPECT_TRUE(Connection().PostForm(Url("GETWIN")));
     EXPECT_DOUBLE_EQ(Connection().ReplyList().FloatValue("win"), 12.5);
@@ -67,8 +63,7 @@ TEST_F(Connection_, ReplyLinesAndStatusAreReadAndReplaced)
     EXPECT_EQ(Connection().ReplyList().Value("WIN"), "");
 }
 
-TEST_F(Connection_, GetVariantsTreatStatusAsThePartSays)
-{
+TEST_F(Connection_, GetVariantsTreatStatusAsThePartSays) {
     Server->Reply("/scripts/leagueurl", "STATUS=103\r\nA=1");
     EXPECT_TRUE(Connection().GetParsed(Url("LEAGUEURL"), "x=1&y=2"));
     EXPECT_EQ(Connection().StatusCode(), 0);
@@ -93,14 +88,14 @@ TEST_F(Connection_, GetVariantsTreatStatusAsThePartSays)
     EXPECT_FALSE(Connection().GetTexts(Url("STRDATA"), 1, 1));
 }
 
-TEST_F(Connection_, LogonSendsItsLinesAndFillsTheSessionWhenEchoed)
-{
+TEST_F(Connection_, LogonSendsItsLinesAndFillsTheSessionWhenEchoed) {
     Session().AppVersion.SetValue(4.11);
     Server->ReplyWith("/scripts/login", [](const TRecordedRequest& r) {
         TCannedReply reply;
-        reply.Body = "STATUS=0\r\nERRCODE=0\r\nTerminalID=31\r\nLoginID=4400\r\nSessionID=" + r.Form("SessionID") +
-                     "\r\nShopName=Corner Shop\r\nCurrency=EUR\r\nReceiptHeader=Kalvo\r\nLastLogin=2026-12-12 "
-                     "10:00\r\nStringVersion=17\r\nREGIONID=2\r\nEUMEMBER=0\r\nActivate=TRUE\r\n";
+        reply.Body =
+            "STATUS=0\r\nERRCODE=0\r\nTerminalID=31\r\nLoginID=4400\r\nSessionID=" + r.Form("SessionID") +
+            "\r\nShopName=Corner Shop\r\nCurrency=EUR\r\nReceiptHeader=Kalvo\r\nLastLogin=2026-12-12 "
+            "10:00\r\nStringVersion=17\r\nREGIONID=2\r\nEUMEMBER=0\r\nActivate=TRUE\r\n";
         return reply;
     });
     ASSERT_TRUE(Connection().Logon(Url("LOGIN"), "anna", "p&ss=word", false));
@@ -128,9 +123,9 @@ TEST_F(Connection_, LogonSendsItsLinesAndFillsTheSessionWhenEchoed)
     EXPECT_TRUE(Connection().IsActivated());
 }
 
-TEST_F(Connection_, LogonWithoutTheEchoedNumberAsksToForce)
-{
-    Server->Reply("/scripts/login", "STATUS=0\r\nERRCODE=0\r\nTerminalID=31\r\nLoginID=4400\r\nSessionID=1\r\n");
+TEST_F(Connection_, LogonWithoutTheEchoedNumberAsksToForce) {
+    Server->Reply("/scripts/login",
+                  "STATUS=0\r\nERRCODE=0\r\nTerminalID=31\r\nLoginID=4400\r\nSessionID=1\r\n");
     ASSERT_TRUE(Connection().Logon(Url("LOGIN"), "anna", "pw", true));
     EXPECT_EQ(Server->LastRequest().Form("ForceLogin"), "1");
     EXPECT_EQ(Session().LoginID, 0);
@@ -144,8 +139,7 @@ TEST_F(Connection_, LogonWithoutTheEchoedNumberAsksToForce)
     EXPECT_EQ(Session().TerminalID, 99); // a bad status leaves the record alone
 }
 
-TEST_F(Connection_, LogoutPostsTheLogId)
-{
+TEST_F(Connection_, LogoutPostsTheLogId) {
     FakeLogon(3, 77, 5);
     Server->Reply("/scripts/logout", "STATUS=0");
     Connection().Logout(Url("LOGOUT"), 77);
@@ -153,10 +147,10 @@ TEST_F(Connection_, LogoutPostsTheLogId)
               (TPairs{{"loginid", "77"}, {"sessionid", "5"}, {"logoutlogid", "77"}}));
 }
 
-TEST_F(Connection_, ActivateFlagReading)
-{
-    const std::pair<const char*, bool> cases[] = {{"TRUE", true}, {"1", true}, {"5", true},   {"false", false},
-                                                  {"0", false},   {"", false}, {" true", false}, {"yes", false}};
+TEST_F(Connection_, ActivateFlagReading) {
+    const std::pair<const char*, bool> cases[] = {{"TRUE", true},   {"1", true},   {"5", true},
+                                                  {"false", false}, {"0", false},  {"", false},
+                                                  {" true", false}, {"yes", false}};
     for (const auto& [value, expected] : cases) {
         Server->Reply("/scripts/login", std::string("STATUS=0\r\nActivate=") + value + "\r\n");
         Connection().GetParsed(Url("LOGIN"), "");
@@ -167,16 +161,14 @@ TEST_F(Connection_, ActivateFlagReading)
     EXPECT_FALSE(Connection().IsActivated());
 }
 
-TEST_F(Connection_, HtmlRepliesReadLikePlainLines)
-{
+TEST_F(Connection_, HtmlRepliesReadLikePlainLines) {
     Server->Reply("/scripts/spurl", "<html><body><p>STATUS=0<br>A=1<BR />B=2</p></body></html>");
     EXPECT_TRUE(Connection().GetParsed(Url("SPURL"), ""));
     EXPECT_EQ(Connection().ReplyList().IntValue("A"), 1);
     EXPECT_EQ(Connection().ReplyList().Value("B"), "2</p></body></html>");
 }
 
-TEST(ReplyNormalisation, CutsAtPAndBrTagsOnly)
-{
+TEST(ReplyNormalisation, CutsAtPAndBrTagsOnly) {
     const auto N = THttpBaseConnection::NormaliseReply;
     EXPECT_EQ(N("A=1<br>B=2<BR/>C=3"), "A=1\r\nB=2\r\nC=3");
     EXPECT_EQ(N("A=1< br / >B=2"), "A=1\r\nB=2");
@@ -190,8 +182,7 @@ TEST(ReplyNormalisation, CutsAtPAndBrTagsOnly)
     EXPECT_EQ(N(""), "");
 }
 
-TEST(ReplyNormalisation, FoldsDoubledLineBreaksWithoutOverlap)
-{
+TEST(ReplyNormalisation, FoldsDoubledLineBreaksWithoutOverlap) {
     const auto N = THttpBaseConnection::NormaliseReply;
     EXPECT_EQ(N("A=1<p>\r\nB=2"), "A=1\r\nB=2");
     EXPECT_EQ(N("A=1\r\n\r\n\r\nB=2"), "A=1\r\n\r\nB=2");
@@ -199,8 +190,7 @@ TEST(ReplyNormalisation, FoldsDoubledLineBreaksWithoutOverlap)
     EXPECT_EQ(N("A=1\r\n\r\n\r\n\r\nB=2"), "A=1\r\n\r\nB=2");
 }
 
-TEST_F(Connection_, TransportFailuresBecomeStatus1108WithoutException)
-{
+TEST_F(Connection_, TransportFailuresBecomeStatus1108WithoutException) {
     QString deadUrl;
     {
         TFakeServer gone; // its port is free again once it is gone
@@ -223,8 +213,7 @@ TEST_F(Connection_, TransportFailuresBecomeStatus1108WithoutException)
     EXPECT_TRUE(Connection().Status().ExceptMessage().contains("500"));
 }
 
-TEST_F(Connection_, AStalledServerIsGivenUp)
-{
+TEST_F(Connection_, AStalledServerIsGivenUp) {
     Connection().SetOptions({QString(), 2, 1});
     TCannedReply slow;
     slow.Body = "STATUS=0";
@@ -234,8 +223,7 @@ TEST_F(Connection_, AStalledServerIsGivenUp)
     EXPECT_EQ(Connection().Status().ExceptNum(), 201);
 }
 
-TEST_F(Connection_, HttpsTrustsOnlyTheConfiguredAuthority)
-{
+TEST_F(Connection_, HttpsTrustsOnlyTheConfiguredAuthority) {
     QTemporaryDir dir;
     const TSelfSignedCert cert(dir.path().toStdString());
     TFakeServer tls(cert.CertFile, cert.KeyFile);

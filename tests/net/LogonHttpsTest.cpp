@@ -1,8 +1,8 @@
+#include "net/LogonHttps.h"
 #include "GlobalsFixture.h"
 #include "app/Globals.h"
 #include "app/TerminalButton.h"
 #include "net/AgentBaseData.h"
-#include "net/LogonHttps.h"
 #include "net/UrlList.h"
 #include "settings/RegistryTermApp.h"
 
@@ -15,8 +15,7 @@
 namespace {
 
 // A logon reply that echoes the session number the terminal drew, as a real server does.
-std::function<TCannedReply(const TRecordedRequest&)> Echo(const std::string& extra, bool echo = true)
-{
+std::function<TCannedReply(const TRecordedRequest&)> Echo(const std::string& extra, bool echo = true) {
     return [extra, echo](const TRecordedRequest& r) {
         const std::string session = echo ? r.Form("SessionID") : "1";
         return TCannedReply{"STATUS=0\r\nSessionID=" + session + "\r\n" + extra};
@@ -27,20 +26,23 @@ std::function<TCannedReply(const TRecordedRequest&)> Echo(const std::string& ext
 
 class LogonHttpsTest : public TGlobalsFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         TGlobalsFixture::SetUp();
-        StoreTexts({{13, "Logon failed"}, {52, "Login"}, {384, "No connection"}, {401, "Welcome"},
-                    {402, "Last login"}, {417, "Logon"}, {426, "Take over?"}, {427, "Force login"}});
+        StoreTexts({{13, "Logon failed"},
+                    {52, "Login"},
+                    {384, "No connection"},
+                    {401, "Welcome"},
+                    {402, "Last login"},
+                    {417, "Logon"},
+                    {426, "Take over?"},
+                    {427, "Force login"}});
         Dialog = std::make_unique<TF_LogonHttps>(nullptr, "4.11");
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         Dialog.reset();
         TGlobalsFixture::TearDown();
     }
-    void Type(const QString& user, const QString& password)
-    {
+    void Type(const QString& user, const QString& password) {
         Dialog->edUserName->setText(user);
         Dialog->edPassw->setText(password);
     }
@@ -49,8 +51,7 @@ protected:
     std::unique_ptr<TF_LogonHttps> Dialog;
 };
 
-TEST_F(LogonHttpsTest, FirstStartStoresUsernameAndLoginNeedsBothFields)
-{
+TEST_F(LogonHttpsTest, FirstStartStoresUsernameAndLoginNeedsBothFields) {
     Dialog->show();
     EXPECT_EQ(Dialog->windowTitle(), "Logon, Ver. 4.11");
     EXPECT_EQ(Dialog->edUserName->text(), "Username");
@@ -63,8 +64,7 @@ TEST_F(LogonHttpsTest, FirstStartStoresUsernameAndLoginNeedsBothFields)
     EXPECT_FALSE(Dialog->LogonButton()->getEnabled());
 }
 
-TEST_F(LogonHttpsTest, GoodLogonFillsSessionShowsLastLoginAndStoresUserNotPassword)
-{
+TEST_F(LogonHttpsTest, GoodLogonFillsSessionShowsLastLoginAndStoresUserNotPassword) {
     TermSettings().SetShowLastLogin(true);
     Server->ReplyWith("/scripts/login", Echo("ERRCODE=0\r\nLoginID=77\r\nTerminalID=5\r\nShopName=Corner\r\n"
                                              "LastLogin=Mon 09:00\r\n"));
@@ -92,8 +92,7 @@ TEST_F(LogonHttpsTest, GoodLogonFillsSessionShowsLastLoginAndStoresUserNotPasswo
     }
 }
 
-TEST_F(LogonHttpsTest, ForcedLogonRoundTrip)
-{
+TEST_F(LogonHttpsTest, ForcedLogonRoundTrip) {
     TermSettings().SetShowLastLogin(false);
     int calls = 0;
     Server->ReplyWith("/scripts/login", [&calls](const TRecordedRequest& r) {
@@ -116,8 +115,7 @@ TEST_F(LogonHttpsTest, ForcedLogonRoundTrip)
     EXPECT_EQ(Recorder->Log(), QStringList{"confirm: Take over?"});
 }
 
-TEST_F(LogonHttpsTest, MismatchedSessionAnsweredNoClearsForce)
-{
+TEST_F(LogonHttpsTest, MismatchedSessionAnsweredNoClearsForce) {
     Server->ReplyWith("/scripts/login", Echo("ERRCODE=0\r\nLoginID=9\r\n", false));
     Dialog->show();
     Type("anna", "pw");
@@ -129,8 +127,7 @@ TEST_F(LogonHttpsTest, MismatchedSessionAnsweredNoClearsForce)
     EXPECT_TRUE(Dialog->isVisible());
 }
 
-TEST_F(LogonHttpsTest, RefusalsAndFailures)
-{
+TEST_F(LogonHttpsTest, RefusalsAndFailures) {
     const struct {
         std::string reply;
         QStringList messages;
@@ -162,8 +159,7 @@ TEST_F(LogonHttpsTest, RefusalsAndFailures)
     }
 }
 
-TEST_F(LogonHttpsTest, MissingLoginAddressAndExit)
-{
+TEST_F(LogonHttpsTest, MissingLoginAddressAndExit) {
     Home->WriteTerminal({"[Terminal]", "APPNAME=KalvoTest", "LOGIN="});
     UrlList().Load();
     Dialog->show();

@@ -2,30 +2,24 @@
 #include "net/DFValueClass.h"
 #include "net/HttpConnectStatus.h"
 
+#include "LocaleScope.h"
+
 #include <QLocale>
 #include <gtest/gtest.h>
 
 namespace {
 
-TBaseStringList Reply(const QString& text)
-{
+TBaseStringList Reply(const QString& text) {
     TBaseStringList list;
     list.SetText(text);
     return list;
 }
 
-// Switches the process locale for one test, as an operator's regional settings would.
-struct TLocaleScope {
-    explicit TLocaleScope(QLocale::Language language) : Old(QLocale()) { QLocale::setDefault(QLocale(language)); }
-    ~TLocaleScope() { QLocale::setDefault(Old); }
-    QLocale Old;
-};
-
 } // namespace
 
-TEST(BaseStringList, NamesIgnoreCaseAndTheFirstLineWins)
-{
-    TBaseStringList r = Reply("Amount= 12.50 \r\nAMOUNT=99\nnoequals\n=orphan\r\nodds_3=1.5\rODDS_3_2=2.25\r\n");
+TEST(BaseStringList, NamesIgnoreCaseAndTheFirstLineWins) {
+    TBaseStringList r =
+        Reply("Amount= 12.50 \r\nAMOUNT=99\nnoequals\n=orphan\r\nodds_3=1.5\rODDS_3_2=2.25\r\n");
     EXPECT_EQ(r.Count(), 6);
     EXPECT_EQ(r.Values("amount"), " 12.50 ");
     EXPECT_EQ(r.Value("AMOUNT"), "12.50");
@@ -38,16 +32,14 @@ TEST(BaseStringList, NamesIgnoreCaseAndTheFirstLineWins)
     EXPECT_EQ(r.Line(42), "");
 }
 
-TEST(BaseStringList, IndexedKeyNames)
-{
+TEST(BaseStringList, IndexedKeyNames) {
     EXPECT_EQ(TBaseStringList::IndexedKey("ODDS", 0, 7), "ODDS");
     EXPECT_EQ(TBaseStringList::IndexedKey("ODDS", 3, 0), "ODDS_3");
     EXPECT_EQ(TBaseStringList::IndexedKey("ODDS", 3, 2), "ODDS_3_2");
     EXPECT_EQ(TBaseStringList::IndexedKey("ODDS", 12, 10), "ODDS_12_10");
 }
 
-TEST(BaseStringList, LookupsFollowEveryChangeOfTheList)
-{
+TEST(BaseStringList, LookupsFollowEveryChangeOfTheList) {
     TBaseStringList r = Reply("A=1\nB=2\n");
     EXPECT_EQ(r.IntValue("B"), 2);
     r.Insert(0, "b=0");
@@ -67,8 +59,7 @@ TEST(BaseStringList, LookupsFollowEveryChangeOfTheList)
     EXPECT_EQ(r.Value("Z"), "");
 }
 
-TEST(BaseStringList, NumbersReadToleratingBadInput)
-{
+TEST(BaseStringList, NumbersReadToleratingBadInput) {
     TBaseStringList r = Reply("I=42\nN=-7\nX=4x\nBIG=99999999999\nF=1.25\nBAD=1.2.3\nE=\n");
     EXPECT_EQ(r.IntValue("I"), 42);
     EXPECT_EQ(r.IntValue("N"), -7);
@@ -80,8 +71,7 @@ TEST(BaseStringList, NumbersReadToleratingBadInput)
     EXPECT_DOUBLE_EQ(r.FloatValue("absent"), 0.0);
 }
 
-TEST(BaseStringList, PointDecimalsReadTheSameUnderACommaLocale)
-{
+TEST(BaseStringList, PointDecimalsReadTheSameUnderACommaLocale) {
     TLocaleScope german(QLocale::German);
     TBaseStringList r = Reply("P=4.11\nC=4,11\nTWO=1.2.3\nMIX=1,2.3\n");
     EXPECT_DOUBLE_EQ(r.FloatValue("P"), 4.11);
@@ -90,8 +80,7 @@ TEST(BaseStringList, PointDecimalsReadTheSameUnderACommaLocale)
     EXPECT_DOUBLE_EQ(r.FloatValue("MIX"), 0.0);
 }
 
-TEST(BaseStringList, TextRoundTripsWithCrLf)
-{
+TEST(BaseStringList, TextRoundTripsWithCrLf) {
     TBaseStringList r = Reply("A=1\n\nB=2");
     EXPECT_EQ(r.Count(), 3);
     EXPECT_EQ(r.Text(), "A=1\r\n\r\nB=2\r\n");
@@ -99,8 +88,7 @@ TEST(BaseStringList, TextRoundTripsWithCrLf)
     EXPECT_EQ(Reply("\r\n").Count(), 1);
 }
 
-TEST(DFValueClass, ShowsPointDecimalsPaddedToWidth)
-{
+TEST(DFValueClass, ShowsPointDecimalsPaddedToWidth) {
     TLocaleScope german(QLocale::German);
     TDFValueClass v;
     EXPECT_EQ(v.AsText(), "0.00");
@@ -116,8 +104,7 @@ TEST(DFValueClass, ShowsPointDecimalsPaddedToWidth)
     EXPECT_FALSE(v.IsGreaterThan(0.0));
 }
 
-TEST(DFValueClass, RoundsHalfCentsAwayFromZeroAsWritten)
-{
+TEST(DFValueClass, RoundsHalfCentsAwayFromZeroAsWritten) {
     EXPECT_EQ(TDFValueClass(2.675, 3, 2).AsText(), "2.68");
     EXPECT_EQ(TDFValueClass(1.005, 3, 2).AsText(), "1.01");
     EXPECT_EQ(TDFValueClass(-2.675, 3, 2).AsText(), "-2.68");
@@ -125,8 +112,7 @@ TEST(DFValueClass, RoundsHalfCentsAwayFromZeroAsWritten)
     EXPECT_EQ(TDFValueClass(2.5, 1, 0).AsText(), "3");
 }
 
-TEST(DFValueClass, ScalingKeepsZeroPositive)
-{
+TEST(DFValueClass, ScalingKeepsZeroPositive) {
     TDFValueClass tax(0.0, 10, 2);
     tax.ScaleIfNonZero(-1);
     EXPECT_EQ(tax.AsText(), "      0.00");
@@ -146,12 +132,13 @@ struct TStatusCase {
     bool Good;
 };
 
-void PrintTo(const TStatusCase& c, std::ostream* os) { *os << c.Reply; }
+void PrintTo(const TStatusCase& c, std::ostream* os) {
+    *os << c.Reply;
+}
 
 class StatusBlock : public ::testing::TestWithParam<TStatusCase> {};
 
-TEST_P(StatusBlock, ReadsAndReducesTheStatusKeys)
-{
+TEST_P(StatusBlock, ReadsAndReducesTheStatusKeys) {
     const TStatusCase& c = GetParam();
     THttpConnectStatus s;
     s.ReadFrom(Reply(QString::fromLatin1(c.Reply)));
@@ -174,10 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TStatusCase{"<html>garbage</html>", 101, 1108, "TRANS_STATUS_EMPTY", 114, false}),
     [](const ::testing::TestParamInfo<TStatusCase>& info) { return "Case" + std::to_string(info.index); });
 
-TEST(StatusBlock, KeepsTheServerTextsAndResets)
-{
+TEST(StatusBlock, KeepsTheServerTextsAndResets) {
     THttpConnectStatus s;
-    s.ReadFrom(Reply("STATUS=0\nERRMSG= Stake too low \nEXCEPTNUM=3\nEXCEPTNUMLOW=4\nEXCEPTNUMHIGH=x\nEXCEPTMSG=boom"));
+    s.ReadFrom(Reply(
+        "STATUS=0\nERRMSG= Stake too low \nEXCEPTNUM=3\nEXCEPTNUMLOW=4\nEXCEPTNUMHIGH=x\nEXCEPTMSG=boom"));
     EXPECT_EQ(s.ErrorMessage(), "Stake too low");
     EXPECT_EQ(s.ExceptNum(), 3);
     EXPECT_EQ(s.ExceptNumLow(), 4);

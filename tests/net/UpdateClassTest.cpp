@@ -1,5 +1,6 @@
-#include "GlobalsFixture.h"
 #include "net/UpdateClass.h"
+#include "GlobalsFixture.h"
+#include "LocaleScope.h"
 
 #include <QFile>
 #include <QLocale>
@@ -8,10 +9,9 @@
 class UpdateClassTest : public TGlobalsFixture {
 protected:
     // An installation in the temp program folder whose updater leaves a mark when it runs.
-    void Install(const QString& version, const QString& updateUrl)
-    {
-        Home->WriteFile("uninstall.ini", "AppName=Kalvo388\r\nappversion=" + version + "\r\nUpdateURL=" + updateUrl +
-                                             "\r\n");
+    void Install(const QString& version, const QString& updateUrl) {
+        Home->WriteFile("uninstall.ini",
+                        "AppName=Kalvo388\r\nappversion=" + version + "\r\nUpdateURL=" + updateUrl + "\r\n");
         Home->WriteFile(TUpdateClass::UpdaterName, "#!/bin/sh\necho ran > \"$(dirname \"$0\")/updated\"\n");
         QFile::setPermissions(Home->Path() + TUpdateClass::UpdaterName,
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -20,8 +20,7 @@ protected:
     QString VersionUrl() const { return Server->BaseUrl() + "/version.txt"; }
 };
 
-TEST_F(UpdateClassTest, NewerServerVersionRunsTheUpdater)
-{
+TEST_F(UpdateClassTest, NewerServerVersionRunsTheUpdater) {
     Install("4.11", VersionUrl());
     Server->Reply("/version.txt", "4.12\r\nnotes");
     TUpdateClass update(Home->Path());
@@ -32,14 +31,16 @@ TEST_F(UpdateClassTest, NewerServerVersionRunsTheUpdater)
     EXPECT_EQ(update.UpdaterPath(), Home->Path() + TUpdateClass::UpdaterName);
 }
 
-TEST_F(UpdateClassTest, NoUpdateCases)
-{
-    QLocale::setDefault(QLocale::c());
+TEST_F(UpdateClassTest, NoUpdateCases) {
+    const TLocaleScope c(QLocale::c());
     const struct {
         const char* reply;
         const char* installed;
-    } cases[] = {{"4.11", "4.11"}, {"4,12", "4.11"}, {"<html><body>Not here<br>4.12</body></html>", "4.11"},
-                 {"", "4.11"}, {"5.0", "6.0"}};
+    } cases[] = {{"4.11", "4.11"},
+                 {"4,12", "4.11"},
+                 {"<html><body>Not here<br>4.12</body></html>", "4.11"},
+                 {"", "4.11"},
+                 {"5.0", "6.0"}};
     for (const auto& c : cases) {
         Install(c.installed, VersionUrl());
         Server->Reply("/version.txt", c.reply);
@@ -50,16 +51,14 @@ TEST_F(UpdateClassTest, NoUpdateCases)
     EXPECT_TRUE(Recorder->Messages().isEmpty());
 }
 
-TEST_F(UpdateClassTest, NoInstallationFileSendsNothing)
-{
+TEST_F(UpdateClassTest, NoInstallationFileSendsNothing) {
     TUpdateClass update(Home->Path());
     EXPECT_EQ(update.InstalledVersion(), 0.0);
     EXPECT_FALSE(update.Check());
     EXPECT_EQ(Server->RequestCount(), 0u);
 }
 
-TEST_F(UpdateClassTest, UnreachableAddressAndMissingUpdater)
-{
+TEST_F(UpdateClassTest, UnreachableAddressAndMissingUpdater) {
     Install("4.11", "http://127.0.0.1:9/version.txt");
     TUpdateClass unreachable(Home->Path());
     EXPECT_FALSE(unreachable.Check());

@@ -1,6 +1,6 @@
+#include "net/UrlList.h"
 #include "TestHome.h"
 #include "net/AgentBaseData.h"
-#include "net/UrlList.h"
 #include "platform/Exceptions.h"
 
 #include <QDir>
@@ -9,8 +9,8 @@
 
 namespace {
 
-TUrlList Load(const TTestHome& home, const QStringList& params, const QStringList& terminal = TTestHome::DefaultTerminal())
-{
+TUrlList Load(const TTestHome& home, const QStringList& params,
+              const QStringList& terminal = TTestHome::DefaultTerminal()) {
     home.WriteParameters(params);
     home.WriteTerminal(terminal);
     TUrlList list;
@@ -20,11 +20,11 @@ TUrlList Load(const TTestHome& home, const QStringList& params, const QStringLis
 
 } // namespace
 
-TEST(UrlList, SslHostPathAndAlwaysPlainWebRoot)
-{
+TEST(UrlList, SslHostPathAndAlwaysPlainWebRoot) {
     TTestHome home;
-    const TUrlList u = Load(home, {"header", "", "USE_SSL=1", "SCRIPT_HOST_NAME= bets.example ", "ASPPATH=/scripts/",
-                                   "WEB_ROOT_PATH=/web", "MAINPAGEURL=/main.html", "TIMEOUT=abc"});
+    const TUrlList u =
+        Load(home, {"header", "", "USE_SSL=1", "SCRIPT_HOST_NAME= bets.example ", "ASPPATH=/scripts/",
+                    "WEB_ROOT_PATH=/web", "MAINPAGEURL=/main.html", "TIMEOUT=abc"});
     EXPECT_EQ(u.ScriptBaseAddress(), "https://bets.example/scripts/");
     EXPECT_EQ(u.WebRootAddress(), "http://bets.example/web");
     EXPECT_EQ(u.MainPageAddress(), "http://bets.example/web/main.html");
@@ -36,10 +36,10 @@ TEST(UrlList, SslHostPathAndAlwaysPlainWebRoot)
     EXPECT_EQ(u.Value("XDataName"), "data");
 }
 
-TEST(UrlList, FirstTwoLinesAreNeverReadAndTheFirstOccurrenceWins)
-{
+TEST(UrlList, FirstTwoLinesAreNeverReadAndTheFirstOccurrenceWins) {
     TTestHome home;
-    TUrlList u = Load(home, {"USE_SSL=1", "SCRIPT_HOST_NAME=ignored", "SCRIPT_HOST_NAME=host.a", "TIMEOUT=20"});
+    TUrlList u =
+        Load(home, {"USE_SSL=1", "SCRIPT_HOST_NAME=ignored", "SCRIPT_HOST_NAME=host.a", "TIMEOUT=20"});
     EXPECT_FALSE(u.UseSsl());
     EXPECT_EQ(u.HostAddress(), "http://ignored"); // the first line of that name, wherever it is
     EXPECT_EQ(u.TimeoutSeconds(), 20);
@@ -50,19 +50,17 @@ TEST(UrlList, FirstTwoLinesAreNeverReadAndTheFirstOccurrenceWins)
     EXPECT_EQ(u.ScriptBaseAddress(), "https://h");
 }
 
-TEST(UrlList, FullAddressHostIsUsedUnchangedAndWebRootBaseWins)
-{
+TEST(UrlList, FullAddressHostIsUsedUnchangedAndWebRootBaseWins) {
     TTestHome home;
-    const TUrlList u = Load(home, {"h", "h", "USE_SSL=1", "SCRIPT_HOST_NAME=http://10.0.0.5:8080", "ASPPATH=/s/",
-                                   "WEB_ROOT_BASE=pages.example", "SERVSELECTION=2"});
+    const TUrlList u = Load(home, {"h", "h", "USE_SSL=1", "SCRIPT_HOST_NAME=http://10.0.0.5:8080",
+                                   "ASPPATH=/s/", "WEB_ROOT_BASE=pages.example", "SERVSELECTION=2"});
     EXPECT_EQ(u.ScriptBaseAddress(), "http://10.0.0.5:8080/s/");
     EXPECT_EQ(u.WebRootAddress(), "http://pages.example");
     EXPECT_EQ(u.MainPageAddress(), "");
     EXPECT_EQ(u.ServerSection(), "URL_SERVER_2");
 }
 
-TEST(UrlList, KeysAreTrimmedCaseInsensitiveFirstWinsAndMissingGivesTheBase)
-{
+TEST(UrlList, KeysAreTrimmedCaseInsensitiveFirstWinsAndMissingGivesTheBase) {
     TTestHome home;
     const TUrlList u = Load(home, {"h", "h", "SCRIPT_HOST_NAME=h", "ASPPATH=/s/"},
                             {"APPNAME= Shop ", "login =x", "LOGIN=  log.php  ", "login=second", "CA_FILE=x"});
@@ -71,15 +69,13 @@ TEST(UrlList, KeysAreTrimmedCaseInsensitiveFirstWinsAndMissingGivesTheBase)
     EXPECT_EQ(u.ApplicationName(), "Shop");
 }
 
-TEST(UrlList, CaFileIsResolvedAgainstTheProgramFolder)
-{
+TEST(UrlList, CaFileIsResolvedAgainstTheProgramFolder) {
     TTestHome home;
     EXPECT_EQ(Load(home, {"h", "h", "CA_FILE=certs/ca.pem"}).CaFile(), home.Path() + "certs/ca.pem");
     EXPECT_EQ(Load(home, {"h", "h", "CA_FILE=/etc/ca.pem"}).CaFile(), "/etc/ca.pem");
 }
 
-TEST(UrlList, MissingOrUnreadableFileRaisesTheConfigurationError)
-{
+TEST(UrlList, MissingOrUnreadableFileRaisesTheConfigurationError) {
     TTestHome home;
     QFile::remove(home.Path() + "MarrowParams.ini");
     TUrlList list;
@@ -96,8 +92,7 @@ TEST(UrlList, MissingOrUnreadableFileRaisesTheConfigurationError)
     EXPECT_THROW(TUrlList().Load(), Exception);
 }
 
-TEST(SessionRecord, ClearKeepsTheInstalledVersion)
-{
+TEST(SessionRecord, ClearKeepsTheInstalledVersion) {
     TAgentBaseData s;
     EXPECT_EQ(s.TerminalID, 0);
     EXPECT_EQ(s.AppVersionText(), "0.00");

@@ -1,4 +1,5 @@
 #include "DialogRecorder.h"
+#include "LocaleScope.h"
 #include "platform/Convert.h"
 #include "platform/Exceptions.h"
 #include "platform/ExecProcess.h"
@@ -10,15 +11,14 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
-#include <QLabel>
 #include <QFile>
+#include <QLabel>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
-TEST(Convert, StrictConversionsNameTheBadText)
-{
+TEST(Convert, StrictConversionsNameTheBadText) {
     EXPECT_EQ(StrToInt(" 42"), 42);
     EXPECT_EQ(StrToInt("-2147483648"), -2147483647 - 1);
     EXPECT_EQ(StrToIntDef("2147483648", -1), -1);
@@ -41,16 +41,16 @@ TEST(Convert, StrictConversionsNameTheBadText)
     }
 }
 
-TEST(Convert, StrictFloatFollowsTheLocaleTolerantAcceptsBoth)
-{
-    const QLocale old;
-    QLocale::setDefault(QLocale(QLocale::German));
-    EXPECT_DOUBLE_EQ(StrToFloat("2,5"), 2.5);
-    EXPECT_THROW(StrToFloat("2.5"), EConvertError);
-    EXPECT_DOUBLE_EQ(TolerantStrToFloat("2.5"), 2.5);
-    EXPECT_DOUBLE_EQ(TolerantStrToFloat("2,5"), 2.5);
-    EXPECT_EQ(FormatFixed(2.5, 2), "2.50");
-    QLocale::setDefault(old);
+TEST(Convert, StrictFloatFollowsTheLocaleTolerantAcceptsBoth) {
+    {
+        const TLocaleScope german(QLocale::German);
+        EXPECT_DOUBLE_EQ(StrToFloat("2,5"), 2.5);
+        EXPECT_THROW(StrToFloat("2.5"), EConvertError);
+        EXPECT_DOUBLE_EQ(TolerantStrToFloat("2.5"), 2.5);
+        EXPECT_DOUBLE_EQ(TolerantStrToFloat("2,5"), 2.5);
+        EXPECT_EQ(FormatFixed(2.5, 2), "2.50");
+    }
+    const TLocaleScope english(QLocale::English);
     EXPECT_DOUBLE_EQ(TolerantStrToFloat("2,5"), 0.0);
     EXPECT_DOUBLE_EQ(TolerantStrToFloat("5."), 5.0);
     EXPECT_DOUBLE_EQ(TolerantStrToFloat(".5"), 0.5);
@@ -62,8 +62,7 @@ namespace {
 
 class TThrowingObject : public QObject {
 public:
-    bool event(QEvent* e) override
-    {
+    bool event(QEvent* e) override {
         if (e->type() == QEvent::User)
             throw EConvertError("'x' is not a valid integer value");
         return QObject::event(e);
@@ -72,8 +71,7 @@ public:
 
 } // namespace
 
-TEST(Application, AnExceptionLeavingAHandlerIsShownAndTheProgramGoesOn)
-{
+TEST(Application, AnExceptionLeavingAHandlerIsShownAndTheProgramGoesOn) {
     TDialogRecorder recorder;
     TThrowingObject target;
     QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
@@ -85,8 +83,7 @@ TEST(Application, AnExceptionLeavingAHandlerIsShownAndTheProgramGoesOn)
     EXPECT_TRUE(ranAfter);
 }
 
-TEST(DialogRecorder, AnswersConfirmationsAndRunsModalScripts)
-{
+TEST(DialogRecorder, AnswersConfirmationsAndRunsModalScripts) {
     TDialogRecorder recorder;
     recorder.AnswerConfirm(true);
     recorder.AnswerConfirm(false);
@@ -105,8 +102,7 @@ TEST(DialogRecorder, AnswersConfirmationsAndRunsModalScripts)
     EXPECT_EQ(recorder.LastInformationPos(), QPoint(10, 20));
 }
 
-TEST(ExecProcess, RunsOnlyAnAbsoluteProgramAndWaitsForIt)
-{
+TEST(ExecProcess, RunsOnlyAnAbsoluteProgramAndWaitsForIt) {
     QTemporaryDir dir;
     const QString script = dir.path() + "/updater.sh";
     QFile file(script);
@@ -128,8 +124,7 @@ TEST(ExecProcess, RunsOnlyAnAbsoluteProgramAndWaitsForIt)
     EXPECT_TRUE(exec.ErrorText().startsWith("Error Code: "));
 }
 
-TEST(WebView, RemembersTheAddressInThePlainView)
-{
+TEST(WebView, RemembersTheAddressInThePlainView) {
     TWebView view;
     EXPECT_TRUE(view.Url().isEmpty());
     view.Navigate("http://127.0.0.1:1/main");
@@ -139,8 +134,7 @@ TEST(WebView, RemembersTheAddressInThePlainView)
     EXPECT_EQ(label->text(), "http://127.0.0.1:1/main");
 }
 
-TEST(PrintCanvas, RecordingCanvasUsesItsDocumentedMetrics)
-{
+TEST(PrintCanvas, RecordingCanvasUsesItsDocumentedMetrics) {
     TRecordingCanvas canvas(500, 700);
     canvas.FailBeginDoc(true);
     EXPECT_FALSE(canvas.BeginDoc("receipt"));
@@ -161,8 +155,7 @@ TEST(PrintCanvas, RecordingCanvasUsesItsDocumentedMetrics)
     EXPECT_EQ(canvas.DocumentsEnded(), 1);
 }
 
-TEST(PrintCanvas, PdfPrinterWritesAFileIntoItsFolder)
-{
+TEST(PrintCanvas, PdfPrinterWritesAFileIntoItsFolder) {
     QTemporaryDir dir;
     Printers::SetPdfFolder(dir.path());
     const QStringList names = Printers::Names();

@@ -4,6 +4,8 @@
 #include "print/UBBet.h"
 #include "print/UBDeposit.h"
 
+#include "LocaleScope.h"
+
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -22,16 +24,10 @@ const char* const Placed =
     "TRANSNUM=778812\r\nDATEDAY=13\r\nDATEMONTH=12\r\nDATEYEAR=2026\r\nDATEHOUR=9\r\n"
     "DATEMIN=5\r\nDATESEC=7\r\nPREBETCODE=PB-99\r\n";
 
-struct TUkLocale {
-    TUkLocale() : Old(QLocale()) { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
-    ~TUkLocale() { QLocale::setDefault(Old); }
-    QLocale Old;
-};
-
 } // namespace
 
 TEST(UBBetData, ReadsEveryFigureOfAPlacedBet) {
-    TUkLocale uk;
+    const TLocaleScope uk(QLocale(QLocale::English, QLocale::UnitedKingdom));
     TUBBetData bet;
     bet.ReadReceiptData(Reply(Placed));
     EXPECT_EQ(bet.BetId, 5521);
@@ -146,7 +142,7 @@ TEST_F(UBBet_, UnreadableRepliesGiveMinus300) {
 }
 
 TEST(UBDeposit, ReadsTransactionAndTime) {
-    TUkLocale uk;
+    const TLocaleScope uk(QLocale(QLocale::English, QLocale::UnitedKingdom));
     TUBDeposit deposit;
     deposit.ReadReceiptData(Reply(Placed));
     EXPECT_EQ(deposit.TransNum, "778812");

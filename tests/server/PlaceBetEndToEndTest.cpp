@@ -15,7 +15,7 @@
 
 #include "Database.h"
 #include "DatabasePool.h"
-#include "KalvoServer.h"
+#include "InProcessServer.h"
 #include "Seeder.h"
 
 #include <QLabel>
@@ -27,23 +27,10 @@ using namespace kalvo_server;
 class PlaceBetEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        TServerConfig config;
-        config.DatabasePath = (Db.path() + "/kalvo.db").toStdString();
-        config.Threads = 2;
-        config.AutoAuthoriseSeconds = 0;
-        Server = std::make_unique<TKalvoServer>(config);
-        {
-            TDatabasePool::TLease db = Server->Pool().Acquire();
-            TSeedOptions seed;
-            seed.PasswordIterations = 1000;
-            TSeeder::Seed(*db, seed);
-        }
-        Server->Start();
-        const QString host = QString::fromStdString(Server->BaseUrl()).mid(7);
+        Server = std::make_unique<TInProcessServer>(
+            [](TServerConfig& config) { config.AutoAuthoriseSeconds = 0; });
         Home = std::make_unique<TTestHome>(QString::fromStdString(Server->BaseUrl()));
-        Home->WriteParameters({"SERVSELECTION=1", "USE_SSL=0", "SCRIPT_HOST_NAME=" + host,
-                               "ASPPATH=/scripts/", "WEB_ROOT_BASE=" + host, "WEB_ROOT_PATH=/web",
-                               "TIMEOUT=10"});
+        Home->WriteParameters(Server->ParameterLines());
         Home->WriteTerminal({"[Terminal]", "APPNAME=KalvoBetE2E", "APPID=388", "LOGIN=login", "LOGOUT=logout",
                              "PLACE=place", "ZRTAUTHURL=zrtauth"});
         Settings = std::make_unique<TTempSettings>();
@@ -101,8 +88,7 @@ protected:
         return value;
     }
 
-    QTemporaryDir Db;
-    std::unique_ptr<TKalvoServer> Server;
+    std::unique_ptr<TInProcessServer> Server;
     std::unique_ptr<TTestHome> Home;
     std::unique_ptr<TTempSettings> Settings;
     std::unique_ptr<TDialogRecorder> Recorder;

@@ -15,32 +15,6 @@ using namespace kalvo_server;
 
 namespace {
 
-std::string EncodeComponent(const std::string& text) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
-std::string Encode(const TFormList& pairs) {
-    std::string out;
-    for (const auto& [k, v] : pairs) {
-        if (!out.empty())
-            out += '&';
-        out += EncodeComponent(k) + '=' + EncodeComponent(v);
-    }
-    return out;
-}
-
 TServerReply Read(const httplib::Result& result) {
     TServerReply r;
     if (!result)
@@ -115,7 +89,7 @@ TServerReply TServerFixture::PostRaw(const std::string& pathAndQuery, const std:
 }
 
 TServerReply TServerFixture::Post(const std::string& pathAndQuery, const TFormList& pairs) {
-    return PostRaw(pathAndQuery, Encode(pairs));
+    return PostRaw(pathAndQuery, TFormData::Encode(pairs));
 }
 
 TServerReply TServerFixture::Get(const std::string& pathAndQuery) {

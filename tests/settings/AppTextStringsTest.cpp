@@ -1,19 +1,23 @@
+#include "settings/AppTextStrings.h"
 #include "GlobalsFixture.h"
 #include "app/Globals.h"
 #include "net/AgentBaseData.h"
-#include "settings/AppTextStrings.h"
 
 #include <gtest/gtest.h>
 
-TEST(AppTextStrings, EscapeExpansion)
-{
+TEST(AppTextStrings, EscapeExpansion) {
     const struct {
         const char* raw;
         const char* shown;
     } cases[] = {
-        {"Two\\nlines", "Two\r\nlines"}, {"Cr\\rhere", "Cr\rhere"},   {"Two\\hwords", "Two\twords"},
-        {"Join\\xed", "Joined"},         {"Trailing\\", "Trailing"}, {"\\\\n", "n"},
-        {"plain", "plain"},              {"", ""},
+        {"Two\\nlines", "Two\r\nlines"},
+        {"Cr\\rhere", "Cr\rhere"},
+        {"Two\\hwords", "Two\twords"},
+        {"Join\\xed", "Joined"},
+        {"Trailing\\", "Trailing"},
+        {"\\\\n", "n"},
+        {"plain", "plain"},
+        {"", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TAppTextStrings::ExpandEscapes(c.raw), c.shown) << c.raw;
@@ -21,8 +25,7 @@ TEST(AppTextStrings, EscapeExpansion)
 
 class AppTextStringsTest : public TGlobalsFixture {};
 
-TEST_F(AppTextStringsTest, MissingTextReadsAsPlaceholderAndNumbersAreRead)
-{
+TEST_F(AppTextStringsTest, MissingTextReadsAsPlaceholderAndNumbersAreRead) {
     StoreTexts({{5, "12"}, {6, "Deposit\\nnow"}, {7, ""}});
     EXPECT_EQ(Texts().Text(1), "!* Unable to find String value!");
     EXPECT_EQ(Texts().Text(7), "!* Unable to find String value!");
@@ -32,8 +35,7 @@ TEST_F(AppTextStringsTest, MissingTextReadsAsPlaceholderAndNumbersAreRead)
     EXPECT_TRUE(Texts().NeedsDownload());
 }
 
-TEST_F(AppTextStringsTest, StartUpDownloadStoresOnlyTextLinesVersionAndRegion)
-{
+TEST_F(AppTextStringsTest, StartUpDownloadStoresOnlyTextLinesVersionAndRegion) {
     Server->Reply("/scripts/strdata", "STATUS=0\r\nVERSION=17\r\nTEXTSTRING(1)=Exit\r\nOTHER=x\r\n"
                                       "TEXTSTRING(384)=No connection\r\n");
     bool changed = false;
@@ -47,8 +49,7 @@ TEST_F(AppTextStringsTest, StartUpDownloadStoresOnlyTextLinesVersionAndRegion)
     EXPECT_FALSE(Texts().NeedsDownload());
 }
 
-TEST_F(AppTextStringsTest, VersionZeroKeepsStoredVersionButStoresTextsAndRegion)
-{
+TEST_F(AppTextStringsTest, VersionZeroKeepsStoredVersionButStoresTextsAndRegion) {
     Texts().SetStoredVersion(9);
     Server->Reply("/scripts/strdata", "STATUS=0\r\nVERSION=0\r\nTEXTSTRING(2)=Two\r\n");
     bool changed = true;
@@ -59,8 +60,7 @@ TEST_F(AppTextStringsTest, VersionZeroKeepsStoredVersionButStoresTextsAndRegion)
     EXPECT_EQ(Texts().Text(2), "Two");
 }
 
-TEST_F(AppTextStringsTest, SkipRulesAfterLogon)
-{
+TEST_F(AppTextStringsTest, SkipRulesAfterLogon) {
     Server->Reply("/scripts/strdata", "STATUS=0\r\nVERSION=5\r\n");
     Texts().SetStoredVersion(5);
     Texts().SetStoredRegion(2);
@@ -79,8 +79,7 @@ TEST_F(AppTextStringsTest, SkipRulesAfterLogon)
     }
 }
 
-TEST_F(AppTextStringsTest, ReplyWithoutVersionStoresTextsAndLeavesStoreToBeFetchedAgain)
-{
+TEST_F(AppTextStringsTest, ReplyWithoutVersionStoresTextsAndLeavesStoreToBeFetchedAgain) {
     Server->Reply("/scripts/strdata", "STATUS=0\r\nTEXTSTRING(1)=Exit\r\n");
     EXPECT_EQ(Texts().Download(std::nullopt, 1), TAppTextStrings::TDownloadResult::Downloaded);
     EXPECT_EQ(Texts().Text(1), "Exit");
@@ -88,19 +87,18 @@ TEST_F(AppTextStringsTest, ReplyWithoutVersionStoresTextsAndLeavesStoreToBeFetch
     EXPECT_TRUE(Texts().NeedsDownload());
 }
 
-TEST_F(AppTextStringsTest, FailureMessagesDependOnTheMoment)
-{
+TEST_F(AppTextStringsTest, FailureMessagesDependOnTheMoment) {
     StoreTexts({{384, "Connection failed"}});
     Server->Reply("/scripts/strdata", "STATUS=0\r\nEXCEPTNUM=4\r\n");
     EXPECT_EQ(Texts().Download(3, 1), TAppTextStrings::TDownloadResult::Failed);
     EXPECT_EQ(Texts().Download(std::nullopt, 1), TAppTextStrings::TDownloadResult::Failed);
     EXPECT_EQ(Recorder->Messages(),
-              QStringList({"Connection failed", "The Connection to the server failed,\n while loading text strings, "
-                                                "the Terminal must close..."}));
+              QStringList({"Connection failed",
+                           "The Connection to the server failed,\n while loading text strings, "
+                           "the Terminal must close..."}));
 }
 
-TEST_F(AppTextStringsTest, ButtonColourDefaultsToYellow)
-{
+TEST_F(AppTextStringsTest, ButtonColourDefaultsToYellow) {
     EXPECT_EQ(Texts().ButtonTextColour(), 0xFFFF);
     EXPECT_EQ(TAppTextStrings::ColourFromRef(0xFFFF), QColor(255, 255, 0));
     EXPECT_EQ(TAppTextStrings::ColourFromRef(0x00FF0000), QColor(0, 0, 255));

@@ -1,6 +1,7 @@
-#include "GlobalsFixture.h"
-#include "app/Globals.h"
 #include "settings/ParamBaseClass.h"
+#include "GlobalsFixture.h"
+#include "LocaleScope.h"
+#include "app/Globals.h"
 #include "settings/RegistryPrinterCfg.h"
 #include "settings/RegistryTermApp.h"
 
@@ -15,8 +16,7 @@ const QString P = TRegistryBase::ParametersKey();
 
 class ParamBaseClassTest : public TGlobalsFixture {
 protected:
-    bool Download(const std::string& reply)
-    {
+    bool Download(const std::string& reply) {
         Server->Reply("/scripts/termparams", reply);
         TParamBaseClass params;
         const bool ok = params.DownloadAndStore();
@@ -27,8 +27,7 @@ protected:
     int LastError = 0;
 };
 
-TEST_F(ParamBaseClassTest, StandardParametersAndTheSessionPair)
-{
+TEST_F(ParamBaseClassTest, StandardParametersAndTheSessionPair) {
     FakeLogon(3, 44, 555);
     ASSERT_TRUE(Download("STATUS=0\r\nTOTAX=5\r\nMAXFOLDS=3\r\nMINBET=2\r\nMINSTAKEFOLDS[2]=1.5\r\n"));
     EXPECT_EQ(Server->LastRequest().Body, "loginid=44&sessionid=555");
@@ -41,8 +40,7 @@ TEST_F(ParamBaseClassTest, StandardParametersAndTheSessionPair)
     EXPECT_EQ(Stored("MINSTAKEFOLDS[4]"), "<none>");
 }
 
-TEST_F(ParamBaseClassTest, FractionalTaxReadsZeroAndMissingFoldsGiveTen)
-{
+TEST_F(ParamBaseClassTest, FractionalTaxReadsZeroAndMissingFoldsGiveTen) {
     ASSERT_TRUE(Download("STATUS=0\r\nTOTAX=2.5\r\n"));
     EXPECT_EQ(TermSettings().StakeTax(), "0.00");
     EXPECT_EQ(TermSettings().MaxFolds(), 10);
@@ -50,8 +48,7 @@ TEST_F(ParamBaseClassTest, FractionalTaxReadsZeroAndMissingFoldsGiveTen)
     EXPECT_EQ(Stored("MINSTAKEFOLDS[11]"), "<none>");
 }
 
-TEST_F(ParamBaseClassTest, TypedParametersAndDeletionOfOldOnes)
-{
+TEST_F(ParamBaseClassTest, TypedParametersAndDeletionOfOldOnes) {
     TermSettings().WriteParamText("PARAM_7", "old");
     TermSettings().WriteParamText("FEATUREID[9]", "1");
     TermSettings().WriteParamText("STAKETAX_PARAM", "7.00");
@@ -71,8 +68,7 @@ TEST_F(ParamBaseClassTest, TypedParametersAndDeletionOfOldOnes)
     EXPECT_EQ(TermSettings().StakeTax(), "0.00"); // a reply with lines rewrites the standard ones
 }
 
-TEST_F(ParamBaseClassTest, LogoParametersSetTheirFlags)
-{
+TEST_F(ParamBaseClassTest, LogoParametersSetTheirFlags) {
     TRegistryPrinterCfg(ApplicationName()).SetSheetReceiptLogoSelected(true);
     ASSERT_TRUE(Download("STATUS=0\r\nPARAM_4=till.bmp\r\n"));
     TRegistryPrinterCfg printer(ApplicationName());
@@ -82,9 +78,8 @@ TEST_F(ParamBaseClassTest, LogoParametersSetTheirFlags)
     EXPECT_EQ(printer.SheetReceiptLogoFile(), "");
 }
 
-TEST_F(ParamBaseClassTest, UnreadableFloatStopsTheRestButKeepsWhatWasStored)
-{
-    QLocale::setDefault(QLocale::c());
+TEST_F(ParamBaseClassTest, UnreadableFloatStopsTheRestButKeepsWhatWasStored) {
+    const TLocaleScope c(QLocale::c());
     ASSERT_TRUE(Download("STATUS=0\r\nPARAM_20=1.5\r\nPTYPE_20=3\r\nPARAM_21=1,5\r\nPTYPE_21=3\r\n"
                          "FEATUREID[1]=1\r\n"));
     EXPECT_EQ(LastError, 1108);
@@ -93,16 +88,14 @@ TEST_F(ParamBaseClassTest, UnreadableFloatStopsTheRestButKeepsWhatWasStored)
     EXPECT_FALSE(TermSettings().IsFeatureSet(1));
 }
 
-TEST_F(ParamBaseClassTest, FailedDownloadKeepsPreviousValues)
-{
+TEST_F(ParamBaseClassTest, FailedDownloadKeepsPreviousValues) {
     TermSettings().WriteParamText("FEATUREID[3]", "1");
     EXPECT_FALSE(Download("STATUS=7\r\n"));
     EXPECT_EQ(LastError, 1108);
     EXPECT_TRUE(TermSettings().IsFeatureSet(3));
 }
 
-TEST_F(ParamBaseClassTest, GarbageReplyDoesNoHarm)
-{
+TEST_F(ParamBaseClassTest, GarbageReplyDoesNoHarm) {
     TermSettings().WriteParamText("STAKETAX_PARAM", "3.00");
     ASSERT_TRUE(Download("STATUS=0\r\n=\r\nPARAM=\r\nPARAMX=1\r\nPTYPE_X=zz\r\nFEATUREID=\xff\r\n"
                          "MAXFOLDS=2000000000\r\nPARAM_99999999=4\r\nPTYPE_999=2\r\n"));

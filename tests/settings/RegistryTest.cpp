@@ -13,12 +13,13 @@ namespace {
 const QString App = QStringLiteral("KalvoTest");
 
 // A second, independent view on the same branch, as a later run of the program would have.
-QSettings Raw() { return QSettings(QSettings::NativeFormat, QSettings::UserScope, "TandrelApps", App); }
+QSettings Raw() {
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, "TandrelApps", App);
+}
 
 } // namespace
 
-TEST(Registry, FirstReadsWriteEveryDefaultBack)
-{
+TEST(Registry, FirstReadsWriteEveryDefaultBack) {
     TTempSettings temp;
     {
         TRegistryTermApp term(App);
@@ -39,8 +40,7 @@ TEST(Registry, FirstReadsWriteEveryDefaultBack)
     EXPECT_EQ(raw.value("Printers/ReceiptPrinterIndex").toInt(), -1);
 }
 
-TEST(Registry, IntegerStoredAsTextIsReadAndRewrittenAsInteger)
-{
+TEST(Registry, IntegerStoredAsTextIsReadAndRewrittenAsInteger) {
     TTempSettings temp;
     TRegistryPrinterCfg printer(App);
     printer.WriteText(TRegistryBase::PrintersKey(), "ReceiptPrinterIndex", "3");
@@ -51,8 +51,7 @@ TEST(Registry, IntegerStoredAsTextIsReadAndRewrittenAsInteger)
     EXPECT_EQ(printer.ReceiptPrinterIndex(), 0);
 }
 
-TEST(Registry, FeatureSwitches)
-{
+TEST(Registry, FeatureSwitches) {
     TTempSettings temp;
     TRegistryTermApp term(App);
     term.WriteParamText(TRegistryTermApp::FeatureName(1), "1");
@@ -66,8 +65,7 @@ TEST(Registry, FeatureSwitches)
     EXPECT_FALSE(term.IsFeatureSet(5));
 }
 
-TEST(Registry, StoredParametersBeforeAndAfterADownload)
-{
+TEST(Registry, StoredParametersBeforeAndAfterADownload) {
     TTempSettings temp;
     TRegistryTermApp term(App);
     EXPECT_EQ(term.StakeTax(), "");
@@ -80,8 +78,7 @@ TEST(Registry, StoredParametersBeforeAndAfterADownload)
     EXPECT_FALSE(term.ValueExists(TRegistryBase::ParametersKey(), "STAKETAX_PARAM")); // no default written
 }
 
-TEST(Registry, SheetLogoUnderDataMovesToPrintersOnFirstRead)
-{
+TEST(Registry, SheetLogoUnderDataMovesToPrintersOnFirstRead) {
     TTempSettings temp;
     {
         QSettings raw = Raw();
@@ -95,16 +92,14 @@ TEST(Registry, SheetLogoUnderDataMovesToPrintersOnFirstRead)
     EXPECT_EQ(TRegistryPrinterCfg(App).SheetLogoFileName(), "/logos/sheet.jpg");
 }
 
-TEST(Registry, SheetLogoWithNeitherKeyIsEmptyAndWritesNothing)
-{
+TEST(Registry, SheetLogoWithNeitherKeyIsEmptyAndWritesNothing) {
     TTempSettings temp;
     TRegistryPrinterCfg printer(App);
     EXPECT_EQ(printer.SheetLogoFileName(), "");
     EXPECT_FALSE(printer.KeyExists(TRegistryBase::PrintersKey()));
 }
 
-TEST(Registry, SheetReceiptLogoEmptyNameKeepsFileButClearsFlag)
-{
+TEST(Registry, SheetReceiptLogoEmptyNameKeepsFileButClearsFlag) {
     TTempSettings temp;
     TRegistryPrinterCfg printer(App);
     EXPECT_EQ(printer.SheetReceiptLogoFile(), "");
@@ -115,8 +110,7 @@ TEST(Registry, SheetReceiptLogoEmptyNameKeepsFileButClearsFlag)
     EXPECT_FALSE(printer.SheetReceiptLogoSelected());
 }
 
-TEST(Registry, PrintoutPrinterExistNeedsThePrintersKey)
-{
+TEST(Registry, PrintoutPrinterExistNeedsThePrintersKey) {
     TTempSettings temp;
     TRegistryPrinterCfg printer(App);
     EXPECT_FALSE(printer.PrintoutPrinterExist());
@@ -127,13 +121,13 @@ TEST(Registry, PrintoutPrinterExistNeedsThePrintersKey)
     EXPECT_EQ(printer.PrintoutPrinterIdx(), 2);
 }
 
-TEST(Registry, CorruptOrUnreadableSettingsFileGivesDefaults)
-{
+TEST(Registry, CorruptOrUnreadableSettingsFileGivesDefaults) {
     TTempSettings temp;
     QDir().mkpath(temp.Path() + "/TandrelApps");
     QFile file(temp.Path() + "/TandrelApps/" + App + ".conf");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray("[Data\x01\xff\nOddsType=\x02zz\n\x00\x00[[[=]]\nFixEntryHeight=@Variant(\x7f\x01\n", 60));
+    file.write(
+        QByteArray("[Data\x01\xff\nOddsType=\x02zz\n\x00\x00[[[=]]\nFixEntryHeight=@Variant(\x7f\x01\n", 60));
     file.close();
     TRegistryTermApp term(App);
     EXPECT_EQ(term.OddsType(), 1);
@@ -141,8 +135,7 @@ TEST(Registry, CorruptOrUnreadableSettingsFileGivesDefaults)
     EXPECT_FALSE(term.IsFeatureSet(1));
 }
 
-TEST(Registry, ServerNamesCannotReachAnotherKey)
-{
+TEST(Registry, ServerNamesCannotReachAnotherKey) {
     TTempSettings temp;
     TRegistryTermApp term(App);
     term.WriteParamText("PARAM_9/../../Data/OddsType", "3");

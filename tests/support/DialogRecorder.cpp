@@ -6,19 +6,17 @@
 
 TDialogRecorder::TDialogRecorder() : FPrevious(Dialogs::SetBackend(this)) {}
 
-TDialogRecorder::~TDialogRecorder()
-{
+TDialogRecorder::~TDialogRecorder() {
     Dialogs::SetBackend(FPrevious);
-    EXPECT_TRUE(FAnswers.empty()) << FAnswers.size() << " planned confirmation answer(s) were never asked for";
+    EXPECT_TRUE(FAnswers.empty()) << FAnswers.size()
+                                  << " planned confirmation answer(s) were never asked for";
 }
 
-void TDialogRecorder::OnModal(const std::string& className, TModalScript script)
-{
+void TDialogRecorder::OnModal(const std::string& className, TModalScript script) {
     FScripts[className] = std::move(script);
 }
 
-QStringList TDialogRecorder::Messages() const
-{
+QStringList TDialogRecorder::Messages() const {
     QStringList out;
     for (const QString& line : FLog)
         if (line.startsWith(QStringLiteral("message: ")))
@@ -26,16 +24,16 @@ QStringList TDialogRecorder::Messages() const
     return out;
 }
 
-void TDialogRecorder::ClearLog()
-{
+void TDialogRecorder::ClearLog() {
     FLog.clear();
     FBeeps = 0;
 }
 
-void TDialogRecorder::ShowMessage(const QString& text) { FLog << QStringLiteral("message: ") + text; }
+void TDialogRecorder::ShowMessage(const QString& text) {
+    FLog << QStringLiteral("message: ") + text;
+}
 
-bool TDialogRecorder::Confirm(const QString& text)
-{
+bool TDialogRecorder::Confirm(const QString& text) {
     FLog << QStringLiteral("confirm: ") + text;
     if (FAnswers.empty()) {
         ADD_FAILURE() << "unexpected confirmation: " << text.toStdString();
@@ -46,26 +44,22 @@ bool TDialogRecorder::Confirm(const QString& text)
     return answer;
 }
 
-void TDialogRecorder::Information(const QString& text, const QPoint& topLeft)
-{
+void TDialogRecorder::Information(const QString& text, const QPoint& topLeft) {
     FLastInfoPos = topLeft;
     FLog << QStringLiteral("info: ") + text;
 }
 
-void TDialogRecorder::Beep()
-{
+void TDialogRecorder::Beep() {
     ++FBeeps;
     FLog << QStringLiteral("beep");
 }
 
-void TDialogRecorder::ProcessMessages(int times)
-{
+void TDialogRecorder::ProcessMessages(int times) {
     for (int i = 0; i < times; ++i)
         QCoreApplication::processEvents();
 }
 
-int TDialogRecorder::RunModal(QDialog& dialog)
-{
+int TDialogRecorder::RunModal(QDialog& dialog) {
     const std::string name = dialog.metaObject()->className();
     FLog << QStringLiteral("modal: ") + QString::fromStdString(name);
     auto it = FScripts.find(name);

@@ -9,31 +9,29 @@
 #include <cstdio>
 #include <stdexcept>
 
-std::string TRecordedRequest::Form(const std::string& name) const
-{
+std::string TRecordedRequest::Form(const std::string& name) const {
     for (const auto& [n, v] : FormPairs)
         if (n == name)
             return v;
     return {};
 }
 
-std::string TRecordedRequest::QueryValue(const std::string& name) const
-{
+std::string TRecordedRequest::QueryValue(const std::string& name) const {
     for (const auto& [n, v] : QueryPairs)
         if (n == name)
             return v;
     return {};
 }
 
-std::string TFakeServer::PercentDecode(const std::string& text)
-{
+std::string TFakeServer::PercentDecode(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '+') {
             out.push_back(' ');
-        } else if (c == '%' && i + 2 < text.size() + 0 && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+        } else if (c == '%' && i + 2 < text.size() + 0 &&
+                   std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
                    std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
             out.push_back(static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16)));
             i += 2;
@@ -44,8 +42,7 @@ std::string TFakeServer::PercentDecode(const std::string& text)
     return out;
 }
 
-TPairs TFakeServer::DecodeForm(const std::string& text)
-{
+TPairs TFakeServer::DecodeForm(const std::string& text) {
     TPairs pairs;
     size_t start = 0;
     while (start <= text.size() && !text.empty()) {
@@ -65,18 +62,18 @@ TPairs TFakeServer::DecodeForm(const std::string& text)
     return pairs;
 }
 
-TFakeServer::TFakeServer() : FServer(std::make_unique<httplib::Server>()) { Start(); }
+TFakeServer::TFakeServer() : FServer(std::make_unique<httplib::Server>()) {
+    Start();
+}
 
 TFakeServer::TFakeServer(const std::string& certFile, const std::string& keyFile)
-    : FServer(std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str())), FTls(true)
-{
+    : FServer(std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str())), FTls(true) {
     if (!FServer->is_valid())
         throw std::runtime_error("TLS fake server could not load its certificate");
     Start();
 }
 
-void TFakeServer::Start()
-{
+void TFakeServer::Start() {
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
         std::string body;
         int status = 200;
@@ -99,40 +96,37 @@ void TFakeServer::Start()
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-TFakeServer::~TFakeServer()
-{
+TFakeServer::~TFakeServer() {
     FServer->stop();
     if (FThread.joinable())
         FThread.join();
 }
 
-QString TFakeServer::BaseUrl() const
-{
-    return QStringLiteral("%1://127.0.0.1:%2").arg(FTls ? QStringLiteral("https") : QStringLiteral("http")).arg(FPort);
+QString TFakeServer::BaseUrl() const {
+    return QStringLiteral("%1://127.0.0.1:%2")
+        .arg(FTls ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(FPort);
 }
 
-void TFakeServer::Reply(const std::string& path, const std::string& body, int status)
-{
+void TFakeServer::Reply(const std::string& path, const std::string& body, int status) {
     TCannedReply reply;
     reply.Body = body;
     reply.Status = status;
     Reply(path, reply);
 }
 
-void TFakeServer::Reply(const std::string& path, const TCannedReply& reply)
-{
+void TFakeServer::Reply(const std::string& path, const TCannedReply& reply) {
     ReplyWith(path, [reply](const TRecordedRequest&) { return reply; });
 }
 
-void TFakeServer::ReplyWith(const std::string& path, std::function<TCannedReply(const TRecordedRequest&)> handler)
-{
+void TFakeServer::ReplyWith(const std::string& path,
+                            std::function<TCannedReply(const TRecordedRequest&)> handler) {
     std::lock_guard lock(FMutex);
     FHandlers[path] = std::move(handler);
 }
 
-void TFakeServer::Handle(const httplib::Request& req, std::string& body, int& status, std::string& contentType,
-                         std::chrono::milliseconds& delay)
-{
+void TFakeServer::Handle(const httplib::Request& req, std::string& body, int& status,
+                         std::string& contentType, std::chrono::milliseconds& delay) {
     TRecordedRequest rec;
     rec.Method = req.method;
     rec.Path = req.path;
@@ -166,27 +160,23 @@ void TFakeServer::Handle(const httplib::Request& req, std::string& body, int& st
     delay = reply.Delay;
 }
 
-std::vector<TRecordedRequest> TFakeServer::Requests() const
-{
+std::vector<TRecordedRequest> TFakeServer::Requests() const {
     std::lock_guard lock(FMutex);
     return FRequests;
 }
 
-TRecordedRequest TFakeServer::LastRequest() const
-{
+TRecordedRequest TFakeServer::LastRequest() const {
     std::lock_guard lock(FMutex);
     return FRequests.empty() ? TRecordedRequest() : FRequests.back();
 }
 
-size_t TFakeServer::RequestCount() const
-{
+size_t TFakeServer::RequestCount() const {
     std::lock_guard lock(FMutex);
     return FRequests.size();
 }
 
 TSelfSignedCert::TSelfSignedCert(const std::string& folder)
-    : CertFile(folder + "/cert.pem"), KeyFile(folder + "/key.pem")
-{
+    : CertFile(folder + "/cert.pem"), KeyFile(folder + "/key.pem") {
     EVP_PKEY* key = EVP_EC_gen("P-256");
     X509* cert = X509_new();
     ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
@@ -194,8 +184,8 @@ TSelfSignedCert::TSelfSignedCert(const std::string& folder)
     X509_gmtime_adj(X509_getm_notAfter(cert), 3600L * 24);
     X509_set_pubkey(cert, key);
     X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
-                               0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
+                               -1, -1, 0);
     X509_set_issuer_name(cert, name);
     X509V3_CTX ctx;
     X509V3_set_ctx_nodb(&ctx);

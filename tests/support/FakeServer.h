@@ -22,10 +22,10 @@ using TPairs = std::vector<std::pair<std::string, std::string>>;
 struct TRecordedRequest {
     std::string Method;
     std::string Path;
-    std::string Query;  // raw, as sent
-    TPairs QueryPairs;  // decoded, in order
-    TPairs FormPairs;   // decoded body pairs, in order (POST)
-    std::string Body;   // raw body
+    std::string Query; // raw, as sent
+    TPairs QueryPairs; // decoded, in order
+    TPairs FormPairs;  // decoded body pairs, in order (POST)
+    std::string Body;  // raw body
     std::map<std::string, std::string> Headers;
 
     // First value of a decoded body or query name; empty when absent.

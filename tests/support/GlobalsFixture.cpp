@@ -7,8 +7,7 @@
 #include "settings/AppTextStrings.h"
 #include "settings/RegistryTermApp.h"
 
-void TGlobalsFixture::SetUp()
-{
+void TGlobalsFixture::SetUp() {
     Server = std::make_unique<TFakeServer>();
     Home = std::make_unique<TTestHome>(Server->BaseUrl());
     Settings = std::make_unique<TTempSettings>();
@@ -25,8 +24,7 @@ void TGlobalsFixture::SetUp()
     Session() = TAgentBaseData();
 }
 
-void TGlobalsFixture::TearDown()
-{
+void TGlobalsFixture::TearDown() {
     ReleaseGlobals();
     Session() = TAgentBaseData();
     Recorder.reset();
@@ -35,16 +33,16 @@ void TGlobalsFixture::TearDown()
     Server.reset();
 }
 
-void TGlobalsFixture::StoreTexts(const std::map<int, QString>& texts)
-{
+void TGlobalsFixture::StoreTexts(const std::map<int, QString>& texts) {
     for (const auto& [n, text] : texts)
         Texts().StoreText(TAppTextStrings::ItemName(n), text);
 }
 
-QString TGlobalsFixture::Url(const char* key) const { return UrlList().URL(QString::fromLatin1(key)); }
+QString TGlobalsFixture::Url(const char* key) const {
+    return UrlList().URL(QString::fromLatin1(key));
+}
 
-void TGlobalsFixture::FakeLogon(int terminalId, int loginId, int sessionId)
-{
+void TGlobalsFixture::FakeLogon(int terminalId, int loginId, int sessionId) {
     Session().TerminalID = terminalId;
     Session().LoginID = loginId;
     Session().SessionID = sessionId;

@@ -5,8 +5,7 @@
 
 // Every test program runs inside an application object on the offscreen platform, like the terminal
 // does on a display, with the plain web view so no browser engine starts.
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,38 @@
+#include "InProcessServer.h"
+
+#include "DatabasePool.h"
+#include "Seeder.h"
+
+using namespace kalvo_server;
+
+TInProcessServer::TInProcessServer(const std::function<void(TServerConfig&)>& configure) {
+    TServerConfig config;
+    config.DatabasePath = (FDb.path() + "/kalvo.db").toStdString();
+    config.Threads = 2;
+    if (configure)
+        configure(config);
+    FServer = std::make_unique<TKalvoServer>(config);
+    {
+        TDatabasePool::TLease db = FServer->Pool().Acquire();
+        TSeedOptions seed;
+        seed.PasswordIterations = 1000;
+        TSeeder::Seed(*db, seed);
+    }
+    FServer->Start();
+}
+
+TInProcessServer::~TInProcessServer() = default;
+
+QStringList TInProcessServer::ParameterLines() const {
+    const QString host = QString::fromStdString(BaseUrl()).mid(QStringLiteral("http://").size());
+    return {"; Kalvo terminal parameters",
+            ";",
+            "SERVSELECTION=1",
+            "USE_SSL=0",
+            "SCRIPT_HOST_NAME=" + host,
+            "ASPPATH=/scripts/",
+            "WEB_ROOT_BASE=" + host,
+            "WEB_ROOT_PATH=/web",
+            "MAINPAGEURL=/main",
+            "TIMEOUT=10"};
+}

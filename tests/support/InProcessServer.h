@@ -1,0 +1,28 @@
+#pragma once
+
+#include "KalvoServer.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <string>
+
+// kalvo-server running in this process on a free loopback port, on a freshly seeded database in a
+// temporary folder, for the terminal's end-to-end tests. Passwords are hashed with few rounds so
+// logons stay quick; the demo logons are the seed's.
+class TInProcessServer {
+public:
+    explicit TInProcessServer(const std::function<void(kalvo_server::TServerConfig&)>& configure = {});
+    ~TInProcessServer();
+
+    const std::string& BaseUrl() const { return FServer->BaseUrl(); }
+    kalvo_server::TDatabasePool& Pool() { return FServer->Pool(); }
+    // The parameters file of a terminal that talks to this server.
+    QStringList ParameterLines() const;
+
+private:
+    QTemporaryDir FDb;
+    std::unique_ptr<kalvo_server::TKalvoServer> FServer;
+};
