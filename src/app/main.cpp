@@ -10,6 +10,8 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 // --smoke=FILE (the demo's unattended run): logs on with KALVO_AUTOLOGON_USER / KALVO_AUTOLOGON_PASSWORD,
@@ -25,7 +27,7 @@ void ArmSmokeRun(TF_Kalvo400Main& window, const QString& file) {
     TF_Kalvo400Main::SetAutoLogon(qEnvironmentVariable("KALVO_AUTOLOGON_USER"),
                                   qEnvironmentVariable("KALVO_AUTOLOGON_PASSWORD"));
     auto* poll = new QTimer(&window);
-    auto* waited = new int(0);
+    auto waited = std::make_shared<int>(0);
     QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, waited, file] {
         ++*waited;
         // Give the page a few seconds to render once the logon is through; give up after a minute.
@@ -35,7 +37,6 @@ void ArmSmokeRun(TF_Kalvo400Main& window, const QString& file) {
         const bool saved = window.grab().save(file);
         QTextStream(stdout) << (saved ? "screenshot: " : "screenshot failed: ") << file
                             << (window.LoggedIn() ? "" : " (not logged on)") << Qt::endl;
-        delete waited;
         window.close();
     });
     poll->start(500);
