@@ -30,6 +30,12 @@ QString Folded(QStringView name) {
 
 TBaseStringList::TBaseStringList() : FFolder(ProgramFolder()), FFileName(ProgramFileName()) {}
 
+TBaseStringList TBaseStringList::FromText(const QString& text) {
+    TBaseStringList list;
+    list.SetText(text);
+    return list;
+}
+
 void TBaseStringList::Clear() {
     FLines.clear();
     FIndex.clear();

@@ -12,6 +12,8 @@ class TBaseStringList {
 public:
     TBaseStringList();
     virtual ~TBaseStringList() = default;
+    // A list holding the lines of a text, as a reply body reads.
+    static TBaseStringList FromText(const QString& text);
 
     int Count() const { return static_cast<int>(FLines.size()); }
     bool IsEmpty() const { return FLines.isEmpty(); }

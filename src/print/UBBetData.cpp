@@ -1,7 +1,6 @@
 #include "print/UBBetData.h"
 
 #include "net/BaseStringList.h"
-#include "print/ReceiptDateTime.h"
 
 namespace {
 
@@ -32,16 +31,7 @@ void TUBBetData::ReadReceiptData(const TBaseStringList& reply) {
 
     ReadCaptions(reply);
 
-    TransNum = reply.Value(QStringLiteral("TRANSNUM"));
-    TReceiptDateTime parts;
-    parts.Read(reply);
-    DateDay = parts.Day;
-    DateMonth = parts.Month;
-    DateYear = parts.Year;
-    DateHour = parts.Hour;
-    DateMin = parts.Min;
-    DateSec = parts.Sec;
-    DateTimeText = parts.Text();
+    ReadTransaction(reply);
 
     PreBetCode = reply.Value(QStringLiteral("PREBETCODE"));
 }

@@ -1,16 +1,15 @@
 #pragma once
 
 #include "net/DFValueClass.h"
+#include "print/UBTransactionData.h"
 
 #include <QString>
 
 class TBaseStringList;
 
 // The figures of a placed bet as its receipt prints them.
-class TUBBetData {
+class TUBBetData : public TUBTransactionData {
 public:
-    virtual ~TUBBetData() = default;
-
     // Reads every figure of an accepted bet's reply. A missing or unreadable date-time part raises
     // EConvertError; figures read before it keep their new values.
     void ReadReceiptData(const TBaseStringList& reply);
@@ -29,15 +28,7 @@ public:
     TDFValueClass MaxWin{0.0, 3, 2};
     TDFValueClass NetWin{0.0, 3, 2};
     TDFValueClass GrossWin{0.0, 3, 2};
-    QString TransNum;
     QString MaxBetText;
-    QString DateTimeText;
-    QString DateDay;
-    QString DateMonth;
-    QString DateYear;
-    QString DateHour;
-    QString DateMin;
-    QString DateSec;
     QString PreBetCode;
     bool Xbdo = false;
 

@@ -1,17 +1,7 @@
 #include "print/UBDepositData.h"
 
 #include "net/BaseStringList.h"
-#include "print/ReceiptDateTime.h"
 
 void TUBDepositData::ReadReceiptData(const TBaseStringList& reply) {
-    TransNum = reply.Value(QStringLiteral("TRANSNUM"));
-    TReceiptDateTime parts;
-    parts.Read(reply);
-    DateDay = parts.Day;
-    DateMonth = parts.Month;
-    DateYear = parts.Year;
-    DateHour = parts.Hour;
-    DateMin = parts.Min;
-    DateSec = parts.Sec;
-    DateTimeText = parts.Text();
+    ReadTransaction(reply);
 }

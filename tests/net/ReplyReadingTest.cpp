@@ -9,11 +9,7 @@
 
 namespace {
 
-TBaseStringList Reply(const QString& text) {
-    TBaseStringList list;
-    list.SetText(text);
-    return list;
-}
+constexpr auto Reply = &TBaseStringList::FromText;
 
 } // namespace
 

@@ -11,11 +11,7 @@
 
 namespace {
 
-TBaseStringList Reply(const QString& text) {
-    TBaseStringList list;
-    list.SetText(text);
-    return list;
-}
+constexpr auto Reply = &TBaseStringList::FromText;
 
 const char* const Placed =
     "STATUS=0\r\nERRCODE=0\r\nBETID=5521\r\nXBDO=1\r\nNETSTAKE=9.50\r\nGROSSTAKE=10.00\r\n"

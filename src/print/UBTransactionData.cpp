@@ -1,0 +1,17 @@
+#include "print/UBTransactionData.h"
+
+#include "net/BaseStringList.h"
+#include "print/ReceiptDateTime.h"
+
+void TUBTransactionData::ReadTransaction(const TBaseStringList& reply) {
+    TransNum = reply.Value(QStringLiteral("TRANSNUM"));
+    TReceiptDateTime parts;
+    parts.Read(reply);
+    DateDay = parts.Day;
+    DateMonth = parts.Month;
+    DateYear = parts.Year;
+    DateHour = parts.Hour;
+    DateMin = parts.Min;
+    DateSec = parts.Sec;
+    DateTimeText = parts.Text();
+}
