@@ -1,4 +1,4 @@
-#include "app/Globals.h"
+#include "platform/Globals.h"
 
 #include "app/ProgressMonitor.h"
 #include "net/HttpBaseConnection.h"

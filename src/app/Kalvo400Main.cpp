@@ -1,7 +1,7 @@
 #include "app/Kalvo400Main.h"
 
-#include "app/Globals.h"
-#include "app/TerminalButton.h"
+#include "platform/Globals.h"
+#include "platform/TerminalButton.h"
 #include "betting/Ledger.h"
 #include "net/AgentBaseData.h"
 #include "net/HttpBaseConnection.h"

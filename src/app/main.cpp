@@ -1,4 +1,4 @@
-#include "app/Globals.h"
+#include "platform/Globals.h"
 #include "app/Kalvo400Main.h"
 #include "app/ProgressMonitor.h"
 #include "platform/KalvoApplication.h"

@@ -1,7 +1,7 @@
 #include "betting/Authorise.h"
 
-#include "app/Globals.h"
-#include "app/TerminalButton.h"
+#include "platform/Globals.h"
+#include "platform/TerminalButton.h"
 #include "betting/BetSlip400.h"
 #include "net/HttpBaseConnection.h"
 #include "net/UrlList.h"

@@ -1,6 +1,6 @@
 #include "betting/Ledger.h"
 
-#include "app/Globals.h"
+#include "platform/Globals.h"
 #include "platform/WebView.h"
 #include "settings/AppTextStrings.h"
 

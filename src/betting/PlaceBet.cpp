@@ -1,6 +1,6 @@
 #include "betting/PlaceBet.h"
 
-#include "app/Globals.h"
+#include "platform/Globals.h"
 #include "betting/Authorise.h"
 #include "betting/BetSlip400.h"
 #include "betting/PlaceRequest.h"

@@ -1,7 +1,7 @@
 #include "net/LogonHttps.h"
 
-#include "app/Globals.h"
-#include "app/TerminalButton.h"
+#include "platform/Globals.h"
+#include "platform/TerminalButton.h"
 #include "net/AgentBaseData.h"
 #include "net/HttpBaseConnection.h"
 #include "net/UrlList.h"

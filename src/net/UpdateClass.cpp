@@ -1,6 +1,6 @@
 #include "net/UpdateClass.h"
 
-#include "app/Globals.h"
+#include "platform/Globals.h"
 #include "net/BaseStringList.h"
 #include "net/HttpBaseConnection.h"
 #include "platform/Convert.h"

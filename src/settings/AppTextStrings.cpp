@@ -1,6 +1,6 @@
 #include "settings/AppTextStrings.h"
 
-#include "app/Globals.h"
+#include "platform/Globals.h"
 #include "net/AgentBaseData.h"
 #include "net/HttpBaseConnection.h"
 #include "net/UrlList.h"

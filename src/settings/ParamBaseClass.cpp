@@ -1,6 +1,6 @@
 #include "settings/ParamBaseClass.h"
 
-#include "app/Globals.h"
+#include "platform/Globals.h"
 #include "net/HttpBaseConnection.h"
 #include "net/UrlList.h"
 #include "platform/Convert.h"

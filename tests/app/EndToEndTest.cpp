@@ -4,9 +4,9 @@
 
 #include "DialogRecorder.h"
 #include "TestHome.h"
-#include "app/Globals.h"
+#include "platform/Globals.h"
 #include "app/Kalvo400Main.h"
-#include "app/TerminalButton.h"
+#include "platform/TerminalButton.h"
 #include "net/AgentBaseData.h"
 #include "net/HttpBaseConnection.h"
 #include "net/LogonHttps.h"

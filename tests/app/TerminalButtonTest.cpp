@@ -1,4 +1,4 @@
-#include "app/TerminalButton.h"
+#include "platform/TerminalButton.h"
 #include "DialogRecorder.h"
 #include "TestHome.h"
 #include "app/ProgressMonitor.h"

@@ -1,6 +1,6 @@
 #include "net/HttpBaseConnection.h"
 #include "GlobalsFixture.h"
-#include "app/Globals.h"
+#include "platform/Globals.h"
 #include "net/AgentBaseData.h"
 #include "net/UrlList.h"
 

@@ -2,8 +2,8 @@
 // in-process on a temporary, seeded database that decides authorisations by its rule at once.
 #include "DialogRecorder.h"
 #include "TestHome.h"
-#include "app/Globals.h"
-#include "app/TerminalButton.h"
+#include "platform/Globals.h"
+#include "platform/TerminalButton.h"
 #include "betting/Authorise.h"
 #include "betting/BetSlip400.h"
 #include "betting/PlaceBet.h"

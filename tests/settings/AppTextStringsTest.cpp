@@ -1,6 +1,6 @@
 #include "settings/AppTextStrings.h"
 #include "GlobalsFixture.h"
-#include "app/Globals.h"
+#include "platform/Globals.h"
 #include "net/AgentBaseData.h"
 
 #include <gtest/gtest.h>

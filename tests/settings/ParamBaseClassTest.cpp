@@ -1,7 +1,7 @@
 #include "settings/ParamBaseClass.h"
 #include "GlobalsFixture.h"
 #include "LocaleScope.h"
-#include "app/Globals.h"
+#include "platform/Globals.h"
 #include "settings/RegistryPrinterCfg.h"
 #include "settings/RegistryTermApp.h"
 

@@ -9,8 +9,9 @@ class TRegistryTermApp;
 class TAppTextStrings;
 class TF_ProgressMonitor;
 
-// The process-wide objects. The main window creates them at start-up and destroys them on close;
-// tests install their own through the same functions. Reaching one that is not installed is a
+// The process-wide objects, declared here so that every folder can reach them while their
+// definitions stay with the main window in app/. The main window creates them at start-up and destroys them
+// on close; tests install their own through the same functions. Reaching one that is not installed is a
 // programming error and aborts with a clear message rather than crashing later.
 TUrlList& UrlList();
 THttpBaseConnection& Connection();

@@ -1,4 +1,4 @@
-#include "app/TerminalButton.h"
+#include "platform/TerminalButton.h"
 
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
