@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
+
 namespace {
 
 QString BuildReply(int records, bool html) {
@@ -48,6 +51,7 @@ void BM_ReadEveryKey(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * records * 30);
+    state.SetBytesProcessed(state.iterations() * body.size()); // the reply's characters, one byte each
     state.SetComplexityN(records);
 }
 
@@ -56,10 +60,46 @@ void BM_ReadEveryKey(benchmark::State& state) {
 BENCHMARK(BM_NormaliseHtmlReply)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadEveryKey)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
+namespace {
+
+// Prints, after the table, what a reply download costs and whether reading stays linear: the CPU time
+// of reading every key of 1,000 and of 10,000 records, their ratio (10 when linear) and the throughput.
+class TReadingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const std::string name = run.benchmark_name();
+            if (run.run_type != Run::RT_Iteration || name.rfind("BM_ReadEveryKey/", 0) != 0)
+                continue;
+            const double ms = run.GetAdjustedCPUTime();
+            const auto bytes = run.counters.find("bytes_per_second");
+            FMs[name.substr(name.find('/') + 1)] = ms;
+            if (bytes != run.counters.end())
+                FRate[name.substr(name.find('/') + 1)] = bytes->second.value / 1e6;
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        if (!FMs.count("1000") || !FMs.count("10000"))
+            return;
+        std::printf("\nreading every key: 1,000 records %.2f ms, 10,000 records %.2f ms CPU; "
+                    "ratio %.1f (linear: 10); %.0f MB/s at 10,000 records\n",
+                    FMs["1000"], FMs["10000"], FMs["10000"] / FMs["1000"], FRate["10000"]);
+    }
+
+private:
+    std::map<std::string, double> FMs;
+    std::map<std::string, double> FRate;
+};
+
+} // namespace
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    TReadingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,13 +1,21 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 // A list of name=value lines, as every server reply and both configuration files are.
-// Name lookups ignore case and find the first line with that name. They go through an index that is
-// built once per change of the list, so reading every key of a reply of many thousand lines stays
-// linear overall.
+// Name lookups ignore case and find the first line with that name.
+//
+// A reply of many thousand lines is read key by key (a fixture list reads 30 keys of every record),
+// so the list keeps the reply's text as it came and only records where each line lies, splitting
+// and indexing it in one pass; lookups build no strings and the number readers parse in place.
+// The index groups the names K_1, K_2 ... of a record key under K with an array by number, so that
+// reading record after record walks memory in order instead of jumping through one large table.
 class TBaseStringList {
 public:
     TBaseStringList();
@@ -16,14 +24,14 @@ public:
     static TBaseStringList FromText(const QString& text);
 
     int Count() const { return static_cast<int>(FLines.size()); }
-    bool IsEmpty() const { return FLines.isEmpty(); }
+    bool IsEmpty() const { return FLines.empty(); }
     void Clear();
     void Add(const QString& line);
     void Insert(int index, const QString& line);
     void Delete(int index);
-    const QString& Strings(int index) const { return FLines[index]; }
+    QString Strings(int index) const { return LineView(index).toString(); }
     void SetStrings(int index, const QString& line);
-    const QStringList& Lines() const { return FLines; }
+    QStringList Lines() const;
 
     // All lines, each ended by CR LF.
     QString Text() const;
@@ -55,12 +63,50 @@ public:
     const QString& FileName() const { return FFileName; }
 
 private:
+    struct TLine {
+        qsizetype Start = 0; // in FText
+        qsizetype Length = 0;
+        qsizetype Equals = -1; // offset of the first "=" within the line, -1 without one
+    };
+    // All names that are one prefix, or the prefix followed by "_" and a number.
+    struct TGroup {
+        int NameLine = -1; // a line whose name starts with the prefix
+        int PrefixLength = 0;
+        int Plain = -1;            // the first line named just the prefix
+        std::vector<int> Numbered; // the first line named prefix_n, by n; -1 where none
+        int Overflowing = 0;       // numbers too far beyond the array, kept in FOverflow
+    };
+    struct TSlot {
+        uint32_t Hash = 0;
+        int Group = -1; // -1: empty
+    };
+    struct TName {
+        QStringView Prefix;
+        int Number = -1; // -1: a plain name
+    };
+
+    static TName SplitName(QStringView name);
+    QStringView LineView(int index) const;
+    QStringView NameView(const TLine& line) const;
+    QStringView ValueView(int index) const;
+    // Trimmed value of the first line named key[_i[_j]], or a null view.
+    QStringView IndexedValueView(QStringView key, int i, int j) const;
+    TLine AppendText(QStringView line);
     void Invalidate() { FIndexValid = false; }
     void BuildIndex() const;
+    void IndexLine(int index) const;
+    int FindGroup(QStringView prefix, uint32_t hash) const;
+    int AddGroup(QStringView prefix, uint32_t hash, int line) const;
+    int Find(QStringView name) const;
 
-    QStringList FLines;
+    // Lines refer to FText by offset; replaced or removed lines leave their old text behind there,
+    // which only edits of hand-built lists do.
+    QString FText;
+    std::vector<TLine> FLines;
     QString FFolder;
     QString FFileName;
-    mutable QHash<QString, int> FIndex;
-    mutable bool FIndexValid = false;
+    mutable std::vector<TGroup> FGroups;
+    mutable std::vector<TSlot> FSlots; // open addressing over FGroups, a power of two, at most half full
+    mutable std::unordered_map<uint64_t, int> FOverflow; // (group, number) -> line
+    mutable bool FIndexValid = true;
 };

@@ -15,8 +15,20 @@ void GlobalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+struct TReceived {
+    QByteArray Body;
+    qsizetype Limit = 0;
+    bool TooLarge = false;
+};
+
 size_t AppendBody(char* data, size_t size, size_t count, void* target) {
-    static_cast<QByteArray*>(target)->append(data, static_cast<qsizetype>(size * count));
+    auto& received = *static_cast<TReceived*>(target);
+    const qsizetype bytes = static_cast<qsizetype>(size * count);
+    if (received.Body.size() + bytes > received.Limit) {
+        received.TooLarge = true;
+        return 0; // ends the transfer with a write error
+    }
+    received.Body.append(data, bytes);
     return size * count;
 }
 
@@ -144,7 +156,8 @@ int THttpBaseConnection::Request(TMethod method, const QString& url, const QByte
     }
     CURL* h = curl.get();
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    QByteArray received;
+    TReceived received;
+    received.Limit = FOptions.MaxReplyBytes;
     const QByteArray address = url.toUtf8();
 
     std::unique_ptr<curl_slist, TSlistDeleter> headers(curl_slist_append(nullptr, "Accept: text/html, */*"));
@@ -162,6 +175,9 @@ int THttpBaseConnection::Request(TMethod method, const QString& url, const QByte
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_USERAGENT, UserAgent);
+    // The terminal talks to its server directly; a stray proxy variable on a shop machine must not
+    // send the bets elsewhere or cut the counter off. The empty name overrides the environment.
+    curl_easy_setopt(h, CURLOPT_PROXY, "");
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, ""); // whatever this libcurl can decode
     curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
@@ -188,7 +204,10 @@ int THttpBaseConnection::Request(TMethod method, const QString& url, const QByte
     const CURLcode result = curl_easy_perform(h);
     if (result != CURLE_OK) {
         const QString message =
-            errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(result));
+            received.TooLarge
+                ? QStringLiteral("The reply from %1 is larger than %2 bytes").arg(url).arg(received.Limit)
+            : errorBuffer[0] ? QString::fromUtf8(errorBuffer)
+                             : QString::fromUtf8(curl_easy_strerror(result));
         FStatus.SetTransportFailure(THttpConnectStatus::ExceptTransport, message);
         return FStatus.StatusCode();
     }
@@ -200,7 +219,7 @@ int THttpBaseConnection::Request(TMethod method, const QString& url, const QByte
         return FStatus.StatusCode();
     }
 
-    FRawReply = QString::fromUtf8(received);
+    FRawReply = QString::fromUtf8(received.Body);
     FReply.SetText(NormaliseReply(FRawReply));
     if (!FRawMode)
         FStatus.ReadFrom(FReply);

@@ -18,6 +18,9 @@ struct TConnectionOptions {
     int ConnectTimeoutSeconds = 10;
     // A reply that sends nothing for this long is given up, so a dead server never hangs the counter.
     int StallTimeoutSeconds = 30;
+    // No reply the terminal reads comes near this; a larger one is a fault and fails the request
+    // instead of filling the memory of the counter.
+    qsizetype MaxReplyBytes = 32 * 1024 * 1024;
 };
 
 // The terminal's one channel to the server: blocking HTTP(S) GETs and form POSTs on libcurl, one

@@ -13,61 +13,67 @@ bool IsBlank(QChar c) {
     return c.unicode() <= 0x20;
 }
 
-QString TrimBlanks(const QString& text) {
+QStringView TrimBlanks(QStringView text) {
     qsizetype first = 0;
     qsizetype last = text.size();
     while (first < last && IsBlank(text[first]))
         ++first;
     while (last > first && IsBlank(text[last - 1]))
         --last;
-    return text.mid(first, last - first);
+    return text.sliced(first, last - first);
+}
+
+bool IsAsciiDigit(QChar c) {
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
 }
 
 // Parses [sign] digits [sep digits] [e [sign] digits] with sep as the only accepted decimal mark.
-std::optional<double> ParseDecimal(const QString& raw, QChar sep) {
-    const QString text = TrimBlanks(raw);
+// Values beyond what an amount or a price can be are refused like malformed ones.
+std::optional<double> ParseDecimal(QStringView raw, QChar sep) {
+    const QStringView text = TrimBlanks(raw);
     if (text.isEmpty())
         return std::nullopt;
-    std::string ascii;
-    ascii.reserve(static_cast<size_t>(text.size()));
+    // Replies are read number by number, so the digits go to a buffer on the stack when they fit.
+    char small[64];
+    std::string large;
+    char* ascii = small;
+    if (text.size() >= qsizetype(sizeof small)) {
+        large.resize(static_cast<size_t>(text.size()) + 1);
+        ascii = large.data();
+    }
+    size_t len = 0;
     qsizetype i = 0;
     const qsizetype n = text.size();
+    if (text[i] == u'-')
+        ascii[len++] = '-';
     if (text[i] == u'+' || text[i] == u'-')
-        ascii.push_back(static_cast<char>(text[i++].unicode()));
-    int digits = 0;
-    while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
-        ascii.push_back(static_cast<char>(text[i++].unicode()));
-        ++digits;
-    }
-    if (i < n && text[i] == sep) {
-        ascii.push_back('.');
         ++i;
-        while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
-            ascii.push_back(static_cast<char>(text[i++].unicode()));
-            ++digits;
-        }
+    int digits = 0;
+    for (; i < n && IsAsciiDigit(text[i]); ++i, ++digits)
+        ascii[len++] = static_cast<char>(text[i].unicode());
+    if (i < n && text[i] == sep) {
+        ascii[len++] = '.';
+        for (++i; i < n && IsAsciiDigit(text[i]); ++i, ++digits)
+            ascii[len++] = static_cast<char>(text[i].unicode());
     }
     if (digits == 0)
         return std::nullopt;
     if (i < n && (text[i] == u'e' || text[i] == u'E')) {
-        ascii.push_back('e');
+        ascii[len++] = 'e';
         ++i;
         if (i < n && (text[i] == u'+' || text[i] == u'-'))
-            ascii.push_back(static_cast<char>(text[i++].unicode()));
+            ascii[len++] = static_cast<char>(text[i++].unicode());
         int expDigits = 0;
-        while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
-            ascii.push_back(static_cast<char>(text[i++].unicode()));
-            ++expDigits;
-        }
+        for (; i < n && IsAsciiDigit(text[i]); ++i, ++expDigits)
+            ascii[len++] = static_cast<char>(text[i].unicode());
         if (expDigits == 0)
             return std::nullopt;
     }
     if (i != n)
         return std::nullopt;
     double value = 0.0;
-    const auto [end, ec] =
-        std::from_chars(ascii.data() + (ascii[0] == '+' ? 1 : 0), ascii.data() + ascii.size(), value);
-    if (ec != std::errc() || end != ascii.data() + ascii.size() || !std::isfinite(value))
+    const auto [end, ec] = std::from_chars(ascii, ascii + len, value);
+    if (ec != std::errc() || end != ascii + len || !(std::fabs(value) < MaxNumberMagnitude))
         return std::nullopt;
     return value;
 }
@@ -82,8 +88,8 @@ double RoundTrip(double value, int significant) {
 
 } // namespace
 
-std::optional<int> TryStrToInt(const QString& text) {
-    const QString t = TrimBlanks(text);
+std::optional<int> TryStrToInt(QStringView text) {
+    const QStringView t = TrimBlanks(text);
     if (t.isEmpty())
         return std::nullopt;
     qsizetype i = 0;
@@ -125,7 +131,7 @@ QChar LocaleDecimalSeparator() {
     return point.isEmpty() ? QChar(u'.') : point[0];
 }
 
-std::optional<double> TryStrToFloat(const QString& text) {
+std::optional<double> TryStrToFloat(QStringView text) {
     return ParseDecimal(text, LocaleDecimalSeparator());
 }
 
@@ -135,24 +141,21 @@ double StrToFloat(const QString& text) {
     throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
 }
 
-double TolerantStrToFloat(const QString& text) {
+double TolerantStrToFloat(QStringView text) {
     const QChar sep = LocaleDecimalSeparator();
     if (auto v = ParseDecimal(text, sep))
         return *v;
+    // A "." standing where the locale wants its own separator reads as that separator. Text that also
+    // holds the locale's separator fails either way, so reading with "." directly is the same.
     if (sep == u'.')
         return 0.0;
-    const qsizetype dot = text.indexOf(u'.');
-    if (dot < 0)
-        return 0.0;
-    QString swapped = text;
-    swapped[dot] = sep;
-    return ParseDecimal(swapped, sep).value_or(0.0);
+    return ParseDecimal(text, u'.').value_or(0.0);
 }
 
 QString FormatFixed(double value, int decimals, int width) {
     if (decimals < 0)
         decimals = 0;
-    if (!std::isfinite(value))
+    if (!(std::fabs(value) < MaxNumberMagnitude))
         value = 0.0;
     // The shortest text that reads back as the same double is what the operator typed or the server
     // sent; rounding that text, not the binary value, keeps half-cent cases from rounding down.

@@ -1,8 +1,8 @@
 #include "net/HttpBaseConnection.h"
 #include "GlobalsFixture.h"
-#include "platform/Globals.h"
 #include "net/AgentBaseData.h"
 #include "net/UrlList.h"
+#include "platform/Globals.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -221,6 +221,39 @@ TEST_F(Connection_, AStalledServerIsGivenUp) {
     Server->Reply("/scripts/place", slow);
     EXPECT_FALSE(Connection().PostForm(Url("PLACE")));
     EXPECT_EQ(Connection().Status().ExceptNum(), 201);
+}
+
+TEST_F(Connection_, AReplyLargerThanTheCapFailsTheRequest) {
+    TConnectionOptions options;
+    options.MaxReplyBytes = 64 * 1024;
+    Connection().SetOptions(options);
+    Server->Reply("/scripts/place", "STATUS=0\r\nPAD=" + std::string(63 * 1024, 'x'));
+    EXPECT_TRUE(Connection().PostForm(Url("PLACE")));
+    Server->Reply("/scripts/place", "STATUS=0\r\nPAD=" + std::string(65 * 1024, 'x'));
+    EXPECT_FALSE(Connection().PostForm(Url("PLACE")));
+    EXPECT_EQ(Connection().StatusCode(), 1108);
+    EXPECT_TRUE(Connection().Status().ExceptMessage().contains("larger than"));
+    EXPECT_EQ(Connection().ReplyList().Count(), 0);
+    EXPECT_GE(TConnectionOptions().MaxReplyBytes, 10 * 1024 * 1024);
+}
+
+TEST_F(Connection_, ProxyVariablesOfTheEnvironmentAreIgnored) {
+    QString deadProxy;
+    {
+        TFakeServer gone;
+        deadProxy = gone.BaseUrl();
+    }
+    const QByteArray names[] = {"http_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"};
+    for (const QByteArray& name : names)
+        qputenv(name.constData(), deadProxy.toLatin1());
+    qunsetenv("no_proxy");
+    qunsetenv("NO_PROXY");
+    Server->Reply("/scripts/place", "STATUS=0\r\n");
+    const bool sent = Connection().PostForm(Url("PLACE"));
+    for (const QByteArray& name : names)
+        qunsetenv(name.constData());
+    EXPECT_TRUE(sent) << Connection().Status().ExceptMessage().toStdString();
+    EXPECT_EQ(Server->RequestCount(), 1u);
 }
 
 TEST_F(Connection_, HttpsTrustsOnlyTheConfiguredAuthority) {

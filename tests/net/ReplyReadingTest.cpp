@@ -55,6 +55,34 @@ TEST(BaseStringList, LookupsFollowEveryChangeOfTheList) {
     EXPECT_EQ(r.Value("Z"), "");
 }
 
+TEST(BaseStringList, RecordKeysFindTheirFirstLineWhateverTheirNumbers) {
+    TBaseStringList r = Reply("K_1=a\nK_01=b\nk_1=c\nK_900000=d\nK_2=e\nK_900000=f\nK=g\nK_1_2=h\n"
+                              "K_0=i\nK_999999999=j\nK_1234567890=k\n\u00c4_3=l\n_4=m\nK_=n\n");
+    EXPECT_EQ(r.Value("K", 1), "a");
+    EXPECT_EQ(r.Values("K_01"), "b");
+    EXPECT_EQ(r.Value("K", 900000), "d");
+    EXPECT_EQ(r.Value("K", 2), "e");
+    EXPECT_EQ(r.Value("K"), "g");
+    EXPECT_EQ(r.Value("K", 1, 2), "h");
+    EXPECT_EQ(r.Values("K_0"), "i");
+    EXPECT_EQ(r.Value("K", 999999999), "j");
+    EXPECT_EQ(r.Values("k_1234567890"), "k");
+    EXPECT_EQ(r.Value("\u00e4", 3), "l");
+    EXPECT_EQ(r.Values("_4"), "m");
+    EXPECT_EQ(r.Values("K_"), "n");
+    EXPECT_EQ(r.Value("K", 3), "");
+    EXPECT_EQ(r.Value("K", -1), "");
+    // A far-off number first, then the array grows past it: the first line still wins.
+    TBaseStringList grown;
+    grown.Add("N_100=first");
+    for (int n = 0; n < 200; ++n)
+        grown.Add(QStringLiteral("N_%1=%2").arg(n).arg(n));
+    EXPECT_EQ(grown.Value("N", 100), "first");
+    EXPECT_EQ(grown.Value("N", 150), "150");
+    grown.Delete(0);
+    EXPECT_EQ(grown.Value("N", 100), "100");
+}
+
 TEST(BaseStringList, NumbersReadToleratingBadInput) {
     TBaseStringList r = Reply("I=42\nN=-7\nX=4x\nBIG=99999999999\nF=1.25\nBAD=1.2.3\nE=\n");
     EXPECT_EQ(r.IntValue("I"), 42);

@@ -14,9 +14,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 TEST(Convert, StrictConversionsNameTheBadText) {
     EXPECT_EQ(StrToInt(" 42"), 42);
@@ -56,6 +59,29 @@ TEST(Convert, StrictFloatFollowsTheLocaleTolerantAcceptsBoth) {
     EXPECT_DOUBLE_EQ(TolerantStrToFloat(".5"), 0.5);
     EXPECT_DOUBLE_EQ(TolerantStrToFloat("inf"), 0.0);
     EXPECT_DOUBLE_EQ(TolerantStrToFloat("1e999"), 0.0);
+}
+
+TEST(Convert, NumbersBeyondAnAmountOrAPriceAreRefusedAndNeverPrintedAsWords) {
+    const TLocaleScope english(QLocale::English);
+    for (const char* text : {"1e307", "-1e307", "1e12", "1000000000000", "-1000000000000.00"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(TryStrToFloat(QString::fromLatin1(text)).has_value());
+        EXPECT_THROW(StrToFloat(QString::fromLatin1(text)), EConvertError);
+        EXPECT_DOUBLE_EQ(TolerantStrToFloat(QString::fromLatin1(text)), 0.0);
+    }
+    EXPECT_DOUBLE_EQ(StrToFloat("999999999999.99"), 999999999999.99);
+    EXPECT_DOUBLE_EQ(StrToFloat("0000000000000000000000000000000000000000000000000000000000000000001.5"),
+                     1.5);
+    for (double value : {1e307, -1e307, 1e12, std::numeric_limits<double>::infinity(),
+                         std::numeric_limits<double>::quiet_NaN()}) {
+        for (int decimals : {0, 2, 4}) {
+            const QString text = FormatFixed(value, decimals, 12);
+            SCOPED_TRACE(text.toStdString());
+            EXPECT_TRUE(QRegularExpression("^ *-?[0-9]+(\\.[0-9]+)?$").match(text).hasMatch());
+            EXPECT_EQ(text.trimmed().toDouble(), 0.0);
+        }
+    }
+    EXPECT_EQ(FormatFixed(999999999999.99, 2), "999999999999.99");
 }
 
 namespace {
