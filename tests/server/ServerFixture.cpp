@@ -6,6 +6,10 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <cctype>
 #include <cstdio>
 #include <random>
@@ -113,6 +117,22 @@ TFormList TServerFixture::LogonPairs(const std::string& user, const std::string&
 TServerReply TServerFixture::Logon(const std::string& user, const std::string& password,
                                    long long sessionNumber, bool force, const std::string& version) {
     return Post(Url("login"), LogonPairs(user, password, sessionNumber, force, version));
+}
+
+TServerReply TServerFixture::LogonFrom(const std::string& sourceAddress, const std::string& user,
+                                       const std::string& password, long long sessionNumber, bool force) {
+    httplib::Client client("127.0.0.1", Server->Port());
+    // Every 127.x.y.z address reaches loopback, so binding the client to another one looks like a
+    // second machine to the server.
+    client.set_socket_options([sourceAddress](socket_t sock) {
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        inet_pton(AF_INET, sourceAddress.c_str(), &from.sin_addr);
+        ::bind(sock, reinterpret_cast<const sockaddr*>(&from), sizeof from);
+    });
+    return Read(client.Post(Url("login").c_str(),
+                            TFormData::Encode(LogonPairs(user, password, sessionNumber, force)),
+                            "application/x-www-form-urlencoded"));
 }
 
 TLogonIds TServerFixture::LogonOk(const std::string& user, const std::string& password,
