@@ -161,3 +161,15 @@ long long TServerFixture::Count(const std::string& table) {
     q.Reset();
     return n;
 }
+
+std::string TServerFixture::TraderToken(const std::string& user, const std::string& password) {
+    httplib::Client client("127.0.0.1", Server->Port());
+    client.set_basic_auth(user, password);
+    const auto page = client.Get("/web/admin/authorisations");
+    const std::string field = "name=\"token\" value=\"";
+    const size_t at = page ? page->body.find(field) : std::string::npos;
+    if (at == std::string::npos)
+        return {};
+    const size_t start = at + field.size();
+    return page->body.substr(start, page->body.find('"', start) - start);
+}

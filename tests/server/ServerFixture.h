@@ -59,6 +59,9 @@ protected:
     // A session request as the terminal sends it: data1 in the query, loginid/sessionid first.
     TServerReply SessionPost(const std::string& script, const TLogonIds& ids, const TFormList& extra = {});
 
+    // The anti-forgery token of the trader pages, as the trader's own list page carries it.
+    std::string TraderToken(const std::string& user, const std::string& password);
+
     long long Count(const std::string& table);
     std::string BaseUrl() const { return Server->BaseUrl(); }
 
