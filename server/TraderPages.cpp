@@ -76,19 +76,26 @@ private:
     std::map<std::string, TEntry> FTokens;
 };
 
+// OpenSSL's streaming decoder, which checks the padding itself: "====" or "a===" are refused rather
+// than decoded into a negative length.
 std::optional<std::string> DecodeBase64(const std::string& text) {
-    if (text.empty() || text.size() % 4 != 0 || text.size() > 1024)
+    if (text.empty() || text.size() > 1024)
         return std::nullopt;
-    std::string out(text.size() / 4 * 3, '\0');
-    const int n =
-        EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-    if (n < 0)
+    const std::unique_ptr<EVP_ENCODE_CTX, decltype(&EVP_ENCODE_CTX_free)> ctx(EVP_ENCODE_CTX_new(),
+                                                                              &EVP_ENCODE_CTX_free);
+    if (!ctx)
         return std::nullopt;
-    std::size_t length = static_cast<std::size_t>(n);
-    for (std::size_t i = text.size(); i > 0 && text[i - 1] == '='; --i)
-        --length;
-    out.resize(length);
+    EVP_DecodeInit(ctx.get());
+    std::string out(text.size() / 4 * 3 + 3, '\0');
+    auto* bytes = reinterpret_cast<unsigned char*>(out.data());
+    int decoded = 0;
+    if (EVP_DecodeUpdate(ctx.get(), bytes, &decoded, reinterpret_cast<const unsigned char*>(text.data()),
+                         static_cast<int>(text.size())) < 0)
+        return std::nullopt;
+    int last = 0;
+    if (EVP_DecodeFinal(ctx.get(), bytes + decoded, &last) < 0)
+        return std::nullopt;
+    out.resize(static_cast<std::size_t>(decoded + last));
     return out;
 }
 

@@ -77,3 +77,12 @@ TEST_F(TraderPages, DecisionsNeedAPostWithTheTradersToken) {
     EXPECT_EQ(Send("POST", DecidePath, accept + "&token=" + token)->status, 200);
     EXPECT_EQ(StatusOf(id), 12);
 }
+
+TEST_F(TraderPages, MalformedCredentialsAreAskedAgain) {
+    for (const char* authorization : {"Basic ====", "Basic =", "Basic ", "Basic a===", "Basic !!!!",
+                                      "Bearer x", "Basic dHJhZGVyOndyb25n"}) {
+        const auto r = Send("GET", ListPath, {}, authorization);
+        ASSERT_TRUE(r) << authorization;
+        EXPECT_EQ(r->status, 401) << authorization;
+    }
+}
