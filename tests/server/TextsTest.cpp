@@ -93,9 +93,10 @@ TEST_F(TServerFixture, FailureTextsHoldForEveryCauseTheyFollow) {
         const std::string& text = texts.at(c.Number);
         const std::string mustSay = c.MustSay.empty() ? texts.at(321) : c.MustSay;
         EXPECT_NE(text.find(mustSay), std::string::npos) << c.Region << "/" << c.Number << ": " << text;
-        if (!c.MustNotSay.empty())
+        if (!c.MustNotSay.empty()) {
             EXPECT_EQ(text.find(c.MustNotSay), std::string::npos)
                 << c.Region << "/" << c.Number << ": " << text;
+        }
     }
 }
 
