@@ -92,7 +92,7 @@ std::string TPlaceOrder::Fingerprint() const {
     out << StakeCents << '|' << TotalOddsText;
     for (const auto& s : Selections)
         out << '|' << s.BetType << ',' << s.EventId << ',' << s.ObjectId << ',' << s.OddsText << ','
-            << s.OutcomeCode;
+            << s.OutcomeCode << ',' << s.CheckNumber;
     return out.str();
 }
 

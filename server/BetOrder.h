@@ -33,8 +33,8 @@ struct TPlaceOrder {
     std::string TotalOddsText;
     std::uint32_t Rnd = 0;
 
-    // What makes two requests the same bet: stake, selections and prices. Check numbers are left out,
-    // since the terminal draws them afresh for every sending of the same slip.
+    // What makes two requests the same bet: stake, selections, prices and check numbers. The terminal
+    // keeps a slip's check numbers while it retries it, and the receipt it prints must show the stored ones.
     std::string Fingerprint() const;
     // The request's own pairs again, urlencoded, so a bet waiting for authorisation can be read back
     // with ParsePlaceOrder when it is placed.

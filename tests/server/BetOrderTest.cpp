@@ -78,11 +78,12 @@ TEST(BetOrder, ReadsTheTwoSelectionExample) {
     EXPECT_EQ(std::get<TPlaceOrder>(again).Body(), order.Body());
 }
 
-TEST(BetOrder, FingerprintIgnoresCheckNumbersButNotStakeOrPrices) {
+TEST(BetOrder, FingerprintCoversStakeAndCheckNumbers) {
     const auto base = std::get<TPlaceOrder>(ParsePlaceOrder(Form(TwoSelections()))).Fingerprint();
-    const auto resent =
+    EXPECT_EQ(std::get<TPlaceOrder>(ParsePlaceOrder(Form(TwoSelections()))).Fingerprint(), base);
+    const auto otherChecks =
         ParsePlaceOrder(With(TwoSelections(), "OBJ_DATA_ARR", "1001,1.50,4,9999;1002,2.00,1,0001"));
-    EXPECT_EQ(std::get<TPlaceOrder>(resent).Fingerprint(), base);
+    EXPECT_NE(std::get<TPlaceOrder>(otherChecks).Fingerprint(), base);
     EXPECT_NE(std::get<TPlaceOrder>(ParsePlaceOrder(With(TwoSelections(), "STAKE", "10.01"))).Fingerprint(),
               base);
 }

@@ -138,17 +138,21 @@ TEST_F(Betting, AccumulatorBonusAndWinTax) {
 
 TEST_F(Betting, ARepeatedRequestIsAnsweredWithTheFirstBet) {
     const TServerReply first = Place(PlacePairs(TwoPicks, "10.00", "7.40", "777"));
-    // Sent again after a lost reply: the terminal drew new check numbers, nothing else changed.
-    const TServerReply again = Place(PlacePairs(TwoPicks, "10.00", "7.40", "777", "9999"));
+    // Sent again after a lost reply: the same slip, check numbers included.
+    const TServerReply again = Place(PlacePairs(TwoPicks, "10.00", "7.40", "777"));
     EXPECT_EQ(again.ErrCode(), 0) << again.Body;
     EXPECT_EQ(again.Int("BETID"), first.Int("BETID"));
     EXPECT_EQ(again.Int("RECEIPT"), first.Int("RECEIPT"));
     EXPECT_EQ(again.Value("DATESEC"), first.Value("DATESEC"));
     EXPECT_EQ(Count("bets"), 1);
 
-    const TServerReply changed = Place(PlacePairs(TwoPicks, "12.00", "7.40", "777"));
-    EXPECT_EQ(changed.ErrCode(), -3509);
-    EXPECT_NE(changed.Value("BETERRMSG").find("receipt 1"), std::string::npos) << changed.Body;
+    // Other check numbers would print a receipt that does not match the stored bet.
+    for (const TFormList& changed : {PlacePairs(TwoPicks, "12.00", "7.40", "777"),
+                                     PlacePairs(TwoPicks, "10.00", "7.40", "777", "9999")}) {
+        const TServerReply r = Place(changed);
+        EXPECT_EQ(r.ErrCode(), -3509) << r.Body;
+        EXPECT_NE(r.Value("BETERRMSG").find("receipt 1"), std::string::npos) << r.Body;
+    }
     EXPECT_EQ(Count("bets"), 1);
 
     // Without a random number every request is a bet of its own.
