@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "Transaction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -188,8 +189,9 @@ TBetBook::CheckSelections(TDatabase& db, const TPlaceOrder& order, bool checkPri
                                                           " selections on the bet."};
     if (checkPrices) {
         const double total = TotalOdds(priced);
-        const auto sent = ParseAmountCents(order.TotalOddsText);
-        if (!sent || std::fabs(static_cast<double>(*sent) / 100.0 - total) > 0.011) {
+        const auto sent = ParseTotalOdds(order.TotalOddsText);
+        // Two decimals round the total; past what a double holds to the cent, its own precision does.
+        if (!sent || std::fabs(*sent - total) > std::max(0.011, total * 1e-12)) {
             char text[32];
             std::snprintf(text, sizeof text, "%.2f", total);
             return TOrderError{BetCode::PriceChanged, std::string("The total odds are now ") + text +
@@ -298,7 +300,7 @@ void TBetBook::Place(TDatabase& db, const TSession& session, const TFormData& fo
     const auto& selections = std::get<std::vector<TPricedSelection>>(checked);
     const double totalOdds = TotalOdds(selections);
     const int count = static_cast<int>(selections.size());
-    const TBetFigures figures = ComputeFigures(order.StakeCents, totalOdds, count, terms->Bet);
+    const std::optional<TBetFigures> figures = ComputeFigures(order.StakeCents, totalOdds, count, terms->Bet);
 
     if (order.StakeCents < terms->MinStakeCents) {
         Refuse(reply, BetCode::BelowMinimumStake, "The minimum stake at this counter is");
@@ -311,7 +313,7 @@ void TBetBook::Place(TDatabase& db, const TSession& session, const TFormData& fo
         limitCode = BetCode::StakeAboveLimit;
         allowed = terms->MaxStakeCents;
         message = "The stake is above this counter's limit of " + FormatCents(allowed) + ".";
-    } else if (figures.GrossWin() > terms->MaxWinCents) {
+    } else if (!figures || figures->GrossWin() > terms->MaxWinCents) {
         limitCode = BetCode::WinAboveLimit;
         allowed = LargestStakeWithin(order.StakeCents, terms->MaxWinCents, totalOdds, count, terms->Bet);
         message = "The possible win is above this counter's limit of " + FormatCents(terms->MaxWinCents) +
@@ -329,7 +331,7 @@ void TBetBook::Place(TDatabase& db, const TSession& session, const TFormData& fo
     }
 
     const std::int64_t betId =
-        Insert(db, session, order, fingerprint, selections, figures, totalOdds, std::nullopt);
+        Insert(db, session, order, fingerprint, selections, *figures, totalOdds, std::nullopt);
     transaction.Commit();
     ReplayBet(db, betId, reply);
 }
@@ -345,9 +347,11 @@ std::variant<std::int64_t, TOrderError> TBetBook::PlaceAuthorised(TDatabase& db,
     const auto& selections = std::get<std::vector<TPricedSelection>>(checked);
     const std::optional<TTerminalTerms> terms = Terms(db, session.TerminalId);
     const double totalOdds = TotalOdds(selections);
-    const TBetFigures figures = ComputeFigures(
+    const std::optional<TBetFigures> figures = ComputeFigures(
         order.StakeCents, totalOdds, static_cast<int>(selections.size()), terms ? terms->Bet : TBetTerms{});
-    return Insert(db, session, order, fingerprint, selections, figures, totalOdds, authorisationId);
+    if (!figures)
+        return TOrderError{BetCode::WinAboveLimit, "The possible win of this stake is beyond any limit."};
+    return Insert(db, session, order, fingerprint, selections, *figures, totalOdds, authorisationId);
 }
 
 } // namespace kalvo_server

@@ -59,6 +59,9 @@ std::variant<TPlaceOrder, TOrderError> ParsePlaceOrder(const TFormData& form);
 // for amounts; no sign, no blanks, nothing else.
 std::optional<std::int64_t> ParseAmountCents(const std::string& text);
 std::optional<std::int64_t> ParseId(const std::string& text);
+// Total odds in the same form, of any size a double holds: twenty long prices multiply far past what
+// an amount in cents can be, and such a bet is for the limits to refuse, not the form check.
+std::optional<double> ParseTotalOdds(const std::string& text);
 std::string FormatCents(std::int64_t cents);
 
 } // namespace kalvo_server

@@ -121,6 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TBadCase{"OBJ_DATA_ARR", "1001,1.50,x,0042;1002,2.00,1,7312", -3501},
                       TBadCase{"BET_TYPE_2", "4", -3501}, TBadCase{"BET_TYPE_2", "<absent>", -3501},
                       TBadCase{"BET_TYPE", "1", -3501}, TBadCase{"TOT_ODDS", "abc", -3501},
+                      TBadCase{"TOT_ODDS", "1e3", -3501}, TBadCase{"TOT_ODDS", "-3.00", -3501},
                       TBadCase{"RND", "4294967296", -3501}, TBadCase{"RND", "<absent>", -3501},
                       TBadCase{"RND", "' OR 1=1 --", -3501}));
 

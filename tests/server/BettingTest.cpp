@@ -287,6 +287,38 @@ TEST_F(Betting, RefusalWithdrawalAndOtherCounters) {
     EXPECT_EQ(Count("bets"), 0);
 }
 
+// Eight selections at 1000.00: total odds of 25 whole digits, a win no 64-bit amount can hold.
+std::vector<TPick> HugeAccumulator(std::string& totalOdds) {
+    std::vector<TPick> picks;
+    double total = 1.0;
+    for (int event = 101; event <= 108; ++event) {
+        picks.push_back({event, 1, "1000.00", 4});
+        total *= 1000.0;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", total);
+    totalOdds = text;
+    return picks;
+}
+
+TEST_F(Betting, AWinTooLargeToHoldMeetsTheLimitInsteadOfOverflowing) {
+    Sql("UPDATE outcomes SET price = 100000 WHERE id % 10 = 1");
+    std::string total;
+    const std::vector<TPick> picks = HugeAccumulator(total);
+    const TServerReply r = Place(PlacePairs(picks, "1.00", total, "61"));
+    EXPECT_EQ(r.ErrCode(), -3522) << r.Body;
+    EXPECT_EQ(r.Value("MAXBET"), "0.00");
+
+    // A trader authorising a stake whose win cannot be held gets a refused request, never a bet.
+    const long long id = Place(PlacePairs(picks, "1000000.00", total, "62")).Int("BETID");
+    ASSERT_GT(id, 0);
+    Poll(id);
+    Admin("trader", "trader1234", "id=" + std::to_string(id) + "&action=accept");
+    const TServerReply placed = Poll(id, TAuthorisations::CommandPlace);
+    EXPECT_EQ(placed.Int("AUSTATUS"), 9) << placed.Body;
+    EXPECT_EQ(Count("bets"), 0);
+}
+
 class BettingAuto : public Betting {
 protected:
     void Configure(TServerConfig& config) override { config.AutoAuthoriseSeconds = 0; }
