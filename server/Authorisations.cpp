@@ -6,6 +6,7 @@
 #include "Database.h"
 #include "Transaction.h"
 
+#include <algorithm>
 #include <ctime>
 #include <optional>
 
@@ -91,9 +92,9 @@ void PlaceAuthorised(TDatabase& db, TRequest& r) {
     }
     auto placed =
         TBetBook::PlaceAuthorised(db, r.Session, std::get<TPlaceOrder>(parsed), r.AuthAmountCents, r.Id);
-    if (std::holds_alternative<TOrderError>(placed)) {
-        // An event has started since the trader decided: the bet can no longer be taken.
-        SetStatus(db, r, TAuthorisations::Refused, 0, "closed before placing");
+    if (const auto* error = std::get_if<TOrderError>(&placed)) {
+        // An event started, a price moved or the counter's terms changed since the trader decided.
+        SetStatus(db, r, TAuthorisations::Refused, 0, "not placed: " + error->Message);
         return;
     }
     r.BetId = std::get<std::int64_t>(placed);
@@ -148,12 +149,15 @@ std::string TAuthorisations::Decide(TDatabase& db, std::int64_t id, TDecision de
     case TDecision::Accept:
         SetStatus(db, *r, Authorised, r->RequestedCents, trader);
         break;
-    case TDecision::AcceptLower:
-        if (amountCents <= 0 || amountCents >= r->RequestedCents)
-            return "A lower amount must be above 0.00 and below the " + FormatCents(r->RequestedCents) +
-                   " asked.";
+    case TDecision::AcceptLower: {
+        const auto terms = TBetBook::Terms(db, r->Session.TerminalId);
+        const std::int64_t minimum = std::max<std::int64_t>(terms ? terms->MinStakeCents : 0, 1);
+        if (amountCents < minimum || amountCents >= r->RequestedCents)
+            return "A lower amount must be at least the counter's minimum stake of " + FormatCents(minimum) +
+                   " and below the " + FormatCents(r->RequestedCents) + " asked.";
         SetStatus(db, *r, AuthorisedAmount, amountCents, trader);
         break;
+    }
     case TDecision::Refuse:
         SetStatus(db, *r, Refused, 0, trader);
         break;

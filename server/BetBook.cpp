@@ -322,8 +322,10 @@ void TBetBook::Place(TDatabase& db, const TSession& session, const TFormData& fo
     if (limitCode != 0) {
         Refuse(reply, limitCode, message);
         reply.Set("MAXBET", FormatCents(allowed));
-        reply.Set("AuthorizeEnabled", terms->AuthorizeEnabled ? 1 : 0);
-        if (terms->AuthorizeEnabled) {
+        // An allowed stake below the minimum could only end in a bet this counter may not take.
+        const bool authorisable = terms->AuthorizeEnabled && allowed >= terms->MinStakeCents;
+        reply.Set("AuthorizeEnabled", authorisable ? 1 : 0);
+        if (authorisable) {
             reply.Set("BETID", AskForAuthorisation(db, session, order, limitCode, allowed));
             transaction.Commit();
         }
@@ -341,14 +343,22 @@ std::variant<std::int64_t, TOrderError> TBetBook::PlaceAuthorised(TDatabase& db,
                                                                   std::int64_t authorisationId) {
     const std::string fingerprint = order.Fingerprint();
     order.StakeCents = stakeCents;
-    auto checked = CheckSelections(db, order, false);
+    const std::optional<TTerminalTerms> terms = Terms(db, session.TerminalId);
+    if (!terms)
+        return TOrderError{BetCode::UnknownAuthorisation, "The counter of this request is gone."};
+    // The trader lifted the counter's upper limits for this bet, nothing else: the stake must still be
+    // an amount the counter may take, and the bet the one that was asked, at the prices asked.
+    if (stakeCents <= 0 || stakeCents > TPlaceOrder::MaxStakeCents)
+        return TOrderError{OrderCodes::BadStake, "The authorised stake is not a valid amount."};
+    if (stakeCents < terms->MinStakeCents)
+        return TOrderError{BetCode::BelowMinimumStake, "The authorised stake is below the minimum stake."};
+    auto checked = CheckSelections(db, order, true);
     if (auto* error = std::get_if<TOrderError>(&checked))
         return *error;
     const auto& selections = std::get<std::vector<TPricedSelection>>(checked);
-    const std::optional<TTerminalTerms> terms = Terms(db, session.TerminalId);
     const double totalOdds = TotalOdds(selections);
-    const std::optional<TBetFigures> figures = ComputeFigures(
-        order.StakeCents, totalOdds, static_cast<int>(selections.size()), terms ? terms->Bet : TBetTerms{});
+    const std::optional<TBetFigures> figures =
+        ComputeFigures(order.StakeCents, totalOdds, static_cast<int>(selections.size()), terms->Bet);
     if (!figures)
         return TOrderError{BetCode::WinAboveLimit, "The possible win of this stake is beyond any limit."};
     return Insert(db, session, order, fingerprint, selections, *figures, totalOdds, authorisationId);

@@ -319,6 +319,38 @@ TEST_F(Betting, AWinTooLargeToHoldMeetsTheLimitInsteadOfOverflowing) {
     EXPECT_EQ(Count("bets"), 0);
 }
 
+TEST_F(Betting, AStakeBelowTheMinimumIsNeverAuthorised) {
+    // 0.54 x 1.85 is the most this counter may win; the minimum stake is 1.00.
+    Sql("UPDATE terminals SET max_win_cents = 100 WHERE id = 1");
+    const TServerReply tiny = Place(PlacePairs({{101, 1, "1.85", 4}}, "10.00", "1.85", "71"));
+    EXPECT_EQ(tiny.ErrCode(), -3522) << tiny.Body;
+    EXPECT_EQ(tiny.Value("MAXBET"), "0.54");
+    EXPECT_EQ(tiny.Int("AuthorizeEnabled"), 0);
+    EXPECT_FALSE(tiny.Has("BETID"));
+    EXPECT_EQ(Count("authorisations"), 0);
+
+    Sql("UPDATE terminals SET max_win_cents = 2500000 WHERE id = 1");
+    const long long id = Place(PlacePairs(TwoPicks, "600.00", "7.40", "72")).Int("BETID");
+    Poll(id);
+    const std::string decide = "id=" + std::to_string(id) + "&action=lower&amount=";
+    EXPECT_EQ(Admin("trader", "trader1234", decide + "0.50")->status, 400);
+    EXPECT_EQ(Admin("trader", "trader1234", decide + "450.00")->status, 200);
+    // The counter's minimum rose before the terminal took the offer: placing checks it again.
+    Sql("UPDATE terminals SET min_stake = 460 WHERE id = 1");
+    EXPECT_EQ(Poll(id, TAuthorisations::CommandPlace).Int("AUSTATUS"), 9);
+    EXPECT_EQ(Count("bets"), 0);
+}
+
+TEST_F(Betting, AnAuthorisedBetIsRefusedWhenItsPricesChanged) {
+    const long long id = Place(PlacePairs(TwoPicks, "600.00", "7.40", "73")).Int("BETID");
+    Poll(id);
+    Admin("trader", "trader1234", "id=" + std::to_string(id) + "&action=accept");
+    Sql("UPDATE outcomes SET price = 190 WHERE id = 1011");
+    const TServerReply r = Poll(id, TAuthorisations::CommandPlace);
+    EXPECT_EQ(r.Int("AUSTATUS"), 9) << r.Body;
+    EXPECT_EQ(Count("bets"), 0);
+}
+
 class BettingAuto : public Betting {
 protected:
     void Configure(TServerConfig& config) override { config.AutoAuthoriseSeconds = 0; }
