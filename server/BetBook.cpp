@@ -99,12 +99,12 @@ std::optional<TExisting> FindByRnd(TDatabase& db, const TSession& session, std::
     return found;
 }
 
-std::int64_t AskForAuthorisation(TDatabase& db, const TSession& session, const TPlaceOrder& order, int code,
-                                 std::int64_t allowedCents) {
+std::int64_t OfferAuthorisation(TDatabase& db, const TSession& session, const TPlaceOrder& order, int code,
+                                std::int64_t allowedCents) {
     TStatement& q = db.Query(
         "INSERT INTO authorisations (terminal_id, session_id, operator_id, rnd, fingerprint, order_body,"
         " refusal_code, requested_cents, allowed_cents, status, created_at)"
-        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 2, ?10)");
+        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 1, ?10)");
     q.Bind(1, session.TerminalId).Bind(2, session.LoginId).Bind(3, session.OperatorId);
     if (order.Rnd != 0)
         q.Bind(4, static_cast<std::int64_t>(order.Rnd));
@@ -326,7 +326,7 @@ void TBetBook::Place(TDatabase& db, const TSession& session, const TFormData& fo
         const bool authorisable = terms->AuthorizeEnabled && allowed >= terms->MinStakeCents;
         reply.Set("AuthorizeEnabled", authorisable ? 1 : 0);
         if (authorisable) {
-            reply.Set("BETID", AskForAuthorisation(db, session, order, limitCode, allowed));
+            reply.Set("BETID", OfferAuthorisation(db, session, order, limitCode, allowed));
             transaction.Commit();
         }
         return;

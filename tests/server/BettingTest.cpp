@@ -1,5 +1,6 @@
 #include "Authorisations.h"
 #include "BettingSeeder.h"
+#include "Clock.h"
 #include "Database.h"
 #include "ServerFixture.h"
 
@@ -272,6 +273,7 @@ TEST_F(Betting, TraderLowersTheStakeAndTheTerminalPlacesIt) {
 TEST_F(Betting, RefusalWithdrawalAndOtherCounters) {
     const long long refused = Place(PlacePairs(TwoPicks, "600.00", "7.40", "31")).Int("BETID");
     const long long withdrawn = Place(PlacePairs(TwoPicks, "700.00", "7.40", "32")).Int("BETID");
+    Poll(refused);
     Admin("trader", "trader1234", "id=" + std::to_string(refused) + "&action=refuse");
     EXPECT_EQ(Poll(refused).Int("AUSTATUS"), 9);
     EXPECT_FALSE(Poll(refused, TAuthorisations::CommandPlace).Has("TRANSNUM"));
@@ -314,6 +316,7 @@ TEST_F(Betting, AWinTooLargeToHoldMeetsTheLimitInsteadOfOverflowing) {
     ASSERT_GT(id, 0);
     Poll(id);
     Admin("trader", "trader1234", "id=" + std::to_string(id) + "&action=accept");
+    EXPECT_EQ(Poll(id).Int("AUSTATUS"), 12);
     const TServerReply placed = Poll(id, TAuthorisations::CommandPlace);
     EXPECT_EQ(placed.Int("AUSTATUS"), 9) << placed.Body;
     EXPECT_EQ(Count("bets"), 0);
@@ -335,6 +338,7 @@ TEST_F(Betting, AStakeBelowTheMinimumIsNeverAuthorised) {
     const std::string decide = "id=" + std::to_string(id) + "&action=lower&amount=";
     EXPECT_EQ(Admin("trader", "trader1234", decide + "0.50")->status, 400);
     EXPECT_EQ(Admin("trader", "trader1234", decide + "450.00")->status, 200);
+    EXPECT_EQ(Poll(id).Int("AUSTATUS"), 11);
     // The counter's minimum rose before the terminal took the offer: placing checks it again.
     Sql("UPDATE terminals SET min_stake = 460 WHERE id = 1");
     EXPECT_EQ(Poll(id, TAuthorisations::CommandPlace).Int("AUSTATUS"), 9);
@@ -345,9 +349,28 @@ TEST_F(Betting, AnAuthorisedBetIsRefusedWhenItsPricesChanged) {
     const long long id = Place(PlacePairs(TwoPicks, "600.00", "7.40", "73")).Int("BETID");
     Poll(id);
     Admin("trader", "trader1234", "id=" + std::to_string(id) + "&action=accept");
+    EXPECT_EQ(Poll(id).Int("AUSTATUS"), 12);
     Sql("UPDATE outcomes SET price = 190 WHERE id = 1011");
     const TServerReply r = Poll(id, TAuthorisations::CommandPlace);
     EXPECT_EQ(r.Int("AUSTATUS"), 9) << r.Body;
+    EXPECT_EQ(Count("bets"), 0);
+}
+
+TEST_F(Betting, ARequestOpensWhenTheTerminalAsksAndExpiresUnanswered) {
+    TClock::TFixed clock(TClock::Current());
+    const long long declined = Place(PlacePairs(TwoPicks, "600.00", "7.40", "81")).Int("BETID");
+    const long long asked = Place(PlacePairs(TwoPicks, "700.00", "7.40", "82")).Int("BETID");
+    // The operator answered No to the first: traders never see it.
+    EXPECT_EQ(Poll(asked).Int("AUSTATUS"), 2);
+    const std::string page = Admin("trader", "trader1234")->body;
+    EXPECT_NE(page.find("700.00"), std::string::npos);
+    EXPECT_EQ(page.find("600.00"), std::string::npos);
+
+    clock.Advance(std::chrono::minutes(11));
+    EXPECT_EQ(Poll(asked).Int("AUSTATUS"), 9);
+    EXPECT_EQ(Poll(declined).Int("AUSTATUS"), 9);
+    EXPECT_NE(Admin("trader", "trader1234")->body.find("Nothing is waiting"), std::string::npos);
+    EXPECT_EQ(Admin("trader", "trader1234", "id=" + std::to_string(asked) + "&action=accept")->status, 400);
     EXPECT_EQ(Count("bets"), 0);
 }
 
@@ -379,4 +402,30 @@ TEST_F(BettingAuto, AnEventStartedBeforePlacingEndsTheRequestRefused) {
     TLogonIds stale = Demo;
     stale.LoginId += 100;
     EXPECT_EQ(Poll(id, 0, &stale).Status(), 103);
+}
+
+class BettingAutoAfterAMinute : public Betting {
+protected:
+    void Configure(TServerConfig& config) override { config.AutoAuthoriseSeconds = 60; }
+};
+
+TEST_F(BettingAutoAfterAMinute, TheDelayStartsWhenTheTerminalAsks) {
+    TClock::TFixed clock(TClock::Current());
+    const long long id = Place(PlacePairs(TwoPicks, "600.00", "7.40", "91")).Int("BETID");
+    clock.Advance(std::chrono::minutes(2));
+    EXPECT_EQ(Poll(id).Int("AUSTATUS"), 2);
+    clock.Advance(std::chrono::seconds(59));
+    EXPECT_EQ(Poll(id).Int("AUSTATUS"), 2);
+    clock.Advance(std::chrono::seconds(1));
+    EXPECT_EQ(Poll(id).Int("AUSTATUS"), 12);
+}
+
+TEST_F(BettingAuto, PlacingNeedsAnAcceptingStatusTheTerminalWasShown) {
+    const long long id = Place(PlacePairs(TwoPicks, "600.00", "7.40", "92")).Int("BETID");
+    const TServerReply first = Poll(id, TAuthorisations::CommandPlace);
+    EXPECT_EQ(first.Int("AUSTATUS"), 12) << first.Body;
+    EXPECT_FALSE(first.Has("TRANSNUM"));
+    EXPECT_EQ(Count("bets"), 0);
+    EXPECT_GT(Poll(id, TAuthorisations::CommandPlace).Int("TRANSNUM"), 0);
+    EXPECT_EQ(Count("bets"), 1);
 }
