@@ -29,6 +29,7 @@ std::string Percent(int percent) {
 }
 
 // The receipt figures of a placed bet; kept with the bet so a repeated request gets the same answer.
+// placedAt is in the shop's own time: the receipt is read at its counter.
 TLines ReceiptLines(std::int64_t betId, std::int64_t receipt, const std::string& prebet, const TBetFigures& f,
                     const TBetTerms& terms, const std::string& placedAt) {
     TLines lines = {
@@ -114,6 +115,15 @@ std::int64_t OfferAuthorisation(TDatabase& db, const TSession& session, const TP
     q.Bind(9, allowedCents).Bind(10, TClock::Now());
     q.Run();
     return db.LastInsertId();
+}
+
+std::string ShopTimeZone(TDatabase& db, std::int64_t terminalId) {
+    TStatement& q =
+        db.Query("SELECT s.time_zone FROM terminals t JOIN shops s ON s.id = t.shop_id WHERE t.id = ?1");
+    q.Bind(1, terminalId);
+    const std::string zone = q.Step() ? q.Text(0) : std::string();
+    q.Reset();
+    return zone;
 }
 
 double TotalOdds(const std::vector<TPricedSelection>& selections) {
@@ -205,7 +215,8 @@ std::int64_t TBetBook::Insert(TDatabase& db, const TSession& session, const TPla
                               const std::string& fingerprint, const std::vector<TPricedSelection>& selections,
                               const TBetFigures& f, double totalOdds,
                               std::optional<std::int64_t> authorisationId) {
-    const std::string now = TClock::Now();
+    const TClock::TTime placedAt = TClock::Current();
+    const std::string now = TClock::Format(placedAt);
     TStatement& q = db.Query(
         "INSERT INTO bets (terminal_id, session_id, operator_id, rnd, fingerprint, receipt_number, placed_at,"
         " stake_cents, stake_tax_cents, net_stake_cents, total_odds, potential_win_cents, win_bonus_cents,"
@@ -248,7 +259,8 @@ std::int64_t TBetBook::Insert(TDatabase& db, const TSession& session, const TPla
     r.Reset();
     const std::string prebet = "PB" + std::to_string(session.TerminalId) + "-" + std::to_string(receipt);
     const std::optional<TTerminalTerms> terms = Terms(db, session.TerminalId);
-    const TLines lines = ReceiptLines(betId, receipt, prebet, f, terms ? terms->Bet : TBetTerms{}, now);
+    const TLines lines = ReceiptLines(betId, receipt, prebet, f, terms ? terms->Bet : TBetTerms{},
+                                      TClock::FormatIn(placedAt, ShopTimeZone(db, session.TerminalId)));
     TStatement& u = db.Query("UPDATE bets SET trans_num = ?1, prebet_code = ?2, reply = ?3 WHERE id = ?1");
     u.Bind(1, betId).Bind(2, prebet).Bind(3, Store(lines));
     u.Run();

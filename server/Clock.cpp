@@ -1,5 +1,8 @@
 #include "Clock.h"
 
+#include <QDateTime>
+#include <QTimeZone>
+
 #include <atomic>
 #include <cstdio>
 #include <ctime>
@@ -23,6 +26,22 @@ std::string Strftime(TClock::TTime time, const char* format) {
 }
 
 } // namespace
+
+std::string TClock::FormatIn(TTime time, const std::string& zone) {
+    // The standard library of our compiler has no time zones yet, and switching TZ for localtime would
+    // change the zone under every other request thread; Qt reads the tz database without either.
+    const QTimeZone tz(QByteArray::fromStdString(zone));
+    if (!tz.isValid())
+        return Format(time);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(seconds, tz);
+    const QDate d = local.date();
+    const QTime t = local.time();
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(),
+                  t.hour(), t.minute(), t.second());
+    return buffer;
+}
 
 TClock::TTime TClock::Current() {
     const std::int64_t fixed = FixedSeconds.load();

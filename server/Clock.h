@@ -17,6 +17,8 @@ public:
     // Today's date in UTC, "YYYY-MM-DD".
     static std::string Today();
     static std::string Format(TTime time);
+    // The same form in a time zone of the tz database (Europe/Berlin); UTC for a name it does not know.
+    static std::string FormatIn(TTime time, const std::string& zone);
     // Reads the form Format writes; empty for anything else.
     static std::optional<TTime> Parse(const std::string& text);
 

@@ -6,6 +6,9 @@
 
 #include <httplib.h>
 
+#include <ctime>
+#include <map>
+
 #include <gtest/gtest.h>
 
 using namespace kalvo_server;
@@ -372,6 +375,42 @@ TEST_F(Betting, ARequestOpensWhenTheTerminalAsksAndExpiresUnanswered) {
     EXPECT_NE(Admin("trader", "trader1234")->body.find("Nothing is waiting"), std::string::npos);
     EXPECT_EQ(Admin("trader", "trader1234", "id=" + std::to_string(asked) + "&action=accept")->status, 400);
     EXPECT_EQ(Count("bets"), 0);
+}
+
+struct TShopTime {
+    const char* User;
+    const char* Password;
+    int Year, Month, Day, Hour, Minute; // UTC
+    const char* Receipt;                // the shop's own time, as the receipt parts give it
+};
+
+TEST_F(Betting, ReceiptTimesAreInTheShopsTimeZone) {
+    const std::vector<TShopTime> cases = {
+        {"berlin", "berlin1234", 2020, 7, 1, 10, 30, "2020-07-01 12:30"},
+        {"berlin", "berlin1234", 2020, 1, 15, 23, 30, "2020-01-16 00:30"},
+        {"demo", "demo1234", 2020, 7, 1, 10, 30, "2020-07-01 11:30"},
+        {"gib", "gib12345", 2020, 12, 31, 23, 5, "2021-01-01 00:05"},
+    };
+    std::map<std::string, TLogonIds> sessions = {{"demo", Demo}};
+    long long rnd = 100;
+    for (const TShopTime& c : cases) {
+        if (!sessions.count(c.User))
+            sessions[c.User] = LogonOk(c.User, c.Password, 200000 + rnd);
+        const TLogonIds who = sessions[c.User];
+        std::tm utc{};
+        utc.tm_year = c.Year - 1900;
+        utc.tm_mon = c.Month - 1;
+        utc.tm_mday = c.Day;
+        utc.tm_hour = c.Hour;
+        utc.tm_min = c.Minute;
+        TClock::TFixed clock(std::chrono::system_clock::from_time_t(timegm(&utc)));
+        const TServerReply r =
+            SessionPost("place", who, PlacePairs(TwoPicks, "10.00", "7.40", std::to_string(++rnd)));
+        ASSERT_EQ(r.ErrCode(), 0) << r.Body;
+        const std::string shown = r.Value("DATEYEAR") + "-" + r.Value("DATEMONTH") + "-" +
+                                  r.Value("DATEDAY") + " " + r.Value("DATEHOUR") + ":" + r.Value("DATEMIN");
+        EXPECT_EQ(shown, c.Receipt) << c.User;
+    }
 }
 
 class BettingAuto : public Betting {
