@@ -6,6 +6,7 @@
 #include "Database.h"
 #include "Transaction.h"
 
+#include <algorithm>
 #include <ctime>
 #include <optional>
 
@@ -21,13 +22,14 @@ struct TRequest {
     std::int64_t AllowedCents = 0;
     int Status = 0;
     std::int64_t AuthAmountCents = 0;
-    std::string CreatedAt;
+    std::string RequestedAt;
+    int ShownStatus = 0;
     std::optional<std::int64_t> BetId;
 };
 
 std::optional<TRequest> Load(TDatabase& db, std::int64_t id) {
     TStatement& q = db.Query("SELECT terminal_id, session_id, operator_id, order_body, requested_cents,"
-                             " allowed_cents, status, auth_amount_cents, created_at, bet_id"
+                             " allowed_cents, status, auth_amount_cents, requested_at, bet_id, shown_status"
                              " FROM authorisations WHERE id = ?1");
     q.Bind(1, id);
     std::optional<TRequest> r;
@@ -42,9 +44,10 @@ std::optional<TRequest> Load(TDatabase& db, std::int64_t id) {
         r->AllowedCents = q.Int(5);
         r->Status = static_cast<int>(q.Int(6));
         r->AuthAmountCents = q.Int(7);
-        r->CreatedAt = q.Text(8);
+        r->RequestedAt = q.IsNull(8) ? std::string() : q.Text(8);
         if (!q.IsNull(9))
             r->BetId = q.Int(9);
+        r->ShownStatus = static_cast<int>(q.Int(10));
     }
     q.Reset();
     return r;
@@ -59,23 +62,46 @@ void SetStatus(TDatabase& db, TRequest& r, int status, std::int64_t amountCents,
     r.AuthAmountCents = amountCents;
 }
 
-// Seconds between two of our UTC time texts.
-long long SecondsSince(const std::string& then) {
-    std::tm t{};
-    if (std::sscanf(then.c_str(), "%d-%d-%d %d:%d:%d", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour,
-                    &t.tm_min, &t.tm_sec) != 6)
-        return 0;
-    t.tm_year -= 1900;
-    t.tm_mon -= 1;
-    return static_cast<long long>(std::time(nullptr) - timegm(&t));
-}
-
 bool Undecided(int status) {
     return status == TAuthorisations::Waiting || status == TAuthorisations::WithTrader;
 }
 
+bool Accepting(int status) {
+    return status == TAuthorisations::Authorised || status == TAuthorisations::AuthorisedAmount;
+}
+
+// Offers the terminal never took up and requests no trader answered end refused, so nothing waits for
+// a counter that has gone away, and the terminal still polling learns the outcome.
+void ExpireUnanswered(TDatabase& db) {
+    const std::string before = TClock::Format(TClock::Current() - TAuthorisations::RequestLifetime);
+    TStatement& q = db.Query("UPDATE authorisations SET status = 9, decided_at = ?1, decided_by = 'expired'"
+                             " WHERE status IN (1, 2, 3) AND COALESCE(requested_at, created_at) <= ?2");
+    q.Bind(1, TClock::Now()).Bind(2, before);
+    q.Run();
+}
+
+void Open(TDatabase& db, TRequest& r) {
+    r.RequestedAt = TClock::Now();
+    TStatement& q = db.Query("UPDATE authorisations SET status = 2, requested_at = ?2 WHERE id = ?1");
+    q.Bind(1, r.Id).Bind(2, r.RequestedAt);
+    q.Run();
+    r.Status = TAuthorisations::Waiting;
+}
+
+void RecordShown(TDatabase& db, TRequest& r) {
+    if (r.ShownStatus == r.Status)
+        return;
+    TStatement& q = db.Query("UPDATE authorisations SET shown_status = ?2 WHERE id = ?1");
+    q.Bind(1, r.Id).Bind(2, r.Status);
+    q.Run();
+    r.ShownStatus = r.Status;
+}
+
 void AutoDecide(TDatabase& db, TRequest& r, int autoSeconds) {
-    if (autoSeconds < 0 || !Undecided(r.Status) || SecondsSince(r.CreatedAt) < autoSeconds)
+    if (autoSeconds < 0 || !Undecided(r.Status))
+        return;
+    const auto asked = TClock::Parse(r.RequestedAt);
+    if (!asked || TClock::Current() - *asked < std::chrono::seconds(autoSeconds))
         return;
     if (r.RequestedCents <= 2 * r.AllowedCents)
         SetStatus(db, r, TAuthorisations::Authorised, r.RequestedCents, "auto");
@@ -91,9 +117,9 @@ void PlaceAuthorised(TDatabase& db, TRequest& r) {
     }
     auto placed =
         TBetBook::PlaceAuthorised(db, r.Session, std::get<TPlaceOrder>(parsed), r.AuthAmountCents, r.Id);
-    if (std::holds_alternative<TOrderError>(placed)) {
-        // An event has started since the trader decided: the bet can no longer be taken.
-        SetStatus(db, r, TAuthorisations::Refused, 0, "closed before placing");
+    if (const auto* error = std::get_if<TOrderError>(&placed)) {
+        // An event started, a price moved or the counter's terms changed since the trader decided.
+        SetStatus(db, r, TAuthorisations::Refused, 0, "not placed: " + error->Message);
         return;
     }
     r.BetId = std::get<std::int64_t>(placed);
@@ -114,6 +140,7 @@ void TAuthorisations::Poll(TDatabase& db, const TSession& session, const TFormDa
         return;
     }
     TTransaction transaction(db);
+    ExpireUnanswered(db);
     std::optional<TRequest> r = Load(db, *id);
     // A terminal sees its own requests only.
     if (!r || r->Session.TerminalId != session.TerminalId) {
@@ -121,16 +148,21 @@ void TAuthorisations::Poll(TDatabase& db, const TSession& session, const TFormDa
                      "There is no such authorisation request for this counter.");
         return;
     }
-    if (*command == CommandWithdraw && !r->BetId && r->Status != Refused)
+    const bool withdraw = *command == CommandWithdraw;
+    if (withdraw && !r->BetId && r->Status != Refused)
         SetStatus(db, *r, Withdrawn, r->AuthAmountCents, "terminal");
+    if (r->Status == Offered)
+        Open(db, *r);
     AutoDecide(db, *r, autoSeconds);
-    if (*command == CommandPlace && !r->BetId && (r->Status == Authorised || r->Status == AuthorisedAmount))
+    // Only an answer the terminal has shown its operator may be taken: a decision it has not seen yet
+    // is shown first, and the next command 15 places it.
+    if (*command == CommandPlace && !r->BetId && Accepting(r->Status) && Accepting(r->ShownStatus))
         PlaceAuthorised(db, *r);
+    RecordShown(db, *r);
     transaction.Commit();
 
     reply.Set("AUSTATUS", r->Status);
-    const bool decided = r->Status == Authorised || r->Status == AuthorisedAmount;
-    reply.Set("AUTHAMOUNT", FormatCents(decided ? r->AuthAmountCents : r->AllowedCents));
+    reply.Set("AUTHAMOUNT", FormatCents(Accepting(r->Status) ? r->AuthAmountCents : r->AllowedCents));
     reply.Set("RESPSTATUS", 0);
     if (r->BetId)
         TBetBook::ReplayBet(db, *r->BetId, reply);
@@ -139,8 +171,9 @@ void TAuthorisations::Poll(TDatabase& db, const TSession& session, const TFormDa
 std::string TAuthorisations::Decide(TDatabase& db, std::int64_t id, TDecision decision,
                                     std::int64_t amountCents, const std::string& trader) {
     TTransaction transaction(db);
+    ExpireUnanswered(db);
     std::optional<TRequest> r = Load(db, id);
-    if (!r)
+    if (!r || r->Status == Offered)
         return "There is no authorisation request " + std::to_string(id) + ".";
     if (!Undecided(r->Status))
         return "Request " + std::to_string(id) + " has been decided or withdrawn already.";
@@ -153,12 +186,15 @@ std::string TAuthorisations::Decide(TDatabase& db, std::int64_t id, TDecision de
     case TDecision::Accept:
         SetStatus(db, *r, Authorised, r->RequestedCents, trader);
         break;
-    case TDecision::AcceptLower:
-        if (amountCents <= 0 || amountCents >= r->RequestedCents)
-            return "A lower amount must be above 0.00 and below the " + FormatCents(r->RequestedCents) +
-                   " asked.";
+    case TDecision::AcceptLower: {
+        const auto terms = TBetBook::Terms(db, r->Session.TerminalId);
+        const std::int64_t minimum = std::max<std::int64_t>(terms ? terms->MinStakeCents : 0, 1);
+        if (amountCents < minimum || amountCents >= r->RequestedCents)
+            return "A lower amount must be at least the counter's minimum stake of " + FormatCents(minimum) +
+                   " and below the " + FormatCents(r->RequestedCents) + " asked.";
         SetStatus(db, *r, AuthorisedAmount, amountCents, trader);
         break;
+    }
     case TDecision::Refuse:
         SetStatus(db, *r, Refused, 0, trader);
         break;
@@ -169,8 +205,11 @@ std::string TAuthorisations::Decide(TDatabase& db, std::int64_t id, TDecision de
 
 std::vector<TAuthorisations::TOpenRequest> TAuthorisations::ListOpen(TDatabase& db) {
     std::vector<TOpenRequest> list;
+    TTransaction transaction(db);
+    ExpireUnanswered(db);
     TStatement& q =
-        db.Query("SELECT id, terminal_id, created_at, requested_cents, allowed_cents, refusal_code, status"
+        db.Query("SELECT id, terminal_id, COALESCE(requested_at, created_at), requested_cents, allowed_cents,"
+                 " refusal_code, status"
                  " FROM authorisations WHERE status IN (2, 3) ORDER BY id");
     while (q.Step())
         list.push_back({q.Int(0), q.Int(1), q.Text(2), q.Int(3), q.Int(4), static_cast<int>(q.Int(5)),

@@ -4,6 +4,7 @@
 #include "Reply.h"
 #include "Sessions.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,12 +13,15 @@ namespace kalvo_server {
 
 class TDatabase;
 
-// Stakes above a terminal's limit waiting for a trader (ZRTAUTHURL). A request starts waiting (2),
-// is with a trader once one has taken it on the admin page (3), and is refused (9), authorised for a lower
-// amount (11) or authorised (12). The terminal polls it; command 15 places the authorised bet,
-// command 14 withdraws a request that has not been placed.
+// Stakes above a terminal's limit waiting for a trader (ZRTAUTHURL). A refusal only offers
+// authorisation (1); the terminal's first poll opens the request, which then waits (2), is with a
+// trader once one has taken it on the admin page (3), and is refused (9), authorised for a lower amount (11)
+// or authorised (12). The terminal polls it; command 15 places the authorised bet once the terminal has
+// been answered with 11 or 12, command 14 withdraws a request that has not been placed. Offers and
+// requests nobody answers within RequestLifetime end refused.
 class TAuthorisations {
 public:
+    static constexpr int Offered = 1;
     static constexpr int Waiting = 2;
     static constexpr int WithTrader = 3;
     static constexpr int Refused = 9;
@@ -26,9 +30,10 @@ public:
     static constexpr int Withdrawn = 13;
     static constexpr int CommandWithdraw = 14;
     static constexpr int CommandPlace = 15;
+    static constexpr std::chrono::minutes RequestLifetime{10};
 
-    // autoSeconds >= 0: a request still undecided after that long is decided by the rule: stakes up to
-    // twice the allowed one in full, larger ones for twice the allowed stake.
+    // autoSeconds >= 0: a request still undecided that long after the terminal asked is decided by the
+    // rule: stakes up to twice the allowed one in full, larger ones for twice the allowed stake.
     static void Poll(TDatabase& db, const TSession& session, const TFormData& form, int autoSeconds,
                      TReply& reply);
 

@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "Transaction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -28,6 +29,7 @@ std::string Percent(int percent) {
 }
 
 // The receipt figures of a placed bet; kept with the bet so a repeated request gets the same answer.
+// placedAt is in the shop's own time: the receipt is read at its counter.
 TLines ReceiptLines(std::int64_t betId, std::int64_t receipt, const std::string& prebet, const TBetFigures& f,
                     const TBetTerms& terms, const std::string& placedAt) {
     TLines lines = {
@@ -98,12 +100,12 @@ std::optional<TExisting> FindByRnd(TDatabase& db, const TSession& session, std::
     return found;
 }
 
-std::int64_t AskForAuthorisation(TDatabase& db, const TSession& session, const TPlaceOrder& order, int code,
-                                 std::int64_t allowedCents) {
+std::int64_t OfferAuthorisation(TDatabase& db, const TSession& session, const TPlaceOrder& order, int code,
+                                std::int64_t allowedCents) {
     TStatement& q = db.Query(
         "INSERT INTO authorisations (terminal_id, session_id, operator_id, rnd, fingerprint, order_body,"
         " refusal_code, requested_cents, allowed_cents, status, created_at)"
-        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 2, ?10)");
+        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 1, ?10)");
     q.Bind(1, session.TerminalId).Bind(2, session.LoginId).Bind(3, session.OperatorId);
     if (order.Rnd != 0)
         q.Bind(4, static_cast<std::int64_t>(order.Rnd));
@@ -113,6 +115,15 @@ std::int64_t AskForAuthorisation(TDatabase& db, const TSession& session, const T
     q.Bind(9, allowedCents).Bind(10, TClock::Now());
     q.Run();
     return db.LastInsertId();
+}
+
+std::string ShopTimeZone(TDatabase& db, std::int64_t terminalId) {
+    TStatement& q =
+        db.Query("SELECT s.time_zone FROM terminals t JOIN shops s ON s.id = t.shop_id WHERE t.id = ?1");
+    q.Bind(1, terminalId);
+    const std::string zone = q.Step() ? q.Text(0) : std::string();
+    q.Reset();
+    return zone;
 }
 
 double TotalOdds(const std::vector<TPricedSelection>& selections) {
@@ -188,8 +199,9 @@ TBetBook::CheckSelections(TDatabase& db, const TPlaceOrder& order, bool checkPri
                                                           " selections on the bet."};
     if (checkPrices) {
         const double total = TotalOdds(priced);
-        const auto sent = ParseAmountCents(order.TotalOddsText);
-        if (!sent || std::fabs(static_cast<double>(*sent) / 100.0 - total) > 0.011) {
+        const auto sent = ParseTotalOdds(order.TotalOddsText);
+        // Two decimals round the total; past what a double holds to the cent, its own precision does.
+        if (!sent || std::fabs(*sent - total) > std::max(0.011, total * 1e-12)) {
             char text[32];
             std::snprintf(text, sizeof text, "%.2f", total);
             return TOrderError{BetCode::PriceChanged, std::string("The total odds are now ") + text +
@@ -203,7 +215,8 @@ std::int64_t TBetBook::Insert(TDatabase& db, const TSession& session, const TPla
                               const std::string& fingerprint, const std::vector<TPricedSelection>& selections,
                               const TBetFigures& f, double totalOdds,
                               std::optional<std::int64_t> authorisationId) {
-    const std::string now = TClock::Now();
+    const TClock::TTime placedAt = TClock::Current();
+    const std::string now = TClock::Format(placedAt);
     TStatement& q = db.Query(
         "INSERT INTO bets (terminal_id, session_id, operator_id, rnd, fingerprint, receipt_number, placed_at,"
         " stake_cents, stake_tax_cents, net_stake_cents, total_odds, potential_win_cents, win_bonus_cents,"
@@ -246,7 +259,8 @@ std::int64_t TBetBook::Insert(TDatabase& db, const TSession& session, const TPla
     r.Reset();
     const std::string prebet = "PB" + std::to_string(session.TerminalId) + "-" + std::to_string(receipt);
     const std::optional<TTerminalTerms> terms = Terms(db, session.TerminalId);
-    const TLines lines = ReceiptLines(betId, receipt, prebet, f, terms ? terms->Bet : TBetTerms{}, now);
+    const TLines lines = ReceiptLines(betId, receipt, prebet, f, terms ? terms->Bet : TBetTerms{},
+                                      TClock::FormatIn(placedAt, ShopTimeZone(db, session.TerminalId)));
     TStatement& u = db.Query("UPDATE bets SET trans_num = ?1, prebet_code = ?2, reply = ?3 WHERE id = ?1");
     u.Bind(1, betId).Bind(2, prebet).Bind(3, Store(lines));
     u.Run();
@@ -298,7 +312,7 @@ void TBetBook::Place(TDatabase& db, const TSession& session, const TFormData& fo
     const auto& selections = std::get<std::vector<TPricedSelection>>(checked);
     const double totalOdds = TotalOdds(selections);
     const int count = static_cast<int>(selections.size());
-    const TBetFigures figures = ComputeFigures(order.StakeCents, totalOdds, count, terms->Bet);
+    const std::optional<TBetFigures> figures = ComputeFigures(order.StakeCents, totalOdds, count, terms->Bet);
 
     if (order.StakeCents < terms->MinStakeCents) {
         Refuse(reply, BetCode::BelowMinimumStake, "The minimum stake at this counter is");
@@ -311,7 +325,7 @@ void TBetBook::Place(TDatabase& db, const TSession& session, const TFormData& fo
         limitCode = BetCode::StakeAboveLimit;
         allowed = terms->MaxStakeCents;
         message = "The stake is above this counter's limit of " + FormatCents(allowed) + ".";
-    } else if (figures.GrossWin() > terms->MaxWinCents) {
+    } else if (!figures || figures->GrossWin() > terms->MaxWinCents) {
         limitCode = BetCode::WinAboveLimit;
         allowed = LargestStakeWithin(order.StakeCents, terms->MaxWinCents, totalOdds, count, terms->Bet);
         message = "The possible win is above this counter's limit of " + FormatCents(terms->MaxWinCents) +
@@ -320,16 +334,18 @@ void TBetBook::Place(TDatabase& db, const TSession& session, const TFormData& fo
     if (limitCode != 0) {
         Refuse(reply, limitCode, message);
         reply.Set("MAXBET", FormatCents(allowed));
-        reply.Set("AuthorizeEnabled", terms->AuthorizeEnabled ? 1 : 0);
-        if (terms->AuthorizeEnabled) {
-            reply.Set("BETID", AskForAuthorisation(db, session, order, limitCode, allowed));
+        // An allowed stake below the minimum could only end in a bet this counter may not take.
+        const bool authorisable = terms->AuthorizeEnabled && allowed >= terms->MinStakeCents;
+        reply.Set("AuthorizeEnabled", authorisable ? 1 : 0);
+        if (authorisable) {
+            reply.Set("BETID", OfferAuthorisation(db, session, order, limitCode, allowed));
             transaction.Commit();
         }
         return;
     }
 
     const std::int64_t betId =
-        Insert(db, session, order, fingerprint, selections, figures, totalOdds, std::nullopt);
+        Insert(db, session, order, fingerprint, selections, *figures, totalOdds, std::nullopt);
     transaction.Commit();
     ReplayBet(db, betId, reply);
 }
@@ -339,15 +355,25 @@ std::variant<std::int64_t, TOrderError> TBetBook::PlaceAuthorised(TDatabase& db,
                                                                   std::int64_t authorisationId) {
     const std::string fingerprint = order.Fingerprint();
     order.StakeCents = stakeCents;
-    auto checked = CheckSelections(db, order, false);
+    const std::optional<TTerminalTerms> terms = Terms(db, session.TerminalId);
+    if (!terms)
+        return TOrderError{BetCode::UnknownAuthorisation, "The counter of this request is gone."};
+    // The trader lifted the counter's upper limits for this bet, nothing else: the stake must still be
+    // an amount the counter may take, and the bet the one that was asked, at the prices asked.
+    if (stakeCents <= 0 || stakeCents > TPlaceOrder::MaxStakeCents)
+        return TOrderError{OrderCodes::BadStake, "The authorised stake is not a valid amount."};
+    if (stakeCents < terms->MinStakeCents)
+        return TOrderError{BetCode::BelowMinimumStake, "The authorised stake is below the minimum stake."};
+    auto checked = CheckSelections(db, order, true);
     if (auto* error = std::get_if<TOrderError>(&checked))
         return *error;
     const auto& selections = std::get<std::vector<TPricedSelection>>(checked);
-    const std::optional<TTerminalTerms> terms = Terms(db, session.TerminalId);
     const double totalOdds = TotalOdds(selections);
-    const TBetFigures figures = ComputeFigures(
-        order.StakeCents, totalOdds, static_cast<int>(selections.size()), terms ? terms->Bet : TBetTerms{});
-    return Insert(db, session, order, fingerprint, selections, figures, totalOdds, authorisationId);
+    const std::optional<TBetFigures> figures =
+        ComputeFigures(order.StakeCents, totalOdds, static_cast<int>(selections.size()), terms->Bet);
+    if (!figures)
+        return TOrderError{BetCode::WinAboveLimit, "The possible win of this stake is beyond any limit."};
+    return Insert(db, session, order, fingerprint, selections, *figures, totalOdds, authorisationId);
 }
 
 } // namespace kalvo_server

@@ -52,8 +52,9 @@ class TBetBook {
 public:
     static void Place(TDatabase& db, const TSession& session, const TFormData& form, TReply& reply);
 
-    // Places an order a trader authorised, for the authorised stake and with the prices it was asked
-    // at. Runs inside the caller's transaction. The bet keeps the order's RND and fingerprint, so the
+    // Places an order a trader authorised, for the authorised stake, when every price is still the one
+    // asked, every event open and the stake no lower than the counter's minimum. Runs inside the
+    // caller's transaction. The bet keeps the order's RND and fingerprint, so the
     // original request sent again is answered with this bet. Returns the bet id, or why it cannot be placed.
     static std::variant<std::int64_t, TOrderError> PlaceAuthorised(TDatabase& db, const TSession& session,
                                                                    TPlaceOrder order, std::int64_t stakeCents,

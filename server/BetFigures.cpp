@@ -5,24 +5,46 @@
 
 namespace {
 
-std::int64_t PercentOf(std::int64_t cents, int percent) {
-    return std::llround(cents * (percent / 100.0));
+// Every figure stays below this, so that sums of two of them cannot overflow either.
+constexpr double Largest = 4.0e18;
+
+std::optional<std::int64_t> Cents(double value) {
+    if (!(std::fabs(value) < Largest))
+        return std::nullopt;
+    return std::llround(value);
+}
+
+std::optional<std::int64_t> PercentOf(std::int64_t cents, int percent) {
+    return Cents(static_cast<double>(cents) * (percent / 100.0));
 }
 
 } // namespace
 
-TBetFigures ComputeFigures(std::int64_t grossStakeCents, double totalOdds, int selections,
-                           const TBetTerms& terms) {
+std::optional<TBetFigures> ComputeFigures(std::int64_t grossStakeCents, double totalOdds, int selections,
+                                          const TBetTerms& terms) {
     TBetFigures f;
     f.GrossStake = grossStakeCents;
-    f.StakeTax = PercentOf(grossStakeCents, terms.StakeTaxPercent);
+    const auto stakeTax = PercentOf(grossStakeCents, terms.StakeTaxPercent);
+    if (!stakeTax)
+        return std::nullopt;
+    f.StakeTax = *stakeTax;
     f.NetStake = grossStakeCents - f.StakeTax;
-    f.MaxWin = std::llround(static_cast<double>(f.NetStake) * totalOdds);
+    const auto maxWin = Cents(static_cast<double>(f.NetStake) * totalOdds);
+    if (!maxWin)
+        return std::nullopt;
+    f.MaxWin = *maxWin;
     if (selections >= terms.BonusFromSelections)
         f.BonusPercent = std::min(selections, terms.MaxBonusPercent);
-    f.WinBonus = PercentOf(f.MaxWin, f.BonusPercent);
+    const auto bonus = PercentOf(f.MaxWin, f.BonusPercent);
+    if (!bonus || !Cents(static_cast<double>(f.MaxWin) + static_cast<double>(*bonus)))
+        return std::nullopt;
+    f.WinBonus = *bonus;
     const std::int64_t taxable = f.GrossWin() - terms.WinTaxThresholdCents;
-    f.WinTax = taxable > 0 ? PercentOf(taxable, terms.WinTaxPercent) : 0;
+    const auto winTax =
+        taxable > 0 ? PercentOf(taxable, terms.WinTaxPercent) : std::optional<std::int64_t>(0);
+    if (!winTax)
+        return std::nullopt;
+    f.WinTax = *winTax;
     return f;
 }
 
@@ -32,7 +54,8 @@ std::int64_t LargestStakeWithin(std::int64_t stakeCents, std::int64_t winLimitCe
     std::int64_t high = stakeCents;
     while (low < high) {
         const std::int64_t mid = low + (high - low + 1) / 2;
-        if (ComputeFigures(mid, totalOdds, selections, terms).GrossWin() <= winLimitCents)
+        const auto figures = ComputeFigures(mid, totalOdds, selections, terms);
+        if (figures && figures->GrossWin() <= winLimitCents)
             low = mid;
         else
             high = mid - 1;

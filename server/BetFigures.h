@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The money of a bet as its receipt prints it, in cents. Stake tax is taken out of the stake paid; the
@@ -29,8 +30,9 @@ struct TBetFigures {
     std::int64_t NetWin() const { return GrossWin() - WinTax; }
 };
 
-TBetFigures ComputeFigures(std::int64_t grossStakeCents, double totalOdds, int selections,
-                           const TBetTerms& terms);
+// Empty when a figure would not fit in 64 bits: such a win is above every limit a counter can have.
+std::optional<TBetFigures> ComputeFigures(std::int64_t grossStakeCents, double totalOdds, int selections,
+                                          const TBetTerms& terms);
 
 // The largest stake, in cents and not above stakeCents, whose gross win stays within winLimitCents.
 std::int64_t LargestStakeWithin(std::int64_t stakeCents, std::int64_t winLimitCents, double totalOdds,

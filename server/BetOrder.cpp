@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <deque>
 #include <set>
 #include <sstream>
@@ -80,6 +81,24 @@ std::optional<std::int64_t> ParseAmountCents(const std::string& text) {
     return *units * 100 + cents;
 }
 
+std::optional<double> ParseTotalOdds(const std::string& text) {
+    constexpr std::size_t MaxWholeDigits = 300; // a double ends near 1.8e308
+    const auto dot = text.find('.');
+    const std::size_t whole = dot == std::string::npos ? text.size() : dot;
+    const std::size_t decimals = dot == std::string::npos ? 0 : text.size() - dot - 1;
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (whole == 0 || whole > MaxWholeDigits || (dot != std::string::npos && (decimals == 0 || decimals > 2)))
+        return std::nullopt;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (i != dot && !isDigit(text[i]))
+            return std::nullopt;
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 std::string FormatCents(std::int64_t cents) {
     const bool negative = cents < 0;
     const std::int64_t a = negative ? -cents : cents;
@@ -92,7 +111,7 @@ std::string TPlaceOrder::Fingerprint() const {
     out << StakeCents << '|' << TotalOddsText;
     for (const auto& s : Selections)
         out << '|' << s.BetType << ',' << s.EventId << ',' << s.ObjectId << ',' << s.OddsText << ','
-            << s.OutcomeCode;
+            << s.OutcomeCode << ',' << s.CheckNumber;
     return out.str();
 }
 
@@ -188,7 +207,7 @@ std::variant<TPlaceOrder, TOrderError> ParsePlaceOrder(const TFormData& form) {
     }
 
     order.TotalOddsText = *Find("TOT_ODDS");
-    if (!ParseAmountCents(order.TotalOddsText))
+    if (!ParseTotalOdds(order.TotalOddsText))
         return Malformed("TOT_ODDS is not a number");
     const auto rnd = ParseDigits(*Find("RND"), 10);
     if (!rnd || *rnd > 4294967295LL)

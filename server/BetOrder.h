@@ -33,8 +33,8 @@ struct TPlaceOrder {
     std::string TotalOddsText;
     std::uint32_t Rnd = 0;
 
-    // What makes two requests the same bet: stake, selections and prices. Check numbers are left out,
-    // since the terminal draws them afresh for every sending of the same slip.
+    // What makes two requests the same bet: stake, selections, prices and check numbers. The terminal
+    // keeps a slip's check numbers while it retries it, and the receipt it prints must show the stored ones.
     std::string Fingerprint() const;
     // The request's own pairs again, urlencoded, so a bet waiting for authorisation can be read back
     // with ParsePlaceOrder when it is placed.
@@ -59,6 +59,9 @@ std::variant<TPlaceOrder, TOrderError> ParsePlaceOrder(const TFormData& form);
 // for amounts; no sign, no blanks, nothing else.
 std::optional<std::int64_t> ParseAmountCents(const std::string& text);
 std::optional<std::int64_t> ParseId(const std::string& text);
+// Total odds in the same form, of any size a double holds: twenty long prices multiply far past what
+// an amount in cents can be, and such a bet is for the limits to refuse, not the form check.
+std::optional<double> ParseTotalOdds(const std::string& text);
 std::string FormatCents(std::int64_t cents);
 
 } // namespace kalvo_server

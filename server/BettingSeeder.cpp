@@ -1,5 +1,6 @@
 #include "BettingSeeder.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "PasswordHash.h"
 
@@ -33,7 +34,8 @@ const char* const OutcomeNames[] = {"Home", "Draw", "Away"};
 const int OutcomeCodes[] = {4, 2, 1};
 
 std::string UtcInHours(int hours) {
-    const std::time_t at = std::time(nullptr) + static_cast<std::time_t>(hours) * 3600;
+    const std::time_t at =
+        std::chrono::system_clock::to_time_t(TClock::Current()) + static_cast<std::time_t>(hours) * 3600;
     std::tm utc{};
     gmtime_r(&at, &utc);
     char text[32];

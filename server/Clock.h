@@ -1,15 +1,37 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 namespace kalvo_server {
 
+// The server's time. Every part reads it here, so tests can stand the whole server at a chosen moment.
 class TClock {
 public:
+    using TTime = std::chrono::system_clock::time_point;
+
+    static TTime Current();
     // "YYYY-MM-DD HH:MM:SS" in UTC, the form every time in the database takes.
     static std::string Now();
     // Today's date in UTC, "YYYY-MM-DD".
     static std::string Today();
+    static std::string Format(TTime time);
+    // The same form in a time zone of the tz database (Europe/Berlin); UTC for a name it does not know.
+    static std::string FormatIn(TTime time, const std::string& zone);
+    // Reads the form Format writes; empty for anything else.
+    static std::optional<TTime> Parse(const std::string& text);
+
+    // Holds the clock at a moment until it ends; for tests only (one at a time).
+    class TFixed {
+    public:
+        explicit TFixed(TTime at);
+        ~TFixed();
+        TFixed(const TFixed&) = delete;
+        TFixed& operator=(const TFixed&) = delete;
+        void Set(TTime at);
+        void Advance(std::chrono::seconds by);
+    };
 };
 
 } // namespace kalvo_server

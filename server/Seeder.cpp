@@ -18,6 +18,7 @@ struct TShopSeed {
     const char* ReceiptHeader;
     int Region;
     bool EuMember;
+    const char* TimeZone;
 };
 
 struct TTerminalSeed {
@@ -37,9 +38,9 @@ struct TOperatorSeed {
 };
 
 const std::vector<TShopSeed> Shops = {
-    {1, "Kalvo Corner Bets", "EUR", "Kalvo Corner Bets - 12 Harbour Street", 1, true},
-    {2, "Kalvo Wettbuero Mitte", "EUR", "Kalvo Wettbuero Mitte - Torstrasse 8", 2, true},
-    {3, "Kalvo Bets Gibraltar", "GBP", "Kalvo Bets Gibraltar - 3 Main Street", 1, false},
+    {1, "Kalvo Corner Bets", "EUR", "Kalvo Corner Bets - 12 Harbour Street", 1, true, "Europe/London"},
+    {2, "Kalvo Wettbuero Mitte", "EUR", "Kalvo Wettbuero Mitte - Torstrasse 8", 2, true, "Europe/Berlin"},
+    {3, "Kalvo Bets Gibraltar", "GBP", "Kalvo Bets Gibraltar - 3 Main Street", 1, false, "Europe/Gibraltar"},
 };
 
 // Feature 2 (computer generated bets) and 6 (opening accounts) are switched off at the Gibraltar
@@ -163,15 +164,16 @@ std::vector<TDemoCredential> TSeeder::Seed(TDatabase& db, const TSeedOptions& op
                [](TStatement&) {});
         for (const TShopSeed& s : Shops)
             Insert(db,
-                   "INSERT INTO shops (id, name, currency, receipt_header, region_id, eu_member)"
-                   " VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                   "INSERT INTO shops (id, name, currency, receipt_header, region_id, eu_member, time_zone)"
+                   " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
                    [&](TStatement& q) {
                        q.Bind(1, s.Id)
                            .Bind(2, s.Name)
                            .Bind(3, s.Currency)
                            .Bind(4, s.ReceiptHeader)
                            .Bind(5, s.Region)
-                           .Bind(6, s.EuMember ? 1 : 0);
+                           .Bind(6, s.EuMember ? 1 : 0)
+                           .Bind(7, s.TimeZone);
                    });
         for (const TTerminalSeed& t : Terminals)
             SeedTerminal(db, t);

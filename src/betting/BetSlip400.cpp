@@ -5,12 +5,14 @@
 #include <algorithm>
 
 TBetSlip400::TBetSlip400(TCheckNumber::TDraw draw) : FDraw(std::move(draw)) {
-    DrawRandomNumber();
+    DrawNumbers();
 }
 
-void TBetSlip400::DrawRandomNumber() {
-    RandomNumber = FDraw ? TCheckNumber(FDraw).Key : TCheckNumber().Key;
+void TBetSlip400::DrawNumbers() {
+    const auto draw = [this] { return FDraw ? TCheckNumber(FDraw).Key : TCheckNumber().Key; };
+    RandomNumber = draw();
     RandomText = QString::number(RandomNumber);
+    CheckKey = draw();
 }
 
 void TBetSlip400::Clear() {
@@ -21,7 +23,7 @@ void TBetSlip400::Clear() {
     Selections.clear();
     // A cleared slip is a new bet: keeping the old number would make the server take the next bet for
     // a repeat of the last one, and a 0 would lose the protection against placing twice.
-    DrawRandomNumber();
+    DrawNumbers();
 }
 
 bool TBetSlip400::Add(std::unique_ptr<TBetEvent400>& selection) {

@@ -11,12 +11,14 @@
 // The selections a customer collects for one bet, with the stake. At most one selection per event.
 // RandomNumber travels as RND and lets the server recognise a repeated request as the same bet: it
 // stays the same while the slip is retried unchanged and is drawn afresh when the slip is cleared.
+// CheckKey, drawn apart from it and never sent, gives the selections their check numbers on the same
+// terms.
 class TBetSlip400 {
 public:
     static constexpr int MaxSelections = 20;
     static constexpr int NotFound = 999999;
 
-    // Draws RandomNumber from the system's random source, or from draw when one is given.
+    // Draws RandomNumber and CheckKey from the system's random source, or from draw when one is given.
     explicit TBetSlip400(TCheckNumber::TDraw draw = {});
 
     void Clear();
@@ -49,6 +51,7 @@ public:
     QString FillCouponListing(QStringList& memo);
 
     quint32 RandomNumber = 0;
+    quint32 CheckKey = 0;
     int FoldsRequired = 0;
     double Stake = 0.0;
     QString LastMatchHeader;
@@ -57,7 +60,7 @@ public:
     std::vector<std::unique_ptr<TBetEvent400>> Selections;
 
 private:
-    void DrawRandomNumber();
+    void DrawNumbers();
     void RemoveAt(size_t index);
     void RecomputeFoldsRequired();
     bool HoldsEventId(int eventId) const;

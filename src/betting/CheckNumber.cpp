@@ -21,6 +21,12 @@ TCheckNumber::TCheckNumber(const TDraw& draw) {
     DrawKey(draw);
 }
 
+TCheckNumber TCheckNumber::WithKey(quint32 key) {
+    TCheckNumber check([] { return 1u; });
+    check.Key = key;
+    return check;
+}
+
 void TCheckNumber::DrawKey(const TDraw& draw) {
     // Draws are multiplied until the product reaches ten digits. A zero draw would pin the product at 0,
     // and a wrapped product of 0 would do the same, so both are skipped. A key of 0 means "no number"

@@ -4,9 +4,10 @@
 #include <QtGlobal>
 #include <functional>
 
-// A nine-digit random key and the check values derived from it. The slip's RND is such a key, and each
-// PLACE request draws a fresh one from which every selection's check number (printed on the receipt and
-// stored by the server) is computed.
+// A nine-digit random key and the check values derived from it. A slip draws two such keys: its RND, and
+// the key from which every selection's check number (printed on the receipt and stored by the server) is
+// computed. Both stay while the slip is retried, so a request sent again after a lost reply is the same
+// bet down to its check numbers.
 class TCheckNumber {
 public:
     using TDraw = std::function<quint32()>;
@@ -15,6 +16,8 @@ public:
     TCheckNumber();
     // Draws from the given source (tests use this to make keys predictable).
     explicit TCheckNumber(const TDraw& draw);
+    // Computes with a key drawn earlier.
+    static TCheckNumber WithKey(quint32 key);
 
     // The check value of an outcome id for this key; see Compute's definition in the protocol notes.
     quint32 Compute(qint32 objectId);

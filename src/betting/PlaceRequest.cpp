@@ -26,6 +26,6 @@ QStringList TPlaceRequest::Build(TBetSlip400& slip, TCheckNumber& check) {
 }
 
 QStringList TPlaceRequest::Build(TBetSlip400& slip) {
-    TCheckNumber check;
+    TCheckNumber check = TCheckNumber::WithKey(slip.CheckKey);
     return Build(slip, check);
 }

@@ -10,7 +10,7 @@ class TPlaceRequest {
 public:
     // Gives every selection its check number from the key, then builds the lines.
     static QStringList Build(TBetSlip400& slip, TCheckNumber& check);
-    // The same with a key freshly drawn for this request.
+    // The same with the slip's own check key.
     static QStringList Build(TBetSlip400& slip);
 
     static constexpr int BetTypeConstant = 35000;

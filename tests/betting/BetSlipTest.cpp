@@ -173,8 +173,8 @@ TEST(BetSlip400, FindsAndHasQueries) {
     EXPECT_FALSE(slip.HasEventId(40));
 }
 
-TEST(BetSlip400, RandomNumberStaysWhileRetriedAndIsFreshAfterClear) {
-    TBetSlip400 slip(Sequence({1111111111u, 2222222222u, 3333333333u}));
+TEST(BetSlip400, RandomAndCheckNumbersStayWhileRetriedAndAreFreshAfterClear) {
+    TBetSlip400 slip(Sequence({1111111111u, 2222222222u, 3333333333u, 3444444444u}));
     EXPECT_EQ(slip.RandomNumber, 111111111u);
     EXPECT_EQ(slip.RandomText, "111111111");
     AddOrFail(slip, Decimal(1, 11, 1.5));
@@ -182,11 +182,16 @@ TEST(BetSlip400, RandomNumberStaysWhileRetriedAndIsFreshAfterClear) {
     const QStringList first = TPlaceRequest::Build(slip);
     const QStringList retry = TPlaceRequest::Build(slip);
     EXPECT_TRUE(first.contains("RND=111111111"));
-    EXPECT_TRUE(retry.contains("RND=111111111"));
+    // A retry after a lost reply is the same bet: its receipt must show the check numbers the server kept.
+    EXPECT_EQ(retry, first);
 
     slip.Clear();
-    EXPECT_EQ(slip.RandomNumber, 222222222u);
-    EXPECT_EQ(slip.RandomText, "222222222");
+    EXPECT_EQ(slip.RandomNumber, 333333333u);
+    EXPECT_EQ(slip.RandomText, "333333333");
+    AddOrFail(slip, Decimal(1, 11, 1.5));
+    slip.Stake = 10;
+    EXPECT_NE(TPlaceRequest::Build(slip).last(), first.last());
+    slip.Clear();
     EXPECT_EQ(slip.Count(), 0);
     EXPECT_EQ(slip.Stake, 0.0);
     EXPECT_EQ(slip.FoldsRequired, 0);

@@ -78,11 +78,12 @@ TEST(BetOrder, ReadsTheTwoSelectionExample) {
     EXPECT_EQ(std::get<TPlaceOrder>(again).Body(), order.Body());
 }
 
-TEST(BetOrder, FingerprintIgnoresCheckNumbersButNotStakeOrPrices) {
+TEST(BetOrder, FingerprintCoversStakeAndCheckNumbers) {
     const auto base = std::get<TPlaceOrder>(ParsePlaceOrder(Form(TwoSelections()))).Fingerprint();
-    const auto resent =
+    EXPECT_EQ(std::get<TPlaceOrder>(ParsePlaceOrder(Form(TwoSelections()))).Fingerprint(), base);
+    const auto otherChecks =
         ParsePlaceOrder(With(TwoSelections(), "OBJ_DATA_ARR", "1001,1.50,4,9999;1002,2.00,1,0001"));
-    EXPECT_EQ(std::get<TPlaceOrder>(resent).Fingerprint(), base);
+    EXPECT_NE(std::get<TPlaceOrder>(otherChecks).Fingerprint(), base);
     EXPECT_NE(std::get<TPlaceOrder>(ParsePlaceOrder(With(TwoSelections(), "STAKE", "10.01"))).Fingerprint(),
               base);
 }
@@ -120,6 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TBadCase{"OBJ_DATA_ARR", "1001,1.50,x,0042;1002,2.00,1,7312", -3501},
                       TBadCase{"BET_TYPE_2", "4", -3501}, TBadCase{"BET_TYPE_2", "<absent>", -3501},
                       TBadCase{"BET_TYPE", "1", -3501}, TBadCase{"TOT_ODDS", "abc", -3501},
+                      TBadCase{"TOT_ODDS", "1e3", -3501}, TBadCase{"TOT_ODDS", "-3.00", -3501},
                       TBadCase{"RND", "4294967296", -3501}, TBadCase{"RND", "<absent>", -3501},
                       TBadCase{"RND", "' OR 1=1 --", -3501}));
 

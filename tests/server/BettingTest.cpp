@@ -1,9 +1,13 @@
 #include "Authorisations.h"
 #include "BettingSeeder.h"
+#include "Clock.h"
 #include "Database.h"
 #include "ServerFixture.h"
 
 #include <httplib.h>
+
+#include <ctime>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -139,17 +143,21 @@ TEST_F(Betting, AccumulatorBonusAndWinTax) {
 
 TEST_F(Betting, ARepeatedRequestIsAnsweredWithTheFirstBet) {
     const TServerReply first = Place(PlacePairs(TwoPicks, "10.00", "7.40", "777"));
-    // Sent again after a lost reply: the terminal drew new check numbers, nothing else changed.
-    const TServerReply again = Place(PlacePairs(TwoPicks, "10.00", "7.40", "777", "9999"));
+    // Sent again after a lost reply: the same slip, check numbers included.
+    const TServerReply again = Place(PlacePairs(TwoPicks, "10.00", "7.40", "777"));
     EXPECT_EQ(again.ErrCode(), 0) << again.Body;
     EXPECT_EQ(again.Int("BETID"), first.Int("BETID"));
     EXPECT_EQ(again.Int("RECEIPT"), first.Int("RECEIPT"));
     EXPECT_EQ(again.Value("DATESEC"), first.Value("DATESEC"));
     EXPECT_EQ(Count("bets"), 1);
 
-    const TServerReply changed = Place(PlacePairs(TwoPicks, "12.00", "7.40", "777"));
-    EXPECT_EQ(changed.ErrCode(), -3509);
-    EXPECT_NE(changed.Value("BETERRMSG").find("receipt 1"), std::string::npos) << changed.Body;
+    // Other check numbers would print a receipt that does not match the stored bet.
+    for (const TFormList& changed : {PlacePairs(TwoPicks, "12.00", "7.40", "777"),
+                                     PlacePairs(TwoPicks, "10.00", "7.40", "777", "9999")}) {
+        const TServerReply r = Place(changed);
+        EXPECT_EQ(r.ErrCode(), -3509) << r.Body;
+        EXPECT_NE(r.Value("BETERRMSG").find("receipt 1"), std::string::npos) << r.Body;
+    }
     EXPECT_EQ(Count("bets"), 1);
 
     // Without a random number every request is a bet of its own.
@@ -270,6 +278,7 @@ TEST_F(Betting, TraderLowersTheStakeAndTheTerminalPlacesIt) {
 TEST_F(Betting, RefusalWithdrawalAndOtherCounters) {
     const long long refused = Place(PlacePairs(TwoPicks, "600.00", "7.40", "31")).Int("BETID");
     const long long withdrawn = Place(PlacePairs(TwoPicks, "700.00", "7.40", "32")).Int("BETID");
+    Poll(refused);
     Admin("trader", "trader1234", "id=" + std::to_string(refused) + "&action=refuse");
     EXPECT_EQ(Poll(refused).Int("AUSTATUS"), 9);
     EXPECT_FALSE(Poll(refused, TAuthorisations::CommandPlace).Has("TRANSNUM"));
@@ -283,6 +292,127 @@ TEST_F(Betting, RefusalWithdrawalAndOtherCounters) {
     EXPECT_EQ(Poll(withdrawn, 0, &anna).ErrCode(), -3510);
     EXPECT_EQ(SessionPost("zrtauth", Demo, {{"data3", "x"}}).ErrCode(), 1400);
     EXPECT_EQ(Count("bets"), 0);
+}
+
+// Eight selections at 1000.00: total odds of 25 whole digits, a win no 64-bit amount can hold.
+std::vector<TPick> HugeAccumulator(std::string& totalOdds) {
+    std::vector<TPick> picks;
+    double total = 1.0;
+    for (int event = 101; event <= 108; ++event) {
+        picks.push_back({event, 1, "1000.00", 4});
+        total *= 1000.0;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", total);
+    totalOdds = text;
+    return picks;
+}
+
+TEST_F(Betting, AWinTooLargeToHoldMeetsTheLimitInsteadOfOverflowing) {
+    Sql("UPDATE outcomes SET price = 100000 WHERE id % 10 = 1");
+    std::string total;
+    const std::vector<TPick> picks = HugeAccumulator(total);
+    const TServerReply r = Place(PlacePairs(picks, "1.00", total, "61"));
+    EXPECT_EQ(r.ErrCode(), -3522) << r.Body;
+    EXPECT_EQ(r.Value("MAXBET"), "0.00");
+
+    // A trader authorising a stake whose win cannot be held gets a refused request, never a bet.
+    const long long id = Place(PlacePairs(picks, "1000000.00", total, "62")).Int("BETID");
+    ASSERT_GT(id, 0);
+    Poll(id);
+    Admin("trader", "trader1234", "id=" + std::to_string(id) + "&action=accept");
+    EXPECT_EQ(Poll(id).Int("AUSTATUS"), 12);
+    const TServerReply placed = Poll(id, TAuthorisations::CommandPlace);
+    EXPECT_EQ(placed.Int("AUSTATUS"), 9) << placed.Body;
+    EXPECT_EQ(Count("bets"), 0);
+}
+
+TEST_F(Betting, AStakeBelowTheMinimumIsNeverAuthorised) {
+    // 0.54 x 1.85 is the most this counter may win; the minimum stake is 1.00.
+    Sql("UPDATE terminals SET max_win_cents = 100 WHERE id = 1");
+    const TServerReply tiny = Place(PlacePairs({{101, 1, "1.85", 4}}, "10.00", "1.85", "71"));
+    EXPECT_EQ(tiny.ErrCode(), -3522) << tiny.Body;
+    EXPECT_EQ(tiny.Value("MAXBET"), "0.54");
+    EXPECT_EQ(tiny.Int("AuthorizeEnabled"), 0);
+    EXPECT_FALSE(tiny.Has("BETID"));
+    EXPECT_EQ(Count("authorisations"), 0);
+
+    Sql("UPDATE terminals SET max_win_cents = 2500000 WHERE id = 1");
+    const long long id = Place(PlacePairs(TwoPicks, "600.00", "7.40", "72")).Int("BETID");
+    Poll(id);
+    const std::string decide = "id=" + std::to_string(id) + "&action=lower&amount=";
+    EXPECT_EQ(Admin("trader", "trader1234", decide + "0.50")->status, 400);
+    EXPECT_EQ(Admin("trader", "trader1234", decide + "450.00")->status, 200);
+    EXPECT_EQ(Poll(id).Int("AUSTATUS"), 11);
+    // The counter's minimum rose before the terminal took the offer: placing checks it again.
+    Sql("UPDATE terminals SET min_stake = 460 WHERE id = 1");
+    EXPECT_EQ(Poll(id, TAuthorisations::CommandPlace).Int("AUSTATUS"), 9);
+    EXPECT_EQ(Count("bets"), 0);
+}
+
+TEST_F(Betting, AnAuthorisedBetIsRefusedWhenItsPricesChanged) {
+    const long long id = Place(PlacePairs(TwoPicks, "600.00", "7.40", "73")).Int("BETID");
+    Poll(id);
+    Admin("trader", "trader1234", "id=" + std::to_string(id) + "&action=accept");
+    EXPECT_EQ(Poll(id).Int("AUSTATUS"), 12);
+    Sql("UPDATE outcomes SET price = 190 WHERE id = 1011");
+    const TServerReply r = Poll(id, TAuthorisations::CommandPlace);
+    EXPECT_EQ(r.Int("AUSTATUS"), 9) << r.Body;
+    EXPECT_EQ(Count("bets"), 0);
+}
+
+TEST_F(Betting, ARequestOpensWhenTheTerminalAsksAndExpiresUnanswered) {
+    TClock::TFixed clock(TClock::Current());
+    const long long declined = Place(PlacePairs(TwoPicks, "600.00", "7.40", "81")).Int("BETID");
+    const long long asked = Place(PlacePairs(TwoPicks, "700.00", "7.40", "82")).Int("BETID");
+    // The operator answered No to the first: traders never see it.
+    EXPECT_EQ(Poll(asked).Int("AUSTATUS"), 2);
+    const std::string page = Admin("trader", "trader1234")->body;
+    EXPECT_NE(page.find("700.00"), std::string::npos);
+    EXPECT_EQ(page.find("600.00"), std::string::npos);
+
+    clock.Advance(std::chrono::minutes(11));
+    EXPECT_EQ(Poll(asked).Int("AUSTATUS"), 9);
+    EXPECT_EQ(Poll(declined).Int("AUSTATUS"), 9);
+    EXPECT_NE(Admin("trader", "trader1234")->body.find("Nothing is waiting"), std::string::npos);
+    EXPECT_EQ(Admin("trader", "trader1234", "id=" + std::to_string(asked) + "&action=accept")->status, 400);
+    EXPECT_EQ(Count("bets"), 0);
+}
+
+struct TShopTime {
+    const char* User;
+    const char* Password;
+    int Year, Month, Day, Hour, Minute; // UTC
+    const char* Receipt;                // the shop's own time, as the receipt parts give it
+};
+
+TEST_F(Betting, ReceiptTimesAreInTheShopsTimeZone) {
+    const std::vector<TShopTime> cases = {
+        {"berlin", "berlin1234", 2020, 7, 1, 10, 30, "2020-07-01 12:30"},
+        {"berlin", "berlin1234", 2020, 1, 15, 23, 30, "2020-01-16 00:30"},
+        {"demo", "demo1234", 2020, 7, 1, 10, 30, "2020-07-01 11:30"},
+        {"gib", "gib12345", 2020, 12, 31, 23, 5, "2021-01-01 00:05"},
+    };
+    std::map<std::string, TLogonIds> sessions = {{"demo", Demo}};
+    long long rnd = 100;
+    for (const TShopTime& c : cases) {
+        if (!sessions.count(c.User))
+            sessions[c.User] = LogonOk(c.User, c.Password, 200000 + rnd);
+        const TLogonIds who = sessions[c.User];
+        std::tm utc{};
+        utc.tm_year = c.Year - 1900;
+        utc.tm_mon = c.Month - 1;
+        utc.tm_mday = c.Day;
+        utc.tm_hour = c.Hour;
+        utc.tm_min = c.Minute;
+        TClock::TFixed clock(std::chrono::system_clock::from_time_t(timegm(&utc)));
+        const TServerReply r =
+            SessionPost("place", who, PlacePairs(TwoPicks, "10.00", "7.40", std::to_string(++rnd)));
+        ASSERT_EQ(r.ErrCode(), 0) << r.Body;
+        const std::string shown = r.Value("DATEYEAR") + "-" + r.Value("DATEMONTH") + "-" +
+                                  r.Value("DATEDAY") + " " + r.Value("DATEHOUR") + ":" + r.Value("DATEMIN");
+        EXPECT_EQ(shown, c.Receipt) << c.User;
+    }
 }
 
 class BettingAuto : public Betting {
@@ -313,4 +443,30 @@ TEST_F(BettingAuto, AnEventStartedBeforePlacingEndsTheRequestRefused) {
     TLogonIds stale = Demo;
     stale.LoginId += 100;
     EXPECT_EQ(Poll(id, 0, &stale).Status(), 103);
+}
+
+class BettingAutoAfterAMinute : public Betting {
+protected:
+    void Configure(TServerConfig& config) override { config.AutoAuthoriseSeconds = 60; }
+};
+
+TEST_F(BettingAutoAfterAMinute, TheDelayStartsWhenTheTerminalAsks) {
+    TClock::TFixed clock(TClock::Current());
+    const long long id = Place(PlacePairs(TwoPicks, "600.00", "7.40", "91")).Int("BETID");
+    clock.Advance(std::chrono::minutes(2));
+    EXPECT_EQ(Poll(id).Int("AUSTATUS"), 2);
+    clock.Advance(std::chrono::seconds(59));
+    EXPECT_EQ(Poll(id).Int("AUSTATUS"), 2);
+    clock.Advance(std::chrono::seconds(1));
+    EXPECT_EQ(Poll(id).Int("AUSTATUS"), 12);
+}
+
+TEST_F(BettingAuto, PlacingNeedsAnAcceptingStatusTheTerminalWasShown) {
+    const long long id = Place(PlacePairs(TwoPicks, "600.00", "7.40", "92")).Int("BETID");
+    const TServerReply first = Poll(id, TAuthorisations::CommandPlace);
+    EXPECT_EQ(first.Int("AUSTATUS"), 12) << first.Body;
+    EXPECT_FALSE(first.Has("TRANSNUM"));
+    EXPECT_EQ(Count("bets"), 0);
+    EXPECT_GT(Poll(id, TAuthorisations::CommandPlace).Int("TRANSNUM"), 0);
+    EXPECT_EQ(Count("bets"), 1);
 }

@@ -2,14 +2,14 @@
 // in-process on a temporary, seeded database that decides authorisations by its rule at once.
 #include "DialogRecorder.h"
 #include "TestHome.h"
-#include "platform/Globals.h"
-#include "platform/TerminalButton.h"
 #include "betting/Authorise.h"
 #include "betting/BetSlip400.h"
 #include "betting/PlaceBet.h"
 #include "net/AgentBaseData.h"
 #include "net/HttpBaseConnection.h"
 #include "net/UrlList.h"
+#include "platform/Globals.h"
+#include "platform/TerminalButton.h"
 #include "settings/AppTextStrings.h"
 #include "settings/RegistryTermApp.h"
 
