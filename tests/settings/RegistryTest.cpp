@@ -126,8 +126,10 @@ TEST(Registry, CorruptOrUnreadableSettingsFileGivesDefaults) {
     QDir().mkpath(temp.Path() + "/TandrelApps");
     QFile file(temp.Path() + "/TandrelApps/" + App + ".conf");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(
-        QByteArray("[Data\x01\xff\nOddsType=\x02zz\n\x00\x00[[[=]]\nFixEntryHeight=@Variant(\x7f\x01\n", 60));
+    // Control bytes, stray NULs and a cut-off variant: sizeof keeps the NULs without the terminator.
+    static const char corrupt[] =
+        "[Data\x01\xff\nOddsType=\x02zz\n\x00\x00[[[=]]\nFixEntryHeight=@Variant(\x7f\x01\n";
+    file.write(corrupt, sizeof corrupt - 1);
     file.close();
     TRegistryTermApp term(App);
     EXPECT_EQ(term.OddsType(), 1);
