@@ -39,6 +39,16 @@ TFraction FractionOf(int priceCents) {
 
 } // namespace
 
+int TOddsText::NearestCustomary(double decimal) {
+    int best = CentsOf(Customary[0]);
+    for (const TFraction& f : Customary) {
+        const int cents = CentsOf(f);
+        if (std::fabs(cents - decimal * 100.0) < std::fabs(best - decimal * 100.0))
+            best = cents;
+    }
+    return best;
+}
+
 std::string TOddsText::Decimal(int priceCents) {
     char text[32];
     std::snprintf(text, sizeof text, "%d.%02d", priceCents / 100, priceCents % 100);

@@ -15,6 +15,8 @@ public:
     static std::string Uk(int priceCents);
     // The moneyline of that fraction: "+150" for 6/4, "-150" for 4/6, "+100" for evens.
     static std::string Us(int priceCents);
+    // The customary price nearest to a decimal price, in hundredths.
+    static int NearestCustomary(double decimal);
 };
 
 } // namespace kalvo_server
