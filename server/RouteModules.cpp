@@ -1,6 +1,7 @@
 #include "RouteModules.h"
 
 #include "BettingRoutes.h"
+#include "CouponRoutes.h"
 #include "ParamRoutes.h"
 #include "SessionRoutes.h"
 #include "TextRoutes.h"
@@ -16,6 +17,7 @@ std::vector<std::unique_ptr<TRouteModule>> CreateRouteModules() {
     modules.push_back(std::make_unique<TParamRoutes>());
     modules.push_back(std::make_unique<TWebPages>());
     modules.push_back(std::make_unique<TBettingRoutes>());
+    modules.push_back(std::make_unique<TCouponRoutes>());
     modules.push_back(std::make_unique<TTraderPages>());
     return modules;
 }
