@@ -351,8 +351,9 @@ TEST_P(PlaceBetCancel, WithdrawsOnlyAfterAWaitingStatusWasShown) {
     EXPECT_EQ(Place("80"), TF_PlaceBet::OutcomeNotAuthorised);
     const auto requests = RequestsTo(AuthPath);
     ASSERT_EQ(requests.size(), polls + (c.Withdraws ? 1 : 0));
-    if (c.Withdraws)
+    if (c.Withdraws) {
         EXPECT_EQ(requests.back().Form("data4"), "14");
+    }
     EXPECT_DOUBLE_EQ(Slip.Stake, 80.0);
 }
 

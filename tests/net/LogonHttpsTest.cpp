@@ -153,8 +153,9 @@ TEST_F(LogonHttpsTest, RefusalsAndFailures) {
         EXPECT_EQ(Recorder->Messages(), c.messages) << c.reply;
         EXPECT_EQ(Dialog->edPassw->text().isEmpty(), !c.passwordKept || c.closed) << c.reply;
         EXPECT_EQ(Dialog->isVisible(), !c.closed) << c.reply;
-        if (c.closed)
+        if (c.closed) {
             EXPECT_EQ(Dialog->result(), QDialog::Rejected);
+        }
         EXPECT_NE(Dialog->result(), QDialog::Accepted);
     }
 }

@@ -41,10 +41,12 @@ TEST_F(TServerFixture, ParametersAreTypedAsTheTerminalReadsThem) {
         const long long type = r.Int("PTYPE_" + key.substr(6));
         ASSERT_TRUE(type >= 1 && type <= 4) << key;
         EXPECT_FALSE(value.empty()) << key;
-        if (type == 2 || type == 4)
+        if (type == 2 || type == 4) {
             EXPECT_TRUE(IsWhole(value)) << key << "=" << value;
-        if (type == 3)
+        }
+        if (type == 3) {
             EXPECT_TRUE(IsDecimal(value)) << key << "=" << value;
+        }
         ++typed;
     }
     EXPECT_GE(typed, 4) << "the printer parameters 6 to 9 at least";
