@@ -1,7 +1,5 @@
 #include "app/Kalvo400Main.h"
 
-#include "platform/Globals.h"
-#include "platform/TerminalButton.h"
 #include "betting/Ledger.h"
 #include "net/AgentBaseData.h"
 #include "net/HttpBaseConnection.h"
@@ -9,7 +7,9 @@
 #include "net/UpdateClass.h"
 #include "net/UrlList.h"
 #include "platform/Dialogs.h"
+#include "platform/Globals.h"
 #include "platform/ProgramFolder.h"
+#include "platform/TerminalButton.h"
 #include "platform/WebView.h"
 #include "settings/AppTextStrings.h"
 #include "settings/ParamBaseClass.h"
@@ -253,8 +253,10 @@ void TF_Kalvo400Main::FormShow() {
 }
 
 bool TF_Kalvo400Main::RunUpdateChecks(bool setVersion) {
-    // The working folder's installation first: when it updates, the terminal must close for it.
-    TUpdateClass current{QString()};
+    // The program folder's installation first: when it updates, the terminal must close for it. It is
+    // read from there and not from the working folder, so the same installation reports the same version
+    // however it was started.
+    TUpdateClass current{ProgramFolder()};
     const bool ran = current.Check();
     if (setVersion)
         Session().AppVersion.SetValue(current.InstalledVersion());

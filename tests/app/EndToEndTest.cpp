@@ -4,12 +4,12 @@
 
 #include "DialogRecorder.h"
 #include "TestHome.h"
-#include "platform/Globals.h"
 #include "app/Kalvo400Main.h"
-#include "platform/TerminalButton.h"
 #include "net/AgentBaseData.h"
 #include "net/HttpBaseConnection.h"
 #include "net/LogonHttps.h"
+#include "platform/Globals.h"
+#include "platform/TerminalButton.h"
 #include "settings/AppTextStrings.h"
 #include "settings/RegistryPrinterCfg.h"
 #include "settings/RegistryTermApp.h"
@@ -50,9 +50,6 @@ protected:
         Home->WriteParameters(Server->ParameterLines());
         Home->WriteTerminal({"[Terminal]", "APPNAME=KalvoE2E", "APPID=388", "XDataName=data", "LOGIN=login",
                              "LOGOUT=logout", "STRDATA=strdata", "TERMPARAMS=termparams"});
-        // The start-up update check reads the working folder's installation record.
-        PreviousDir = QDir::currentPath();
-        QDir::setCurrent(Home->Path());
         Install("4.11");
         Settings = std::make_unique<TTempSettings>();
         Recorder = std::make_unique<TDialogRecorder>();
@@ -65,7 +62,6 @@ protected:
         Session() = TAgentBaseData();
         Recorder.reset();
         Settings.reset();
-        QDir::setCurrent(PreviousDir);
         Home.reset();
         Server.reset();
     }
@@ -81,7 +77,6 @@ protected:
         Window->Timer1Timer();
     }
 
-    QString PreviousDir;
     std::unique_ptr<TInProcessServer> Server;
     std::unique_ptr<TTestHome> Home;
     std::unique_ptr<TTempSettings> Settings;
