@@ -197,7 +197,13 @@ void TF_Kalvo400Main::CreateGlobals() {
     InstallConnection(std::move(connection));
 }
 
-void TF_Kalvo400Main::BuildButtons() {
+bool TF_Kalvo400Main::BuildButtons() {
+    // Without the faces every button would report the loss and the logon would still follow; one
+    // message and a clean close is all the operator needs.
+    if (TTerminalButton::FacesMissing()) {
+        Dialogs::ShowMessage(QString::fromLatin1(TTerminalButton::MissingFaceText));
+        return false;
+    }
     const QColor colour = TAppTextStrings::ColourFromRef(Texts().ButtonTextColour());
     for (int i = 0; i < ButtonCount; ++i) {
         QPushButton* source = DesignButtons[i];
@@ -215,6 +221,7 @@ void TF_Kalvo400Main::BuildButtons() {
     const int height = panRight->height() > 0 ? panRight->height() : 616;
     FBottomDistance = {height - FButtons[Login]->getTop(), height - FButtons[Settings]->getTop(),
                        height - FButtons[Close]->getTop()};
+    return true;
 }
 
 void TF_Kalvo400Main::CaptionButtons() {
@@ -232,7 +239,11 @@ void TF_Kalvo400Main::FormShow() {
     FLoggedInSuffix.clear();
     try {
         CreateGlobals();
-        BuildButtons();
+        if (!BuildButtons()) {
+            FCloseRequested = true;
+            Timer1->start();
+            return;
+        }
         Session().StringVersion = Texts().StoredVersion();
         FCloseRequested = RunUpdateChecks(true);
         FVersionText = Session().AppVersionText().trimmed();
@@ -395,6 +406,10 @@ void TF_Kalvo400Main::ButtonClick(int tag) {
         return;
     const TTaskRunner runner = it->second; // the runner may change the table
     runner(this);
+    if (TTerminalButton::FacesMissing()) {
+        RequestClose(); // the dialog has told the operator already
+        return;
+    }
     const int status = Connection().StatusCode();
     if (status == 103) {
         Dialogs::ShowMessage(T(425));

@@ -91,11 +91,25 @@ void TTerminalButton::InitImage() {
         QPalette pal = FLabel->palette();
         pal.setColor(QPalette::WindowText, Qt::white);
         FLabel->setPalette(pal);
-        Dialogs::ShowMessage(QStringLiteral("Graphics file not found, program must close..."));
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
-                                  Qt::QueuedConnection);
+        ReportMissingFace();
     }
     FLabel->raise();
+}
+
+bool TTerminalButton::FacesMissing() {
+    return QPixmap(NormalImagePath()).isNull();
+}
+
+void TTerminalButton::ReportMissingFace() {
+    // One message per form however many buttons it has. The form closes on its own, from the event loop
+    // and not in the middle of building itself; the main window then ends the program.
+    static constexpr const char* Shown = "MissingFaceShown";
+    QWidget* form = window();
+    if (form->property(Shown).toBool())
+        return;
+    form->setProperty(Shown, true);
+    Dialogs::ShowMessage(QString::fromLatin1(MissingFaceText));
+    QMetaObject::invokeMethod(form, &QWidget::close, Qt::QueuedConnection);
 }
 
 bool TTerminalButton::DrawImage(const QString& path) {

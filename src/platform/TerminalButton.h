@@ -16,6 +16,11 @@ class TTerminalButton : public QFrame {
 public:
     static constexpr int DefaultWidth = 130;
     static constexpr int DefaultHeight = 35;
+    static constexpr const char* MissingFaceText = "Graphics file not found, program must close...";
+
+    // Whether the normal face cannot be drawn. The terminal must not go on without its buttons, so the
+    // main window asks this before it builds any and ends the program when it is true.
+    static bool FacesMissing();
 
     // Covers source and moves to top.
     TTerminalButton(QWidget* owner, QAbstractButton* source, int top, const QColor& textColour, int tag);
@@ -76,6 +81,7 @@ private:
     void InitImage();
     bool DrawImage(const QString& path);
     void ApplyTextColour();
+    void ReportMissingFace();
 
     bool FAlwaysEnabled = false;
     bool FVisible = true;

@@ -109,14 +109,20 @@ TEST(TerminalButton, DisabledButtonIgnoresClicks) {
     EXPECT_EQ(clicks, 0);
 }
 
-TEST(TerminalButton, MissingFaceImageEndsTheProgramWithAMessage) {
+TEST(TerminalButton, MissingFaceShowsOneMessagePerFormAndClosesIt) {
     TTestHome home;
     QFile::remove(home.Path() + "BtnBlank1.jpg");
     TDialogRecorder recorder;
     TForm form;
+    form.parent.show();
+    auto* second = new QPushButton("Exit", &form.parent);
     TTerminalButton button(&form.parent, form.source, Qt::yellow, 0, false, true);
+    TTerminalButton other(&form.parent, second, Qt::yellow, 0, false, true);
+    EXPECT_TRUE(TTerminalButton::FacesMissing());
     EXPECT_EQ(recorder.Messages(), QStringList{"Graphics file not found, program must close..."});
     EXPECT_EQ(button.ShownImage(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form.parent.isVisible());
 }
 
 TEST(ProgressMonitor, EmptiedTextShowsTheDefaultAndDelayedCloseRestarts) {

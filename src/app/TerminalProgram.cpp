@@ -1,0 +1,74 @@
+#include "app/TerminalProgram.h"
+
+#include "app/Kalvo400Main.h"
+#include "app/ProgressMonitor.h"
+#include "platform/Globals.h"
+#include "platform/KalvoApplication.h"
+#include "platform/ProgramFolder.h"
+#include "platform/WebView.h"
+
+#include <QElapsedTimer>
+#include <QTextStream>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// --smoke=FILE (the demo's unattended run): logs on with KALVO_AUTOLOGON_USER / KALVO_AUTOLOGON_PASSWORD,
+// waits for the main page, saves a picture of the window to FILE, prints its path and closes.
+QString SmokeFile(const QStringList& arguments) {
+    for (const QString& arg : arguments)
+        if (arg.startsWith(QStringLiteral("--smoke=")))
+            return arg.mid(8);
+    return QString();
+}
+
+void ArmSmokeRun(TF_Kalvo400Main& window, const QString& file) {
+    TF_Kalvo400Main::SetAutoLogon(qEnvironmentVariable("KALVO_AUTOLOGON_USER"),
+                                  qEnvironmentVariable("KALVO_AUTOLOGON_PASSWORD"));
+    auto* poll = new QTimer(&window);
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, waited, file] {
+        ++*waited;
+        // Give the page a few seconds to render once the logon is through; give up after a minute.
+        if (!(window.LoggedIn() && *waited >= 8) && *waited < 120)
+            return;
+        poll->stop();
+        const bool saved = window.grab().save(file);
+        QTextStream(stdout) << (saved ? "screenshot: " : "screenshot failed: ") << file
+                            << (window.LoggedIn() ? "" : " (not logged on)") << Qt::endl;
+        window.close();
+    });
+    poll->start(500);
+}
+
+} // namespace
+
+std::optional<int> AnswerWithoutWindow(const QStringList& arguments, QTextStream& out) {
+    Q_UNUSED(arguments);
+    Q_UNUSED(out);
+    return std::nullopt;
+}
+
+int RunTerminal(const QStringList& arguments) {
+    QElapsedTimer started;
+    started.start();
+    TKalvoApplication::setApplicationDisplayName(QStringLiteral("Kalvo388"));
+    InitProgramFolder(arguments);
+    if (qEnvironmentVariableIntValue("KALVO_NO_WEBENGINE") != 0)
+        TWebView::AllowEngine(false);
+    TF_Kalvo400Main window;
+    InstallProgressMonitor(std::make_unique<TF_ProgressMonitor>());
+    QObject::connect(&window, &TF_Kalvo400Main::Closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    const QString smoke = SmokeFile(arguments);
+    if (!smoke.isEmpty())
+        ArmSmokeRun(window, smoke);
+    if (qEnvironmentVariableIntValue("KALVO_TIMING") != 0)
+        TF_Kalvo400Main::SetLogonShownHook([&started] {
+            QTextStream(stderr) << "timing: logon dialog shown after " << started.elapsed() << " ms"
+                                << Qt::endl;
+        });
+    window.show();
+    return QCoreApplication::exec();
+}
