@@ -1,5 +1,7 @@
 #include "app/Kalvo400Main.h"
 
+#include "app/ProgressMonitor.h"
+
 #include "betting/Ledger.h"
 #include "net/AgentBaseData.h"
 #include "net/HttpBaseConnection.h"
@@ -162,6 +164,10 @@ TF_Kalvo400Main::TF_Kalvo400Main(QWidget* parent) : QMainWindow(parent) {
 TF_Kalvo400Main::~TF_Kalvo400Main() {
     if (FShown && !FClosed)
         FormClose();
+    // The loading window is ours as its owner but held by the process-wide slot: free it from there
+    // before the children go, so the slot never points at a deleted window.
+    if (HasProgressMonitor() && ProgressMonitor().parent() == this)
+        InstallProgressMonitor(nullptr);
 }
 
 TTerminalButton* TF_Kalvo400Main::ButtonByTag(int tag) const {

@@ -59,7 +59,7 @@ int RunTerminal(const QStringList& arguments) {
     if (qEnvironmentVariableIntValue("KALVO_NO_WEBENGINE") != 0)
         TWebView::AllowEngine(false);
     TF_Kalvo400Main window;
-    InstallProgressMonitor(std::make_unique<TF_ProgressMonitor>());
+    InstallProgressMonitor(std::make_unique<TF_ProgressMonitor>(&window));
     QObject::connect(&window, &TF_Kalvo400Main::Closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     const QString smoke = SmokeFile(arguments);
     if (!smoke.isEmpty())

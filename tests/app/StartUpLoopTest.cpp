@@ -127,4 +127,25 @@ TEST_F(StartUpLoopTest, LeavingTheLogonEndsTheProgram) {
     EXPECT_EQ(Operator.Seen, QStringList{"logon Terminal Logon, Ver. 4.11"});
 }
 
+TEST_F(StartUpLoopTest, LogonThenCloseWithTheLoadingWindowOnTheMainWindow) {
+    Operator.OnLogon = [](TF_LogonHttps& logon) {
+        logon.edUserName->setText("demo");
+        logon.edPassw->setText("demo1234");
+        logon.LogonButton()->Click();
+    };
+    QString owner;
+    Operator.OnLoggedOn = [&owner](TF_Kalvo400Main& window) {
+        TF_ProgressMonitor& monitor = ProgressMonitor();
+        owner = monitor.parentWidget() ? monitor.parentWidget()->objectName() : QString();
+        monitor.show();
+        EXPECT_LE((monitor.geometry().center() - window.geometry().center()).manhattanLength(), 2);
+        monitor.close();
+        window.Button(TF_Kalvo400Main::Close)->Click();
+    };
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(owner, "F_Kalvo400Main");
+    EXPECT_EQ(Operator.Seen, QStringList{"logon Terminal Logon, Ver. 4.11"});
+    EXPECT_FALSE(HasConnection());
+}
+
 #endif

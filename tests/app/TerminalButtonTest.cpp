@@ -132,6 +132,9 @@ TEST(ProgressMonitor, EmptiedTextShowsTheDefaultAndDelayedCloseRestarts) {
     monitor.show();
     EXPECT_EQ(monitor.LogText(), "Loading data...");
     monitor.SetLogText("Loading fixtures 3 of 9");
+    monitor.hide();
+    EXPECT_EQ(monitor.LogText(), "Loading fixtures 3 of 9");
+    monitor.show();
     monitor.close();
     EXPECT_EQ(monitor.LogText(), "Loading data...");
 
