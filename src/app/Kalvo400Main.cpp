@@ -195,7 +195,7 @@ void TF_Kalvo400Main::CreateGlobals() {
         options.StallTimeoutSeconds = urls->TimeoutSeconds();
     InstallUrlList(std::move(urls));
     SetApplicationName(appName);
-    QGuiApplication::setApplicationDisplayName(appName);
+    Dialogs::SetTitle(appName);
     InstallTermSettings(std::make_unique<TRegistryTermApp>(appName));
     InstallTexts(std::make_unique<TAppTextStrings>(appName));
     auto connection = std::make_unique<THttpBaseConnection>();

@@ -2,6 +2,7 @@
 
 #include "app/Kalvo400Main.h"
 #include "app/ProgressMonitor.h"
+#include "platform/Dialogs.h"
 #include "platform/Globals.h"
 #include "platform/KalvoApplication.h"
 #include "platform/ProgramFolder.h"
@@ -54,7 +55,7 @@ std::optional<int> AnswerWithoutWindow(const QStringList& arguments, QTextStream
 int RunTerminal(const QStringList& arguments) {
     QElapsedTimer started;
     started.start();
-    TKalvoApplication::setApplicationDisplayName(QStringLiteral("Kalvo388"));
+    Dialogs::SetTitle(QStringLiteral("Kalvo388"));
     InitProgramFolder(arguments);
     if (qEnvironmentVariableIntValue("KALVO_NO_WEBENGINE") != 0)
         TWebView::AllowEngine(false);

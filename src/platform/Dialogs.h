@@ -32,6 +32,12 @@ void ProcessMessages(int times = 1);
 // Shows the dialog modally and returns its result code (QDialog::Accepted / Rejected / done(n)).
 int RunModal(QDialog& dialog);
 
+// The caption of every message box: the program's title, then its application name once the configuration
+// names it. Kept here and not as Qt's application display name, which the window system would append to
+// every window title.
+void SetTitle(const QString& title);
+const QString& Title();
+
 // Installs a backend (tests) or restores the desktop one with nullptr. Returns the previous backend.
 TBackend* SetBackend(TBackend* backend);
 

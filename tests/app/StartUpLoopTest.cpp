@@ -125,6 +125,9 @@ TEST_F(StartUpLoopTest, MissingButtonFaceEndsAfterOneMessage) {
 TEST_F(StartUpLoopTest, LeavingTheLogonEndsTheProgram) {
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(Operator.Seen, QStringList{"logon Terminal Logon, Ver. 4.11"});
+    // The window system appends a display name of the program's own to every window title; the titles
+    // must read exactly as captioned, so there must be none.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
 }
 
 TEST_F(StartUpLoopTest, LogonThenCloseWithTheLoadingWindowOnTheMainWindow) {
