@@ -47,8 +47,24 @@ void ArmSmokeRun(TF_Kalvo400Main& window, const QString& file) {
 } // namespace
 
 std::optional<int> AnswerWithoutWindow(const QStringList& arguments, QTextStream& out) {
-    Q_UNUSED(arguments);
-    Q_UNUSED(out);
+    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
+        out << "Usage: kalvo-terminal [--home DIR] [--smoke=FILE]\n"
+               "The counter terminal of a betting shop.\n\n"
+               "  --home DIR     read MarrowParams.ini, Kalvoterminal40.ini, uninstall.ini and the button\n"
+               "                 images from DIR (default: $KALVO_HOME, else the program's folder)\n"
+               "  --smoke=FILE   log on as $KALVO_AUTOLOGON_USER / $KALVO_AUTOLOGON_PASSWORD, save a "
+               "picture\n"
+               "                 of the window to FILE, list the buttons on standard output and close\n"
+               "  --version      print the version and exit\n"
+               "  --help         print this text and exit\n";
+        out.flush();
+        return 0;
+    }
+    if (arguments.contains(QStringLiteral("--version"))) {
+        out << "kalvo-terminal " << KALVO_VERSION << "\n";
+        out.flush();
+        return 0;
+    }
     return std::nullopt;
 }
 
