@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -135,7 +136,7 @@ void TTerminalButton::ApplyTextColour() {
 
 void TTerminalButton::CopyBtn(QAbstractButton* source, bool centre) {
     FSource = source;
-    FLabel->setText(source->text());
+    setCaption(source->text());
     move(source->pos());
     FAlwaysEnabled = source->isEnabled();
     setEnabled(source->isEnabled());
@@ -211,6 +212,7 @@ void TTerminalButton::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
     FImage->setGeometry(rect());
     FLabel->setGeometry(rect());
+    FitCaption();
 }
 
 QString TTerminalButton::getCaption() const {
@@ -218,6 +220,23 @@ QString TTerminalButton::getCaption() const {
 }
 void TTerminalButton::setCaption(const QString& caption) {
     FLabel->setText(caption);
+    FitCaption();
+}
+
+void TTerminalButton::FitCaption() {
+    // Server texts are worded per region and are often longer than the English the buttons were sized
+    // for: the caption wraps and, if it still does not fit, shrinks until it does, never clipped.
+    constexpr double MinimumPointSize = 6.0;
+    const QRect room = FLabel->contentsRect().isEmpty() ? rect() : FLabel->contentsRect();
+    QFont font = FLabel->font();
+    for (double size = FFontSize * 1.5; size >= MinimumPointSize; size -= 0.5) {
+        font.setPointSizeF(size);
+        const QRect used =
+            QFontMetrics(font).boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, FLabel->text());
+        if (room.contains(used))
+            break;
+    }
+    FLabel->setFont(font);
 }
 
 void TTerminalButton::OnPressAction() {

@@ -82,6 +82,7 @@ private:
     bool DrawImage(const QString& path);
     void ApplyTextColour();
     void ReportMissingFace();
+    void FitCaption();
 
     bool FAlwaysEnabled = false;
     bool FVisible = true;
@@ -92,7 +93,8 @@ private:
     QLabel* FLabel = nullptr;
     QColor FTextColour;
     QColor FSavedColour;
-    QColor FDisabledColour = Qt::gray;
+    // Dark grey: the disabled face is grey itself, and a light grey caption on it cannot be read.
+    QColor FDisabledColour = QColor(48, 48, 48);
     QString FFontName = QStringLiteral("Tahoma");
     int FFontSize = 8;
     QPointer<QAbstractButton> FSource;
