@@ -9,6 +9,7 @@
 #include "platform/WebView.h"
 
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QTextStream>
 #include <QTimer>
 
@@ -72,6 +73,8 @@ int RunTerminal(const QStringList& arguments) {
     QElapsedTimer started;
     started.start();
     Dialogs::SetTitle(QStringLiteral("Kalvo388"));
+    // The server words the texts; Qt's own words (Yes, No, Cancel) follow the system's language.
+    Dialogs::UseQtTranslations(QLocale());
     InitProgramFolder(arguments);
     if (qEnvironmentVariableIntValue("KALVO_NO_WEBENGINE") != 0)
         TWebView::AllowEngine(false);

@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 namespace Dialogs {
 namespace {
@@ -68,6 +71,15 @@ void ProcessMessages(int times) {
 }
 int RunModal(QDialog& dialog) {
     return Current->RunModal(dialog);
+}
+
+bool UseQtTranslations(const QLocale& locale) {
+    static QTranslator translator;
+    QCoreApplication::removeTranslator(&translator);
+    if (!translator.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    return QCoreApplication::installTranslator(&translator);
 }
 
 void SetTitle(const QString& title) {
