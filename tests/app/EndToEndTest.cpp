@@ -132,4 +132,26 @@ TEST_F(EndToEndTest, WrongPasswordAndOutdatedVersionEndTheProgram) {
     EXPECT_TRUE(Window->CloseRequested());
 }
 
+TEST_F(EndToEndTest, PagesFollowTheTerminalsRegion) {
+    const struct {
+        const char* user;
+        const char* password;
+        const char* mainPage;
+        const char* ledger;
+    } cases[] = {{"demo", "demo1234", "Welcome to the counter", "Recent bets"},
+                 {"berlin", "berlin1234", "Willkommen an der Theke", "Letzte Wetten"}};
+    for (const auto& c : cases) {
+        StartAndLogOn(c.user, c.password);
+        ASSERT_TRUE(Window->LoggedIn()) << c.user;
+        THttpBaseConnection browser; // what the web view fetches, from the same machine
+        ASSERT_TRUE(browser.GetRaw(Window->MainPageAddress(), QString()));
+        EXPECT_TRUE(browser.ReplyText().contains(c.mainPage)) << browser.ReplyText().toStdString();
+        ASSERT_TRUE(browser.GetRaw(Texts().Text(325), "terminalid=" + QString::number(Session().TerminalID)));
+        EXPECT_TRUE(browser.ReplyText().contains(c.ledger)) << browser.ReplyText().toStdString();
+        Window.reset();
+        ReleaseGlobals();
+        Session() = TAgentBaseData();
+    }
+}
+
 #endif
