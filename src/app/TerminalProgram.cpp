@@ -6,6 +6,7 @@
 #include "platform/Globals.h"
 #include "platform/KalvoApplication.h"
 #include "platform/ProgramFolder.h"
+#include "platform/TerminalButton.h"
 #include "platform/WebView.h"
 
 #include <QElapsedTimer>
@@ -26,6 +27,22 @@ QString SmokeFile(const QStringList& arguments) {
     return QString();
 }
 
+// The window's title and every button as the operator sees it, one line each, for the demo to check:
+// "button btnLiability: shown enabled \"Ledger\"" or "button btnZephyn: hidden".
+void PrintWhatTheOperatorSees(const TF_Kalvo400Main& window, QTextStream& out) {
+    out << "title: " << window.windowTitle() << Qt::endl;
+    for (int i = 0; i < TF_Kalvo400Main::ButtonCount; ++i) {
+        const TTerminalButton* button = window.Button(TF_Kalvo400Main::TButtonIndex(i));
+        out << "button " << TF_Kalvo400Main::Buttons()[i].Name << ": ";
+        if (!button || !button->isVisible()) {
+            out << "hidden" << Qt::endl;
+            continue;
+        }
+        out << "shown " << (button->getEnabled() ? "enabled" : "disabled") << " \""
+            << button->getCaption().simplified() << "\"" << Qt::endl;
+    }
+}
+
 void ArmSmokeRun(TF_Kalvo400Main& window, const QString& file) {
     TF_Kalvo400Main::SetAutoLogon(qEnvironmentVariable("KALVO_AUTOLOGON_USER"),
                                   qEnvironmentVariable("KALVO_AUTOLOGON_PASSWORD"));
@@ -38,8 +55,10 @@ void ArmSmokeRun(TF_Kalvo400Main& window, const QString& file) {
             return;
         poll->stop();
         const bool saved = window.grab().save(file);
-        QTextStream(stdout) << (saved ? "screenshot: " : "screenshot failed: ") << file
-                            << (window.LoggedIn() ? "" : " (not logged on)") << Qt::endl;
+        QTextStream out(stdout);
+        out << (saved ? "screenshot: " : "screenshot failed: ") << file
+            << (window.LoggedIn() ? "" : " (not logged on)") << Qt::endl;
+        PrintWhatTheOperatorSees(window, out);
         window.close();
     });
     poll->start(500);
