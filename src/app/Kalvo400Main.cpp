@@ -1,7 +1,7 @@
 #include "app/Kalvo400Main.h"
 
-#include "platform/Globals.h"
-#include "platform/TerminalButton.h"
+#include "app/ProgressMonitor.h"
+
 #include "betting/Ledger.h"
 #include "net/AgentBaseData.h"
 #include "net/HttpBaseConnection.h"
@@ -9,7 +9,9 @@
 #include "net/UpdateClass.h"
 #include "net/UrlList.h"
 #include "platform/Dialogs.h"
+#include "platform/Globals.h"
 #include "platform/ProgramFolder.h"
+#include "platform/TerminalButton.h"
 #include "platform/WebView.h"
 #include "settings/AppTextStrings.h"
 #include "settings/ParamBaseClass.h"
@@ -162,6 +164,10 @@ TF_Kalvo400Main::TF_Kalvo400Main(QWidget* parent) : QMainWindow(parent) {
 TF_Kalvo400Main::~TF_Kalvo400Main() {
     if (FShown && !FClosed)
         FormClose();
+    // The loading window is ours as its owner but held by the process-wide slot: free it from there
+    // before the children go, so the slot never points at a deleted window.
+    if (HasProgressMonitor() && ProgressMonitor().parent() == this)
+        InstallProgressMonitor(nullptr);
 }
 
 TTerminalButton* TF_Kalvo400Main::ButtonByTag(int tag) const {
@@ -189,7 +195,7 @@ void TF_Kalvo400Main::CreateGlobals() {
         options.StallTimeoutSeconds = urls->TimeoutSeconds();
     InstallUrlList(std::move(urls));
     SetApplicationName(appName);
-    QGuiApplication::setApplicationDisplayName(appName);
+    Dialogs::SetTitle(appName);
     InstallTermSettings(std::make_unique<TRegistryTermApp>(appName));
     InstallTexts(std::make_unique<TAppTextStrings>(appName));
     auto connection = std::make_unique<THttpBaseConnection>();
@@ -197,7 +203,13 @@ void TF_Kalvo400Main::CreateGlobals() {
     InstallConnection(std::move(connection));
 }
 
-void TF_Kalvo400Main::BuildButtons() {
+bool TF_Kalvo400Main::BuildButtons() {
+    // Without the faces every button would report the loss and the logon would still follow; one
+    // message and a clean close is all the operator needs.
+    if (TTerminalButton::FacesMissing()) {
+        Dialogs::ShowMessage(QString::fromLatin1(TTerminalButton::MissingFaceText));
+        return false;
+    }
     const QColor colour = TAppTextStrings::ColourFromRef(Texts().ButtonTextColour());
     for (int i = 0; i < ButtonCount; ++i) {
         QPushButton* source = DesignButtons[i];
@@ -215,6 +227,7 @@ void TF_Kalvo400Main::BuildButtons() {
     const int height = panRight->height() > 0 ? panRight->height() : 616;
     FBottomDistance = {height - FButtons[Login]->getTop(), height - FButtons[Settings]->getTop(),
                        height - FButtons[Close]->getTop()};
+    return true;
 }
 
 void TF_Kalvo400Main::CaptionButtons() {
@@ -232,7 +245,11 @@ void TF_Kalvo400Main::FormShow() {
     FLoggedInSuffix.clear();
     try {
         CreateGlobals();
-        BuildButtons();
+        if (!BuildButtons()) {
+            FCloseRequested = true;
+            Timer1->start();
+            return;
+        }
         Session().StringVersion = Texts().StoredVersion();
         FCloseRequested = RunUpdateChecks(true);
         FVersionText = Session().AppVersionText().trimmed();
@@ -253,8 +270,10 @@ void TF_Kalvo400Main::FormShow() {
 }
 
 bool TF_Kalvo400Main::RunUpdateChecks(bool setVersion) {
-    // The working folder's installation first: when it updates, the terminal must close for it.
-    TUpdateClass current{QString()};
+    // The program folder's installation first: when it updates, the terminal must close for it. It is
+    // read from there and not from the working folder, so the same installation reports the same version
+    // however it was started.
+    TUpdateClass current{ProgramFolder()};
     const bool ran = current.Check();
     if (setVersion)
         Session().AppVersion.SetValue(current.InstalledVersion());
@@ -393,6 +412,10 @@ void TF_Kalvo400Main::ButtonClick(int tag) {
         return;
     const TTaskRunner runner = it->second; // the runner may change the table
     runner(this);
+    if (TTerminalButton::FacesMissing()) {
+        RequestClose(); // the dialog has told the operator already
+        return;
+    }
     const int status = Connection().StatusCode();
     if (status == 103) {
         Dialogs::ShowMessage(T(425));

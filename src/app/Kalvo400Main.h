@@ -101,7 +101,7 @@ protected:
 
 private:
     void CreateGlobals();
-    void BuildButtons();
+    bool BuildButtons();
     void CaptionButtons();
     bool RunUpdateChecks(bool setVersion);
     void ShowMainPage();

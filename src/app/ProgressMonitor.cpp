@@ -34,8 +34,12 @@ QString TF_ProgressMonitor::LogText() const {
 void TF_ProgressMonitor::showEvent(QShowEvent* event) {
     if (panLog->text().isEmpty())
         panLog->setText(QString::fromLatin1(DefaultText));
-    if (parentWidget())
-        move(parentWidget()->geometry().center() - rect().center());
+    if (parentWidget()) {
+        // move() places the frame; centring compares the client areas.
+        QRect area = geometry();
+        area.moveCenter(parentWidget()->window()->geometry().center());
+        setGeometry(area);
+    }
     QDialog::showEvent(event);
     Dialogs::ProcessMessages(1);
 }
@@ -43,12 +47,6 @@ void TF_ProgressMonitor::showEvent(QShowEvent* event) {
 void TF_ProgressMonitor::closeEvent(QCloseEvent* event) {
     panLog->setText(QString::fromLatin1(DefaultText));
     QDialog::closeEvent(event);
-}
-
-void TF_ProgressMonitor::hideEvent(QHideEvent* event) {
-    // Loading code hides it as often as it closes it; either way it is ready for the next use.
-    panLog->setText(QString::fromLatin1(DefaultText));
-    QDialog::hideEvent(event);
 }
 
 bool TF_ProgressMonitor::event(QEvent* event) {

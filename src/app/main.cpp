@@ -1,72 +1,18 @@
-#include "platform/Globals.h"
-#include "app/Kalvo400Main.h"
-#include "app/ProgressMonitor.h"
+#include "app/TerminalProgram.h"
 #include "platform/KalvoApplication.h"
-#include "platform/ProgramFolder.h"
-#include "platform/WebView.h"
 
-#include <QDateTime>
-#include <QElapsedTimer>
 #include <QTextStream>
-#include <QTimer>
-
-#include <memory>
-
-namespace {
-
-// --smoke=FILE (the demo's unattended run): logs on with KALVO_AUTOLOGON_USER / KALVO_AUTOLOGON_PASSWORD,
-// waits for the main page, saves a picture of the window to FILE, prints its path and closes.
-QString SmokeFile(const QStringList& arguments) {
-    for (const QString& arg : arguments)
-        if (arg.startsWith(QStringLiteral("--smoke=")))
-            return arg.mid(8);
-    return QString();
-}
-
-void ArmSmokeRun(TF_Kalvo400Main& window, const QString& file) {
-    TF_Kalvo400Main::SetAutoLogon(qEnvironmentVariable("KALVO_AUTOLOGON_USER"),
-                                  qEnvironmentVariable("KALVO_AUTOLOGON_PASSWORD"));
-    auto* poll = new QTimer(&window);
-    auto waited = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, waited, file] {
-        ++*waited;
-        // Give the page a few seconds to render once the logon is through; give up after a minute.
-        if (!(window.LoggedIn() && *waited >= 8) && *waited < 120)
-            return;
-        poll->stop();
-        const bool saved = window.grab().save(file);
-        QTextStream(stdout) << (saved ? "screenshot: " : "screenshot failed: ") << file
-                            << (window.LoggedIn() ? "" : " (not logged on)") << Qt::endl;
-        window.close();
-    });
-    poll->start(500);
-}
-
-} // namespace
 
 int main(int argc, char* argv[]) {
-    QElapsedTimer started;
-    started.start();
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QTextStream out(stdout);
+    if (const std::optional<int> done = AnswerWithoutWindow(arguments, out))
+        return *done;
     TKalvoApplication app(argc, argv);
-    TKalvoApplication::setApplicationDisplayName(QStringLiteral("Kalvo388"));
-    InitProgramFolder(TKalvoApplication::arguments());
-    if (qEnvironmentVariableIntValue("KALVO_NO_WEBENGINE") != 0)
-        TWebView::AllowEngine(false);
     try {
-        TF_Kalvo400Main window;
-        InstallProgressMonitor(std::make_unique<TF_ProgressMonitor>());
-        QObject::connect(&window, &TF_Kalvo400Main::Closed, &app, &QCoreApplication::quit,
-                         Qt::QueuedConnection);
-        const QString smoke = SmokeFile(TKalvoApplication::arguments());
-        if (!smoke.isEmpty())
-            ArmSmokeRun(window, smoke);
-        if (qEnvironmentVariableIntValue("KALVO_TIMING") != 0)
-            TF_Kalvo400Main::SetLogonShownHook([&started] {
-                QTextStream(stderr) << "timing: logon dialog shown after " << started.elapsed() << " ms"
-                                    << Qt::endl;
-            });
-        window.show();
-        return app.exec();
+        return RunTerminal(TKalvoApplication::arguments());
     } catch (...) {
         TKalvoApplication::ShowException(std::current_exception());
         return 1;

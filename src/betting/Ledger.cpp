@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 TF_Ledger::TF_Ledger(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("F_Ledger"));
@@ -37,5 +38,12 @@ QString TF_Ledger::LedgerAddress() const {
 
 void TF_Ledger::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (std::exchange(FLoaded, true))
+        return;
     WebBrow->Navigate(LedgerAddress());
+}
+
+void TF_Ledger::done(int result) {
+    FLoaded = false;
+    QDialog::done(result);
 }

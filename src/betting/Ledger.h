@@ -21,6 +21,13 @@ public:
     // Display text 325 (the ledger page) with the terminal id as its query.
     QString LedgerAddress() const;
 
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    // The page loads once per opening; the window shown again after minimising keeps where the operator
+    // was.
+    bool FLoaded = false;
 };

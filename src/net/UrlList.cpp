@@ -5,10 +5,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTextStream>
 
 namespace {
 
-void RaiseConfigError() {
+// The operator's message names no file; whoever installs the terminal needs to know which one.
+void RaiseConfigError(const QString& path) {
+    QTextStream(stderr) << "kalvo-terminal: configuration file missing or unreadable: "
+                        << QDir::toNativeSeparators(path) << Qt::endl;
     throw Exception(QStringLiteral("Configuration file Exception"));
 }
 
@@ -17,16 +21,17 @@ void RaiseConfigError() {
 void TUrlList::Load(const QString& terminalFile, const QString& parametersFile) {
     FTerminalPath = Folder() + terminalFile;
     FParametersPath = Folder() + parametersFile;
-    if (!QFileInfo::exists(FTerminalPath) || !QFileInfo::exists(FParametersPath))
-        RaiseConfigError();
+    for (const QString& path : {FParametersPath, FTerminalPath})
+        if (!QFileInfo::exists(path))
+            RaiseConfigError(path);
 
     if (!LoadFromFile(FParametersPath))
-        RaiseConfigError();
+        RaiseConfigError(FParametersPath);
     ParseParameters();
     Clear();
 
     if (!LoadFromFile(FTerminalPath))
-        RaiseConfigError();
+        RaiseConfigError(FTerminalPath);
     FAppName = Value(QStringLiteral("APPNAME"));
     FAppId = Value(QStringLiteral("APPID"));
 }

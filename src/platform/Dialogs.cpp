@@ -2,10 +2,18 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 namespace Dialogs {
 namespace {
+
+QString& TitleText() {
+    static QString title = QStringLiteral("Kalvo388");
+    return title;
+}
 
 QWidget* ActiveParent() {
     return QApplication::activeWindow();
@@ -14,21 +22,19 @@ QWidget* ActiveParent() {
 class TDesktopBackend : public TBackend {
 public:
     void ShowMessage(const QString& text) override {
-        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
-                        ActiveParent());
+        QMessageBox box(QMessageBox::NoIcon, Title(), text, QMessageBox::Ok, ActiveParent());
         box.exec();
     }
 
     bool Confirm(const QString& text) override {
-        QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text,
-                        QMessageBox::Yes | QMessageBox::No, ActiveParent());
+        QMessageBox box(QMessageBox::Question, Title(), text, QMessageBox::Yes | QMessageBox::No,
+                        ActiveParent());
         box.setDefaultButton(QMessageBox::Yes);
         return box.exec() == QMessageBox::Yes;
     }
 
     void Information(const QString& text, const QPoint& topLeft) override {
-        QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), text,
-                        QMessageBox::Ok, ActiveParent());
+        QMessageBox box(QMessageBox::Information, Title(), text, QMessageBox::Ok, ActiveParent());
         box.move(topLeft);
         box.exec();
     }
@@ -65,6 +71,22 @@ void ProcessMessages(int times) {
 }
 int RunModal(QDialog& dialog) {
     return Current->RunModal(dialog);
+}
+
+bool UseQtTranslations(const QLocale& locale) {
+    static QTranslator translator;
+    QCoreApplication::removeTranslator(&translator);
+    if (!translator.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    return QCoreApplication::installTranslator(&translator);
+}
+
+void SetTitle(const QString& title) {
+    TitleText() = title;
+}
+const QString& Title() {
+    return TitleText();
 }
 
 TBackend* SetBackend(TBackend* backend) {

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QDialog;
+class QLocale;
 
 // Every message box, confirmation, beep, modal dialog and forced message processing of the program
 // goes through here, so tests can swap in a recorder that logs and answers instead of blocking.
@@ -31,6 +32,16 @@ void Beep();
 void ProcessMessages(int times = 1);
 // Shows the dialog modally and returns its result code (QDialog::Accepted / Rejected / done(n)).
 int RunModal(QDialog& dialog);
+
+// The caption of every message box: the program's title, then its application name once the configuration
+// names it. Kept here and not as Qt's application display name, which the window system would append to
+// every window title.
+void SetTitle(const QString& title);
+const QString& Title();
+
+// Loads Qt's own translations (the standard buttons' Yes, No, Cancel ...) for the locale, replacing any
+// loaded before, so message boxes speak the operator's language. False when there are none for it.
+bool UseQtTranslations(const QLocale& locale);
 
 // Installs a backend (tests) or restores the desktop one with nullptr. Returns the previous backend.
 TBackend* SetBackend(TBackend* backend);

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -91,11 +92,25 @@ void TTerminalButton::InitImage() {
         QPalette pal = FLabel->palette();
         pal.setColor(QPalette::WindowText, Qt::white);
         FLabel->setPalette(pal);
-        Dialogs::ShowMessage(QStringLiteral("Graphics file not found, program must close..."));
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
-                                  Qt::QueuedConnection);
+        ReportMissingFace();
     }
     FLabel->raise();
+}
+
+bool TTerminalButton::FacesMissing() {
+    return QPixmap(NormalImagePath()).isNull();
+}
+
+void TTerminalButton::ReportMissingFace() {
+    // One message per form however many buttons it has. The form closes on its own, from the event loop
+    // and not in the middle of building itself; the main window then ends the program.
+    static constexpr const char* Shown = "MissingFaceShown";
+    QWidget* form = window();
+    if (form->property(Shown).toBool())
+        return;
+    form->setProperty(Shown, true);
+    Dialogs::ShowMessage(QString::fromLatin1(MissingFaceText));
+    QMetaObject::invokeMethod(form, &QWidget::close, Qt::QueuedConnection);
 }
 
 bool TTerminalButton::DrawImage(const QString& path) {
@@ -121,7 +136,7 @@ void TTerminalButton::ApplyTextColour() {
 
 void TTerminalButton::CopyBtn(QAbstractButton* source, bool centre) {
     FSource = source;
-    FLabel->setText(source->text());
+    setCaption(source->text());
     move(source->pos());
     FAlwaysEnabled = source->isEnabled();
     setEnabled(source->isEnabled());
@@ -197,6 +212,7 @@ void TTerminalButton::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
     FImage->setGeometry(rect());
     FLabel->setGeometry(rect());
+    FitCaption();
 }
 
 QString TTerminalButton::getCaption() const {
@@ -204,6 +220,23 @@ QString TTerminalButton::getCaption() const {
 }
 void TTerminalButton::setCaption(const QString& caption) {
     FLabel->setText(caption);
+    FitCaption();
+}
+
+void TTerminalButton::FitCaption() {
+    // Server texts are worded per region and are often longer than the English the buttons were sized
+    // for: the caption wraps and, if it still does not fit, shrinks until it does, never clipped.
+    constexpr double MinimumPointSize = 6.0;
+    const QRect room = FLabel->contentsRect().isEmpty() ? rect() : FLabel->contentsRect();
+    QFont font = FLabel->font();
+    for (double size = FFontSize * 1.5; size >= MinimumPointSize; size -= 0.5) {
+        font.setPointSizeF(size);
+        const QRect used =
+            QFontMetrics(font).boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, FLabel->text());
+        if (room.contains(used))
+            break;
+    }
+    FLabel->setFont(font);
 }
 
 void TTerminalButton::OnPressAction() {

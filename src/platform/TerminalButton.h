@@ -16,6 +16,11 @@ class TTerminalButton : public QFrame {
 public:
     static constexpr int DefaultWidth = 130;
     static constexpr int DefaultHeight = 35;
+    static constexpr const char* MissingFaceText = "Graphics file not found, program must close...";
+
+    // Whether the normal face cannot be drawn. The terminal must not go on without its buttons, so the
+    // main window asks this before it builds any and ends the program when it is true.
+    static bool FacesMissing();
 
     // Covers source and moves to top.
     TTerminalButton(QWidget* owner, QAbstractButton* source, int top, const QColor& textColour, int tag);
@@ -76,6 +81,8 @@ private:
     void InitImage();
     bool DrawImage(const QString& path);
     void ApplyTextColour();
+    void ReportMissingFace();
+    void FitCaption();
 
     bool FAlwaysEnabled = false;
     bool FVisible = true;
@@ -86,7 +93,8 @@ private:
     QLabel* FLabel = nullptr;
     QColor FTextColour;
     QColor FSavedColour;
-    QColor FDisabledColour = Qt::gray;
+    // Dark grey: the disabled face is grey itself, and a light grey caption on it cannot be read.
+    QColor FDisabledColour = QColor(48, 48, 48);
     QString FFontName = QStringLiteral("Tahoma");
     int FFontSize = 8;
     QPointer<QAbstractButton> FSource;

@@ -4,12 +4,12 @@
 
 #include "DialogRecorder.h"
 #include "TestHome.h"
-#include "platform/Globals.h"
 #include "app/Kalvo400Main.h"
-#include "platform/TerminalButton.h"
 #include "net/AgentBaseData.h"
 #include "net/HttpBaseConnection.h"
 #include "net/LogonHttps.h"
+#include "platform/Globals.h"
+#include "platform/TerminalButton.h"
 #include "settings/AppTextStrings.h"
 #include "settings/RegistryPrinterCfg.h"
 #include "settings/RegistryTermApp.h"
@@ -50,9 +50,6 @@ protected:
         Home->WriteParameters(Server->ParameterLines());
         Home->WriteTerminal({"[Terminal]", "APPNAME=KalvoE2E", "APPID=388", "XDataName=data", "LOGIN=login",
                              "LOGOUT=logout", "STRDATA=strdata", "TERMPARAMS=termparams"});
-        // The start-up update check reads the working folder's installation record.
-        PreviousDir = QDir::currentPath();
-        QDir::setCurrent(Home->Path());
         Install("4.11");
         Settings = std::make_unique<TTempSettings>();
         Recorder = std::make_unique<TDialogRecorder>();
@@ -65,7 +62,6 @@ protected:
         Session() = TAgentBaseData();
         Recorder.reset();
         Settings.reset();
-        QDir::setCurrent(PreviousDir);
         Home.reset();
         Server.reset();
     }
@@ -81,7 +77,6 @@ protected:
         Window->Timer1Timer();
     }
 
-    QString PreviousDir;
     std::unique_ptr<TInProcessServer> Server;
     std::unique_ptr<TTestHome> Home;
     std::unique_ptr<TTempSettings> Settings;
@@ -135,6 +130,28 @@ TEST_F(EndToEndTest, WrongPasswordAndOutdatedVersionEndTheProgram) {
     ASSERT_EQ(Recorder->Messages().size(), 1);
     EXPECT_FALSE(Recorder->Messages().front().isEmpty());
     EXPECT_TRUE(Window->CloseRequested());
+}
+
+TEST_F(EndToEndTest, PagesFollowTheTerminalsRegion) {
+    const struct {
+        const char* user;
+        const char* password;
+        const char* mainPage;
+        const char* ledger;
+    } cases[] = {{"demo", "demo1234", "Welcome to the counter", "Recent bets"},
+                 {"berlin", "berlin1234", "Willkommen an der Theke", "Letzte Wetten"}};
+    for (const auto& c : cases) {
+        StartAndLogOn(c.user, c.password);
+        ASSERT_TRUE(Window->LoggedIn()) << c.user;
+        THttpBaseConnection browser; // what the web view fetches, from the same machine
+        ASSERT_TRUE(browser.GetRaw(Window->MainPageAddress(), QString()));
+        EXPECT_TRUE(browser.ReplyText().contains(c.mainPage)) << browser.ReplyText().toStdString();
+        ASSERT_TRUE(browser.GetRaw(Texts().Text(325), "terminalid=" + QString::number(Session().TerminalID)));
+        EXPECT_TRUE(browser.ReplyText().contains(c.ledger)) << browser.ReplyText().toStdString();
+        Window.reset();
+        ReleaseGlobals();
+        Session() = TAgentBaseData();
+    }
 }
 
 #endif

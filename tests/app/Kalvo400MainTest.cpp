@@ -2,14 +2,14 @@
 #include "DialogRecorder.h"
 #include "FakeServer.h"
 #include "TestHome.h"
-#include "platform/Globals.h"
-#include "platform/TerminalButton.h"
 #include "betting/Ledger.h"
 #include "net/AgentBaseData.h"
 #include "net/HttpBaseConnection.h"
 #include "net/LogonHttps.h"
 #include "net/UpdateClass.h"
 #include "net/UrlList.h"
+#include "platform/Globals.h"
+#include "platform/TerminalButton.h"
 #include "platform/WebView.h"
 #include "settings/RegistryTermApp.h"
 
@@ -135,6 +135,13 @@ TEST_F(MainWindowTest, StartUpFetchesTextsFirstAndWaitsForTheTimer) {
     EXPECT_EQ(B(TMain::Liability)->getTop(), 6);
     EXPECT_FALSE(B(TMain::Settings)->isVisible());
     EXPECT_TRUE(B(TMain::Login)->isVisible());
+}
+
+TEST_F(MainWindowTest, InstalledVersionComesFromTheProgramFolderWhereverItStarts) {
+    Home->WriteFile("uninstall.ini", "AppName=Kalvo388\r\nAppVersion=4.11\r\n");
+    ASSERT_NE(QDir::currentPath() + '/', Home->Path());
+    Start();
+    EXPECT_EQ(Window->windowTitle(), "Kalvo V 4.11");
 }
 
 TEST_F(MainWindowTest, StoredTextsAreNotFetchedAgain) {
@@ -292,5 +299,5 @@ TEST_F(MainWindowTest, DailyUpdateCheckAfterATaskRunsTheDataFolderUpdater) {
     Window->SetLastUpdateCheck(QDateTime::currentDateTime().addDays(-2));
     B(TMain::Liability)->Click();
     EXPECT_TRUE(QFile::exists(data + "updated"));
-    EXPECT_FALSE(Window->CloseRequested()); // only the working folder's update closes the terminal
+    EXPECT_FALSE(Window->CloseRequested()); // only the program folder's update closes the terminal
 }

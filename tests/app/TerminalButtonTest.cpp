@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,6 +34,28 @@ void ClickAt(QWidget* widget, QPoint pos) {
                         Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &press);
     QApplication::sendEvent(widget, &release);
+}
+
+// Relative luminance and contrast ratio as the web's accessibility guidelines define them.
+double Luminance(const QColor& c) {
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double Contrast(const QColor& a, const QColor& b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+QColor AverageColour(const QImage& image) {
+    double r = 0, g = 0, b = 0;
+    const int n = image.width() * image.height();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            r += c.redF();
+            g += c.greenF();
+            b += c.blueF();
+        }
+    return QColor::fromRgbF(r / n, g / n, b / n);
 }
 
 } // namespace
@@ -109,14 +132,20 @@ TEST(TerminalButton, DisabledButtonIgnoresClicks) {
     EXPECT_EQ(clicks, 0);
 }
 
-TEST(TerminalButton, MissingFaceImageEndsTheProgramWithAMessage) {
+TEST(TerminalButton, MissingFaceShowsOneMessagePerFormAndClosesIt) {
     TTestHome home;
     QFile::remove(home.Path() + "BtnBlank1.jpg");
     TDialogRecorder recorder;
     TForm form;
+    form.parent.show();
+    auto* second = new QPushButton("Exit", &form.parent);
     TTerminalButton button(&form.parent, form.source, Qt::yellow, 0, false, true);
+    TTerminalButton other(&form.parent, second, Qt::yellow, 0, false, true);
+    EXPECT_TRUE(TTerminalButton::FacesMissing());
     EXPECT_EQ(recorder.Messages(), QStringList{"Graphics file not found, program must close..."});
     EXPECT_EQ(button.ShownImage(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form.parent.isVisible());
 }
 
 TEST(ProgressMonitor, EmptiedTextShowsTheDefaultAndDelayedCloseRestarts) {
@@ -126,6 +155,9 @@ TEST(ProgressMonitor, EmptiedTextShowsTheDefaultAndDelayedCloseRestarts) {
     monitor.show();
     EXPECT_EQ(monitor.LogText(), "Loading data...");
     monitor.SetLogText("Loading fixtures 3 of 9");
+    monitor.hide();
+    EXPECT_EQ(monitor.LogText(), "Loading fixtures 3 of 9");
+    monitor.show();
     monitor.close();
     EXPECT_EQ(monitor.LogText(), "Loading data...");
 
@@ -153,4 +185,31 @@ TEST(TerminalButton, TakesTheSourcesPlaceInALayout) {
     EXPECT_GT(button.x(), left->x());
     EXPECT_GE(button.width(), TTerminalButton::DefaultWidth);
     EXPECT_EQ(button.CaptionLabel()->size(), button.size());
+}
+
+TEST(TerminalButton, CaptionsFitTheirButton) {
+    TTestHome home;
+    for (const char* caption :
+         {"OK", "Anmeldung erzwingen", "Kontoauszahlung", "Spielplan drucken bitte jetzt"}) {
+        TForm form;
+        TTerminalButton button(&form.parent, form.source, Qt::yellow, 0, false, true);
+        button.setCaption(QString::fromUtf8(caption));
+        const QLabel* label = button.CaptionLabel();
+        const QRect room = label->contentsRect();
+        const QRect used =
+            QFontMetrics(label->font()).boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, label->text());
+        EXPECT_TRUE(room.contains(used)) << caption << ": " << used.width() << "x" << used.height();
+        EXPECT_GE(label->font().pointSizeF(), 7.0) << caption;
+    }
+}
+
+TEST(TerminalButton, DisabledCaptionStaysReadable) {
+    TTestHome home;
+    TForm form(100, false);
+    form.parent.show();
+    TTerminalButton button(&form.parent, form.source, Qt::yellow, 0, false, true);
+    button.setCaption("Deposit");
+    ASSERT_FALSE(button.getEnabled());
+    const QColor text = button.CaptionLabel()->palette().color(QPalette::Disabled, QPalette::WindowText);
+    EXPECT_GE(Contrast(text, AverageColour(button.grab().toImage())), 3.0) << text.name().toStdString();
 }

@@ -36,3 +36,16 @@ TEST_F(LedgerTest, MainMenuReturnsToTheLedgerStart) {
     ledger.BitBtn1->click();
     EXPECT_EQ(ledger.result(), QDialog::Accepted);
 }
+
+TEST_F(LedgerTest, ShownAgainAfterMinimisingKeepsThePageLoadsAgainWhenReopened) {
+    StoreTexts({{325, "http://srv/web/ledger"}});
+    TF_Ledger ledger;
+    ledger.show();
+    ledger.WebBrow->Navigate("http://srv/web/ledger/bet/1");
+    ledger.hide(); // what minimising does to the window
+    ledger.show();
+    EXPECT_EQ(ledger.WebBrow->Url(), "http://srv/web/ledger/bet/1");
+    ledger.BitBtn1->click();
+    ledger.show();
+    EXPECT_EQ(ledger.WebBrow->Url(), "http://srv/web/ledger?terminalid=0");
+}

@@ -8,12 +8,16 @@
 #include "platform/RecordingCanvas.h"
 #include "platform/WebView.h"
 
+#include "platform/Dialogs.h"
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -201,4 +205,30 @@ TEST(PrintCanvas, PdfPrinterWritesAFileIntoItsFolder) {
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
     Printers::SetPdfFolder(QString());
+}
+
+TEST(Dialogs, QuestionButtonsSpeakTheLocalesLanguage) {
+    QStringList buttons;
+    auto readAndAnswer = [&buttons] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        for (QAbstractButton* b : box->buttons())
+            buttons << b->text().remove(u'&');
+        box->button(QMessageBox::No)->click();
+    };
+    const struct {
+        QLocale locale;
+        QStringList expected;
+    } cases[] = {{QLocale(QLocale::German, QLocale::Germany), {"Ja", "Nein"}},
+                 {QLocale(QLocale::English, QLocale::UnitedKingdom), {"No", "Yes"}}};
+    for (const auto& c : cases) {
+        const TLocaleScope scope(c.locale);
+        Dialogs::UseQtTranslations(c.locale);
+        buttons.clear();
+        QTimer::singleShot(50, readAndAnswer);
+        EXPECT_FALSE(Dialogs::Confirm("?"));
+        buttons.sort();
+        EXPECT_EQ(buttons, c.expected);
+    }
 }
