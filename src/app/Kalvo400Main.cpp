@@ -1,7 +1,5 @@
 #include "app/Kalvo400Main.h"
 
-#include "platform/Globals.h"
-#include "platform/TerminalButton.h"
 #include "betting/Ledger.h"
 #include "net/AgentBaseData.h"
 #include "net/HttpBaseConnection.h"
@@ -9,10 +7,14 @@
 #include "net/UpdateClass.h"
 #include "net/UrlList.h"
 #include "platform/Dialogs.h"
+#include "platform/Globals.h"
+#include "platform/PrintCanvas.h"
 #include "platform/ProgramFolder.h"
+#include "platform/TerminalButton.h"
 #include "platform/WebView.h"
 #include "settings/AppTextStrings.h"
 #include "settings/ParamBaseClass.h"
+#include "settings/RegistryPrinterCfg.h"
 #include "settings/RegistryTermApp.h"
 
 #include <QApplication>
@@ -192,6 +194,8 @@ void TF_Kalvo400Main::CreateGlobals() {
     QGuiApplication::setApplicationDisplayName(appName);
     InstallTermSettings(std::make_unique<TRegistryTermApp>(appName));
     InstallTexts(std::make_unique<TAppTextStrings>(appName));
+    // The printer choice lists the ESC/POS printer before any receipt has been printed.
+    Printers::SetEscPosTarget(TRegistryPrinterCfg(appName).EscPosPrinter());
     auto connection = std::make_unique<THttpBaseConnection>();
     connection->SetOptions(options);
     InstallConnection(std::move(connection));

@@ -10,7 +10,10 @@
 #include "print/UBBetData.h"
 #include "settings/RegistryPrinterCfg.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QTimer>
 #include <ReadBarcode.h>
 
 namespace {
@@ -271,4 +274,27 @@ TEST_F(BetReceipt_, TheBarcodeReadsBackAsTheReceiptNumber) {
         ASSERT_TRUE(result.isValid());
         EXPECT_EQ(result.text(), L"40012345");
     }
+}
+
+TEST_F(BetReceipt_, APrinterThatFailsIsReportedToTheOperator) {
+    Fill(1);
+    Canvas.FailBeginDoc(true);
+    Print(Canvas);
+    ASSERT_EQ(Recorder->Messages().size(), 1);
+    EXPECT_TRUE(Recorder->Messages()[0].startsWith("The receipt could not be printed: The printer "));
+    EXPECT_TRUE(Canvas.Texts().empty());
+
+    // The same through the real message box, answered from inside its own modal loop.
+    Recorder.reset();
+    QString shown;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->accept();
+        }
+    });
+    answer.start(10);
+    Print(Canvas);
+    EXPECT_TRUE(shown.startsWith("The receipt could not be printed: ")) << shown.toStdString();
 }
