@@ -10,11 +10,13 @@
 #include "net/UrlList.h"
 #include "platform/Dialogs.h"
 #include "platform/Globals.h"
+#include "platform/PrintCanvas.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TerminalButton.h"
 #include "platform/WebView.h"
 #include "settings/AppTextStrings.h"
 #include "settings/ParamBaseClass.h"
+#include "settings/RegistryPrinterCfg.h"
 #include "settings/RegistryTermApp.h"
 
 #include <QApplication>
@@ -198,6 +200,8 @@ void TF_Kalvo400Main::CreateGlobals() {
     Dialogs::SetTitle(appName);
     InstallTermSettings(std::make_unique<TRegistryTermApp>(appName));
     InstallTexts(std::make_unique<TAppTextStrings>(appName));
+    // The printer choice lists the ESC/POS printer before any receipt has been printed.
+    Printers::SetEscPosTarget(TRegistryPrinterCfg(appName).EscPosPrinter());
     auto connection = std::make_unique<THttpBaseConnection>();
     connection->SetOptions(options);
     InstallConnection(std::move(connection));

@@ -1,6 +1,5 @@
 #include "betting/PlaceBet.h"
 
-#include "platform/Globals.h"
 #include "betting/Authorise.h"
 #include "betting/BetSlip400.h"
 #include "betting/PlaceRequest.h"
@@ -8,6 +7,8 @@
 #include "net/UrlList.h"
 #include "platform/Convert.h"
 #include "platform/Dialogs.h"
+#include "platform/Globals.h"
+#include "print/BetReceipt.h"
 #include "settings/AppTextStrings.h"
 #include "settings/RegistryTermApp.h"
 
@@ -59,9 +60,16 @@ int TF_PlaceBet::Place() {
     }
     if (result != 0)
         return result;
-    if (ReceiptStep)
-        ReceiptStep(*this);
+    RunReceiptStep();
     return ResultPlaced;
+}
+
+void TF_PlaceBet::RunReceiptStep() {
+    if (ReceiptStep) {
+        ReceiptStep(*this);
+        return;
+    }
+    PrintBetReceipt(*Slip, static_cast<quint32>(ReceiptNumber), *BetData);
 }
 
 int TF_PlaceBet::SendRequest(double minStake) {

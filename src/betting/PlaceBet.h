@@ -32,8 +32,8 @@ public:
     // authorisation outcome; the slip is left as it was unless the bet was placed.
     int Place();
 
-    // Runs after a placed bet while BetData still holds the receipt figures: the receipt choice and the
-    // printed or SMS receipt belong here. Until that step exists a placed bet ends without a receipt.
+    // Runs after a placed bet while BetData still holds the receipt figures. Left empty, the bet
+    // receipt prints on the receipt printer of the settings.
     std::function<void(TF_PlaceBet&)> ReceiptStep;
 
     QString StakeText;
@@ -54,6 +54,7 @@ protected:
 private:
     int SendRequest(double minStake);
     int HandleLimitCode(int code);
+    void RunReceiptStep();
 
     QLabel* panPlacing = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 // What printed output draws on: the printer's canvas in device units (pixels of the printer).
@@ -34,18 +35,34 @@ public:
     virtual void StretchDraw(const QRect& rect, const QImage& picture) = 0;
 };
 
-// The printers an operator can choose from: the system's printers, then "PDF file", which writes
-// each document as a PDF into a folder. Chosen by index, as the settings store keeps an index.
+// The printers an operator can choose from: the system's printers in the order the system lists them,
+// then "PDF file", which writes each document as a numbered PDF into a folder, then the ESC/POS
+// till-roll printer when one is configured. Chosen by index, as the settings store keeps an index;
+// the extra printers come last so that the system printers keep their indexes.
 namespace Printers {
 
 QString PdfPrinterName();
 QStringList Names();
+// The system's default printer, or the PDF printer on a machine without printers.
 int DefaultIndex();
+// The printer the next printout goes to, as an index into Names(); -1 means the default printer.
+int SelectedIndex();
+void Select(int index);
 // A canvas for the printer at index; an index out of range falls back to the default printer.
 std::unique_ptr<TPrintCanvas> CreateCanvas(int index);
 
 // Folder of the PDF printer (default: the program folder's "printouts" folder).
 QString PdfFolder();
 void SetPdfFolder(const QString& folder);
+
+// The ESC/POS printer: a device file ("/dev/usb/lp0") or "host[:port]" (port 9100 when left out);
+// empty when the shop has none.
+QString EscPosTarget();
+void SetEscPosTarget(const QString& target);
+QString EscPosPrinterName();
+
+// Tests put their own canvases behind CreateCanvas; an empty factory brings the real printers back.
+using TCanvasFactory = std::function<std::unique_ptr<TPrintCanvas>(int index)>;
+void SetCanvasFactory(TCanvasFactory factory);
 
 } // namespace Printers

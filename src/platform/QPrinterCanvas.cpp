@@ -1,14 +1,14 @@
 #include "platform/QPrinterCanvas.h"
 
+#include "platform/EscPosCanvas.h"
 #include "platform/ProgramFolder.h"
 
-#include <QDateTime>
 #include <QDir>
-#include <QFontMetrics>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 
 TQPrinterCanvas::TQPrinterCanvas(const QString& printerName, const QString& pdfFile)
-    : FPrinter(QPrinter::HighResolution), FFont(QStringLiteral("Arial"), 10) {
+    : FPrinter(QPrinter::HighResolution) {
     if (!pdfFile.isEmpty()) {
         FPrinter.setOutputFormat(QPrinter::PdfFormat);
         FPrinter.setOutputFileName(pdfFile);
@@ -24,18 +24,14 @@ TQPrinterCanvas::~TQPrinterCanvas() {
 }
 
 bool TQPrinterCanvas::BeginDoc(const QString& title) {
-    if (FPainter.isActive())
+    if (Painting())
         return true;
     FPrinter.setDocName(title);
-    if (!FPainter.begin(&FPrinter))
-        return false;
-    ApplyFont();
-    return true;
+    return BeginPainting();
 }
 
 void TQPrinterCanvas::EndDoc() {
-    if (FPainter.isActive())
-        FPainter.end();
+    EndPainting();
 }
 
 void TQPrinterCanvas::NewPage() {
@@ -50,82 +46,43 @@ int TQPrinterCanvas::PageHeight() const {
     return FPrinter.pageLayout().paintRectPixels(FPrinter.resolution()).height();
 }
 
-void TQPrinterCanvas::ApplyFont() {
-    if (FPainter.isActive()) {
-        FPainter.setFont(FFont);
-        FPainter.setPen(FFontColor);
-    }
-}
-
-void TQPrinterCanvas::SetFontName(const QString& name) {
-    FFont.setFamily(name);
-    ApplyFont();
-}
-
-void TQPrinterCanvas::SetFontSize(int points) {
-    FFont.setPointSize(points > 0 ? points : 1);
-    ApplyFont();
-}
-
-void TQPrinterCanvas::SetFontBold(bool bold) {
-    FFont.setBold(bold);
-    ApplyFont();
-}
-
-void TQPrinterCanvas::SetFontColor(const QColor& color) {
-    FFontColor = color;
-    ApplyFont();
-}
-
-void TQPrinterCanvas::SetBrushColor(const QColor& color) {
-    FBrushColor = color;
-    FBrushClear = false;
-}
-
-void TQPrinterCanvas::SetBrushClear() {
-    FBrushClear = true;
-}
-
-int TQPrinterCanvas::TextWidth(const QString& text) {
-    return QFontMetrics(FFont, &FPrinter).horizontalAdvance(text);
-}
-
-int TQPrinterCanvas::TextHeight(const QString& text) {
-    return QFontMetrics(FFont, &FPrinter).height();
-}
-
-void TQPrinterCanvas::TextOut(int x, int y, const QString& text) {
-    if (!FPainter.isActive())
-        return;
-    const QFontMetrics metrics(FFont, &FPrinter);
-    if (!FBrushClear)
-        FPainter.fillRect(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()), FBrushColor);
-    // Text is placed by its top-left corner, like the canvases receipts were designed on.
-    FPainter.drawText(x, y + metrics.ascent(), text);
-}
-
-void TQPrinterCanvas::FillRect(const QRect& rect) {
-    if (FPainter.isActive())
-        FPainter.fillRect(rect, FBrushClear ? QColor(Qt::white) : FBrushColor);
-}
-
-void TQPrinterCanvas::StretchDraw(const QRect& rect, const QImage& picture) {
-    if (FPainter.isActive() && !picture.isNull())
-        FPainter.drawImage(rect, picture);
-}
-
 namespace Printers {
 namespace {
+
 QString PdfDir;
+QString EscPos;
+int Selected = -1;
+TCanvasFactory Factory;
+
+// Receipts are numbered on from the highest number in the folder, so none is ever overwritten and
+// they sort in the order they were printed.
+QString NextPdfFile() {
+    const QDir folder(PdfFolder());
+    static const QRegularExpression numbered(QStringLiteral("^print-(\\d+)\\.pdf$"));
+    int highest = 0;
+    for (const QString& name : folder.entryList({QStringLiteral("print-*.pdf")}, QDir::Files)) {
+        const QRegularExpressionMatch match = numbered.match(name);
+        if (match.hasMatch())
+            highest = std::max(highest, match.captured(1).toInt());
+    }
+    return PdfFolder() + QStringLiteral("print-%1.pdf").arg(highest + 1, 4, 10, QLatin1Char('0'));
 }
+
+} // namespace
 
 QString PdfPrinterName() {
     return QStringLiteral("PDF file");
 }
 
+QString EscPosPrinterName() {
+    return QStringLiteral("ESC/POS till-roll (%1)").arg(EscPos);
+}
+
 QStringList Names() {
     QStringList names = QPrinterInfo::availablePrinterNames();
     names << PdfPrinterName();
+    if (!EscPos.isEmpty())
+        names << EscPosPrinterName();
     return names;
 }
 
@@ -133,6 +90,14 @@ int DefaultIndex() {
     const QStringList names = QPrinterInfo::availablePrinterNames();
     const qsizetype at = names.indexOf(QPrinterInfo::defaultPrinterName());
     return at >= 0 ? static_cast<int>(at) : static_cast<int>(names.size()); // the PDF printer when none
+}
+
+int SelectedIndex() {
+    return Selected;
+}
+
+void Select(int index) {
+    Selected = index;
 }
 
 QString PdfFolder() {
@@ -145,16 +110,30 @@ void SetPdfFolder(const QString& folder) {
         PdfDir += u'/';
 }
 
+QString EscPosTarget() {
+    return EscPos;
+}
+
+void SetEscPosTarget(const QString& target) {
+    EscPos = target.trimmed();
+}
+
+void SetCanvasFactory(TCanvasFactory factory) {
+    Factory = std::move(factory);
+}
+
 std::unique_ptr<TPrintCanvas> CreateCanvas(int index) {
+    if (Factory)
+        return Factory(index);
     const QStringList names = Names();
     if (index < 0 || index >= names.size())
         index = DefaultIndex();
     if (names[index] == PdfPrinterName()) {
         QDir().mkpath(PdfFolder());
-        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-        return std::make_unique<TQPrinterCanvas>(QString(),
-                                                 PdfFolder() + QStringLiteral("print-") + stamp + ".pdf");
+        return std::make_unique<TQPrinterCanvas>(QString(), NextPdfFile());
     }
+    if (!EscPos.isEmpty() && names[index] == EscPosPrinterName())
+        return std::make_unique<TEscPosCanvas>(EscPos);
     return std::make_unique<TQPrinterCanvas>(names[index]);
 }
 

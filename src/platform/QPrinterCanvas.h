@@ -1,13 +1,11 @@
 #pragma once
 
-#include "platform/PrintCanvas.h"
+#include "platform/PainterCanvas.h"
 
-#include <QFont>
-#include <QPainter>
 #include <QPrinter>
 
-// TPrintCanvas on a QPrinter: a system printer by name, or a PDF file when a file name is given.
-class TQPrinterCanvas : public TPrintCanvas {
+// A canvas on a QPrinter: a system printer by name, or a PDF file when a file name is given.
+class TQPrinterCanvas : public TPainterCanvas {
 public:
     explicit TQPrinterCanvas(const QString& printerName, const QString& pdfFile = QString());
     ~TQPrinterCanvas() override;
@@ -18,28 +16,11 @@ public:
     int PageWidth() const override;
     int PageHeight() const override;
 
-    void SetFontName(const QString& name) override;
-    void SetFontSize(int points) override;
-    void SetFontBold(bool bold) override;
-    void SetFontColor(const QColor& color) override;
-    void SetBrushColor(const QColor& color) override;
-    void SetBrushClear() override;
-
-    int TextWidth(const QString& text) override;
-    int TextHeight(const QString& text) override;
-    void TextOut(int x, int y, const QString& text) override;
-    void FillRect(const QRect& rect) override;
-    void StretchDraw(const QRect& rect, const QImage& picture) override;
-
     QPrinter& Printer() { return FPrinter; }
 
-private:
-    void ApplyFont();
+protected:
+    QPaintDevice* Device() override { return &FPrinter; }
 
+private:
     QPrinter FPrinter;
-    QPainter FPainter;
-    QFont FFont;
-    QColor FFontColor = Qt::black;
-    QColor FBrushColor = Qt::white;
-    bool FBrushClear = true;
 };

@@ -114,3 +114,11 @@ void TRegistryPrinterCfg::SetSheetReceiptLogoSelected(bool selected) {
 int TRegistryPrinterCfg::PrinterParam(int n) {
     return ReadInt(ParametersKey(), QStringLiteral("PARAM_%1").arg(n), 0);
 }
+
+QString TRegistryPrinterCfg::EscPosPrinter() {
+    return ReadText(PrintersKey(), N("EscPosPrinter"), {}).trimmed();
+}
+
+void TRegistryPrinterCfg::SetEscPosPrinter(const QString& target) {
+    WriteText(PrintersKey(), N("EscPosPrinter"), target.trimmed());
+}

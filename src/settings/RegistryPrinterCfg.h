@@ -39,4 +39,8 @@ public:
 
     // n = 6, 7, 8, 9.
     int PrinterParam(int n);
+
+    // The ESC/POS till-roll printer: a device file or "host[:port]"; empty when the shop has none.
+    QString EscPosPrinter();
+    void SetEscPosPrinter(const QString& target);
 };

@@ -9,8 +9,10 @@
 #include "net/UpdateClass.h"
 #include "net/UrlList.h"
 #include "platform/Globals.h"
+#include "platform/PrintCanvas.h"
 #include "platform/TerminalButton.h"
 #include "platform/WebView.h"
+#include "settings/RegistryPrinterCfg.h"
 #include "settings/RegistryTermApp.h"
 
 #include <QDir>
@@ -300,4 +302,11 @@ TEST_F(MainWindowTest, DailyUpdateCheckAfterATaskRunsTheDataFolderUpdater) {
     B(TMain::Liability)->Click();
     EXPECT_TRUE(QFile::exists(data + "updated"));
     EXPECT_FALSE(Window->CloseRequested()); // only the program folder's update closes the terminal
+}
+
+TEST_F(MainWindowTest, AConfiguredEscPosPrinterIsListedFromStartUp) {
+    TRegistryPrinterCfg("KalvoTest").SetEscPosPrinter("127.0.0.1:9100");
+    Start();
+    EXPECT_EQ(Printers::Names().last(), QString("ESC/POS till-roll (127.0.0.1:9100)"));
+    Printers::SetEscPosTarget(QString());
 }

@@ -9,8 +9,10 @@
 #include "net/HttpBaseConnection.h"
 #include "net/UrlList.h"
 #include "platform/Globals.h"
+#include "platform/PrintCanvas.h"
 #include "platform/TerminalButton.h"
 #include "settings/AppTextStrings.h"
+#include "settings/RegistryPrinterCfg.h"
 #include "settings/RegistryTermApp.h"
 
 #include "Database.h"
@@ -18,7 +20,10 @@
 #include "InProcessServer.h"
 #include "Seeder.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -50,6 +55,7 @@ protected:
     }
 
     void TearDown() override {
+        Printers::SetPdfFolder(QString());
         ReleaseGlobals();
         Session() = TAgentBaseData();
         Recorder.reset();
@@ -71,12 +77,13 @@ protected:
 
     int Place(const QString& stake) {
         TF_PlaceBet placing(nullptr, Slip, stake);
-        placing.ReceiptStep = [this](TF_PlaceBet& p) {
-            Receipt = p.ReceiptNumber;
-            BetId = p.BetId;
-            AuthTransNum = p.AuthTransNum;
-            Figures = p.BetData->GrossStake.AsText() + "/" + p.BetData->MaxWin.AsText();
-        };
+        if (!PrintReceipts)
+            placing.ReceiptStep = [this](TF_PlaceBet& p) {
+                Receipt = p.ReceiptNumber;
+                BetId = p.BetId;
+                AuthTransNum = p.AuthTransNum;
+                Figures = p.BetData->GrossStake.AsText() + "/" + p.BetData->MaxWin.AsText();
+            };
         return placing.Place();
     }
 
@@ -88,6 +95,21 @@ protected:
         return value;
     }
 
+    // Receipts go to the PDF printer, in a folder of their own, and are read back as text.
+    void UsePdfPrinter() {
+        PrintReceipts = true;
+        Printers::SetPdfFolder(PdfDir.path());
+        TRegistryPrinterCfg(ApplicationName())
+            .SetReceiptPrinterIndex(static_cast<int>(Printers::Names().indexOf(Printers::PdfPrinterName())));
+        Texts().StoreText(TAppTextStrings::ItemName(38), "Receipt no.");
+    }
+    QString PdfText(const QString& name) const {
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", {"-layout", PdfDir.filePath(name), "-"});
+        EXPECT_TRUE(pdftotext.waitForFinished(30000));
+        return QString::fromUtf8(pdftotext.readAllStandardOutput());
+    }
+
     std::unique_ptr<TInProcessServer> Server;
     std::unique_ptr<TTestHome> Home;
     std::unique_ptr<TTempSettings> Settings;
@@ -97,6 +119,8 @@ protected:
     int BetId = 0;
     int AuthTransNum = 0;
     QString Figures;
+    bool PrintReceipts = false;
+    QTemporaryDir PdfDir;
 };
 
 TEST_F(PlaceBetEndToEnd, ASlipIsStoredOnceEvenWhenSentAgain) {
@@ -145,4 +169,39 @@ TEST_F(PlaceBetEndToEnd, AnOverLimitStakeIsAuthorisedAndPlacedForTheAuthorisedAm
     EXPECT_FALSE(Slip.AuthDateTimeText.isEmpty());
     EXPECT_EQ(One("SELECT stake_cents || '/' || id FROM bets"), "100000/" + std::to_string(BetId));
     EXPECT_EQ(One("SELECT status || '/' || bet_id FROM authorisations"), "11/" + std::to_string(BetId));
+}
+
+TEST_F(PlaceBetEndToEnd, APlacedBetPrintsItsReceiptWithTheReplysFigures) {
+    UsePdfPrinter();
+    Pick(101, 1, 4, 1.85);
+    Pick(102, 2, 2, 4.00);
+    ASSERT_EQ(Place("10"), TF_PlaceBet::ResultPlaced) << Recorder->Log().join("|").toStdString();
+    ASSERT_EQ(QDir(PdfDir.path()).entryList({"*.pdf"}), QStringList{"print-0001.pdf"});
+    const QString text = PdfText("print-0001.pdf");
+    const std::string receipt = One("SELECT receipt_number FROM bets");
+    EXPECT_TRUE(text.contains(QRegularExpression(
+        QStringLiteral("Receipt no\\.\\s+%1\\s*\\n").arg(QString::fromStdString(receipt)))))
+        << text.toStdString();
+    for (const char* selection : {"101 League", "102 League", "1.85", "4.00"})
+        EXPECT_TRUE(text.contains(selection)) << selection << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("EUR\\s+10\\.00"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("EUR\\s+74\\.00"))) << text.toStdString();
+    EXPECT_TRUE(Recorder->Messages().isEmpty());
+}
+
+TEST_F(PlaceBetEndToEnd, AnAuthorisedBetPrintsTheAuthorisedStakeAndWin) {
+    UsePdfPrinter();
+    Pick(101, 1, 4, 1.85);
+    Recorder->AnswerConfirm(true);
+    Recorder->OnModal("TF_Authorise", [](QDialog& d) {
+        auto& dialog = dynamic_cast<TF_Authorise&>(d);
+        dialog.ReqAuthButton->Click();
+        dialog.AcceptBetButton->Click();
+        return dialog.result();
+    });
+    ASSERT_EQ(Place("1500"), TF_PlaceBet::ResultPlaced) << Recorder->Log().join("|").toStdString();
+    const QString text = PdfText("print-0001.pdf");
+    EXPECT_TRUE(text.contains(QRegularExpression("EUR\\s+1000\\.00"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("EUR\\s+1850\\.00"))) << text.toStdString();
+    EXPECT_FALSE(text.contains("1500.00"));
 }
