@@ -3,6 +3,7 @@
 #include "BettingRoutes.h"
 #include "ParamRoutes.h"
 #include "SessionRoutes.h"
+#include "SmsRoutes.h"
 #include "TextRoutes.h"
 #include "TraderPages.h"
 #include "WebPages.h"
@@ -17,6 +18,7 @@ std::vector<std::unique_ptr<TRouteModule>> CreateRouteModules() {
     modules.push_back(std::make_unique<TWebPages>());
     modules.push_back(std::make_unique<TBettingRoutes>());
     modules.push_back(std::make_unique<TTraderPages>());
+    modules.push_back(std::make_unique<TSmsRoutes>());
     return modules;
 }
 
