@@ -1,7 +1,5 @@
 #include "app/Kalvo400Main.h"
 
-#include "platform/Globals.h"
-#include "platform/TerminalButton.h"
 #include "betting/Ledger.h"
 #include "net/AgentBaseData.h"
 #include "net/HttpBaseConnection.h"
@@ -9,9 +7,12 @@
 #include "net/UpdateClass.h"
 #include "net/UrlList.h"
 #include "platform/Dialogs.h"
+#include "platform/Globals.h"
 #include "platform/ProgramFolder.h"
+#include "platform/TerminalButton.h"
 #include "platform/WebView.h"
 #include "settings/AppTextStrings.h"
+#include "settings/ApplicationSettings.h"
 #include "settings/ParamBaseClass.h"
 #include "settings/RegistryTermApp.h"
 
@@ -52,6 +53,11 @@ void RunLedger(QWidget* owner) {
     Dialogs::RunModal(dialog);
 }
 
+void RunSettings(QWidget* owner) {
+    TF_ApplicationSettings dialog(owner);
+    Dialogs::RunModal(dialog);
+}
+
 } // namespace
 
 const std::array<TF_Kalvo400Main::TButtonSpec, TF_Kalvo400Main::ButtonCount>& TF_Kalvo400Main::Buttons() {
@@ -76,6 +82,7 @@ void TF_Kalvo400Main::RestoreDefaultTasks() {
     // Each task dialog joins this table when it exists; until then its button stays hidden.
     Tasks().clear();
     Tasks()[9] = RunLedger;
+    Tasks()[11] = RunSettings;
 }
 
 void TF_Kalvo400Main::SetTask(int tag, TTaskRunner runner) {

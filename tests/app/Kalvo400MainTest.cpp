@@ -2,20 +2,21 @@
 #include "DialogRecorder.h"
 #include "FakeServer.h"
 #include "TestHome.h"
-#include "platform/Globals.h"
-#include "platform/TerminalButton.h"
 #include "betting/Ledger.h"
 #include "net/AgentBaseData.h"
 #include "net/HttpBaseConnection.h"
 #include "net/LogonHttps.h"
 #include "net/UpdateClass.h"
 #include "net/UrlList.h"
+#include "platform/Globals.h"
+#include "platform/TerminalButton.h"
 #include "platform/WebView.h"
 #include "settings/RegistryTermApp.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -133,7 +134,7 @@ TEST_F(MainWindowTest, StartUpFetchesTextsFirstAndWaitsForTheTimer) {
     EXPECT_FALSE(B(TMain::EnterBet)->isVisible());
     EXPECT_TRUE(B(TMain::Liability)->isVisible());
     EXPECT_EQ(B(TMain::Liability)->getTop(), 6);
-    EXPECT_FALSE(B(TMain::Settings)->isVisible());
+    EXPECT_TRUE(B(TMain::Settings)->isVisible());
     EXPECT_TRUE(B(TMain::Login)->isVisible());
 }
 
@@ -293,4 +294,21 @@ TEST_F(MainWindowTest, DailyUpdateCheckAfterATaskRunsTheDataFolderUpdater) {
     B(TMain::Liability)->Click();
     EXPECT_TRUE(QFile::exists(data + "updated"));
     EXPECT_FALSE(Window->CloseRequested()); // only the working folder's update closes the terminal
+}
+
+// The Settings button opens the settings in a real modal loop; an operator cancels it.
+TEST_F(MainWindowTest, SettingsButtonOpensTheSettings) {
+    int shown = 0;
+    Recorder->OnModal("TF_ApplicationSettings", [&shown](QDialog& dialog) {
+        QTimer::singleShot(0, &dialog, [&dialog, &shown] {
+            shown += dialog.isVisible() ? 1 : 0;
+            dialog.findChild<QPushButton*>("btnCancel")->click();
+        });
+        return dialog.exec();
+    });
+    StartAndLogOn();
+    ASSERT_TRUE(B(TMain::Settings)->isVisible());
+    B(TMain::Settings)->Click();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(Recorder->Log().contains("modal: TF_ApplicationSettings"));
 }
