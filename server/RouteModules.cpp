@@ -4,6 +4,7 @@
 #include "CouponRoutes.h"
 #include "ParamRoutes.h"
 #include "SessionRoutes.h"
+#include "SmsRoutes.h"
 #include "TextRoutes.h"
 #include "TraderPages.h"
 #include "WebPages.h"
@@ -19,6 +20,7 @@ std::vector<std::unique_ptr<TRouteModule>> CreateRouteModules() {
     modules.push_back(std::make_unique<TBettingRoutes>());
     modules.push_back(std::make_unique<TCouponRoutes>());
     modules.push_back(std::make_unique<TTraderPages>());
+    modules.push_back(std::make_unique<TSmsRoutes>());
     return modules;
 }
 

@@ -21,6 +21,7 @@ struct TShopSeed {
     int Region;
     bool EuMember;
     const char* TimeZone;
+    const char* Country;
 };
 
 struct TTerminalSeed {
@@ -40,9 +41,11 @@ struct TOperatorSeed {
 };
 
 const std::vector<TShopSeed> Shops = {
-    {1, "Kalvo Corner Bets", "EUR", "Kalvo Corner Bets - 12 Harbour Street", 1, true, "Europe/London"},
-    {2, "Kalvo Wettbuero Mitte", "EUR", "Kalvo Wettbuero Mitte - Torstrasse 8", 2, true, "Europe/Berlin"},
-    {3, "Kalvo Bets Gibraltar", "GBP", "Kalvo Bets Gibraltar - 3 Main Street", 1, false, "Europe/Gibraltar"},
+    {1, "Kalvo Corner Bets", "EUR", "Kalvo Corner Bets - 12 Harbour Street", 1, true, "Europe/London", "IE"},
+    {2, "Kalvo Wettbuero Mitte", "EUR", "Kalvo Wettbuero Mitte - Torstrasse 8", 2, true, "Europe/Berlin",
+     "DE"},
+    {3, "Kalvo Bets Gibraltar", "GBP", "Kalvo Bets Gibraltar - 3 Main Street", 1, false, "Europe/Gibraltar",
+     "GI"},
 };
 
 // Feature 2 (computer generated bets) and 6 (opening accounts) are switched off at the Gibraltar
@@ -166,8 +169,8 @@ std::vector<TDemoCredential> TSeeder::Seed(TDatabase& db, const TSeedOptions& op
                [](TStatement&) {});
         for (const TShopSeed& s : Shops)
             Insert(db,
-                   "INSERT INTO shops (id, name, currency, receipt_header, region_id, eu_member, time_zone)"
-                   " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                   "INSERT INTO shops (id, name, currency, receipt_header, region_id, eu_member, time_zone,"
+                   " country) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
                    [&](TStatement& q) {
                        q.Bind(1, s.Id)
                            .Bind(2, s.Name)
@@ -175,7 +178,8 @@ std::vector<TDemoCredential> TSeeder::Seed(TDatabase& db, const TSeedOptions& op
                            .Bind(4, s.ReceiptHeader)
                            .Bind(5, s.Region)
                            .Bind(6, s.EuMember ? 1 : 0)
-                           .Bind(7, s.TimeZone);
+                           .Bind(7, s.TimeZone)
+                           .Bind(8, s.Country);
                    });
         for (const TTerminalSeed& t : Terminals)
             SeedTerminal(db, t);

@@ -5,11 +5,10 @@
 #include "BetOrder.h"
 #include "Database.h"
 #include "Html.h"
-#include "PasswordHash.h"
+#include "TraderLogin.h"
 
 #include <httplib.h>
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <chrono>
@@ -76,67 +75,6 @@ private:
     std::map<std::string, TEntry> FTokens;
 };
 
-// OpenSSL's streaming decoder, which checks the padding itself: "====" or "a===" are refused rather
-// than decoded into a negative length.
-std::optional<std::string> DecodeBase64(const std::string& text) {
-    if (text.empty() || text.size() > 1024)
-        return std::nullopt;
-    const std::unique_ptr<EVP_ENCODE_CTX, decltype(&EVP_ENCODE_CTX_free)> ctx(EVP_ENCODE_CTX_new(),
-                                                                              &EVP_ENCODE_CTX_free);
-    if (!ctx)
-        return std::nullopt;
-    EVP_DecodeInit(ctx.get());
-    std::string out(text.size() / 4 * 3 + 3, '\0');
-    auto* bytes = reinterpret_cast<unsigned char*>(out.data());
-    int decoded = 0;
-    if (EVP_DecodeUpdate(ctx.get(), bytes, &decoded, reinterpret_cast<const unsigned char*>(text.data()),
-                         static_cast<int>(text.size())) < 0)
-        return std::nullopt;
-    int last = 0;
-    if (EVP_DecodeFinal(ctx.get(), bytes + decoded, &last) < 0)
-        return std::nullopt;
-    out.resize(static_cast<std::size_t>(decoded + last));
-    return out;
-}
-
-// The trader named by HTTP basic authentication, checked against the traders table; empty otherwise.
-std::optional<std::string> Trader(TRequestContext& context) {
-    const std::string header = context.Header("Authorization");
-    const std::string prefix = "Basic ";
-    if (header.rfind(prefix, 0) != 0)
-        return std::nullopt;
-    const auto decoded = DecodeBase64(header.substr(prefix.size()));
-    const auto colon = decoded ? decoded->find(':') : std::string::npos;
-    if (colon == std::string::npos)
-        return std::nullopt;
-    const std::string user = decoded->substr(0, colon);
-    TStatement& q = context.Db().Query("SELECT username, password_salt, password_hash, password_iterations "
-                                       "FROM traders WHERE username = ?1");
-    q.Bind(1, user);
-    std::optional<std::string> name;
-    if (q.Step()) {
-        const TPasswordHash stored{q.Text(1), q.Text(2), static_cast<int>(q.Int(3))};
-        if (stored.Verify(decoded->substr(colon + 1)))
-            name = q.Text(0);
-    }
-    q.Reset();
-    return name;
-}
-
-// Our pages are never cached, and never shown inside another site's frame, where a trader could be
-// tricked into pressing a button.
-void Protect(httplib::Response& res) {
-    res.set_header("Cache-Control", "no-store");
-    res.set_header("X-Frame-Options", "DENY");
-    res.set_header("Content-Security-Policy", "frame-ancestors 'none'");
-}
-
-void AskForLogin(httplib::Response& res) {
-    res.status = 401;
-    res.set_header("WWW-Authenticate", "Basic realm=\"Kalvo traders\", charset=\"UTF-8\"");
-    res.set_content("Traders only.", "text/plain; charset=utf-8");
-}
-
 std::string Button(const std::string& hidden, const std::string& action, const std::string& caption,
                    const std::string& extra = {}) {
     return "<form method=\"post\" action=\"/web/" + std::string(TTraderPages::DecidePage) + "\">" + hidden +
@@ -180,7 +118,7 @@ void ShowList(TRequestContext& context, httplib::Response& res, const std::strin
         body += "</table>";
     }
     body += "<p><a href=\"/web/" + std::string(TTraderPages::ListPage) + "\">Refresh</a></p>";
-    Protect(res);
+    ProtectTraderPage(res);
     res.set_content(THtml::Page("Authorisations", body), HtmlType);
 }
 
@@ -211,7 +149,7 @@ void DecideAndShow(TRequestContext& context, httplib::Response& res, const std::
                    TTraderTokens& tokens) {
     if (!tokens.Matches(trader, context.Form().Value("token"))) {
         res.status = 403;
-        Protect(res);
+        ProtectTraderPage(res);
         res.set_content(THtml::Page("Authorisations",
                                     "<div class=\"box\"><p>This form is out of date. Please open the <a "
                                     "href=\"/web/" +
@@ -233,15 +171,15 @@ void DecideAndShow(TRequestContext& context, httplib::Response& res, const std::
 void TTraderPages::Register(TRouter& router) {
     auto tokens = std::make_shared<TTraderTokens>();
     router.Page(ListPage, [tokens](TRequestContext& context, httplib::Response& res) {
-        const auto trader = Trader(context);
+        const auto trader = TraderOf(context);
         if (!trader)
-            return AskForLogin(res);
+            return AskTraderLogin(res);
         ShowList(context, res, tokens->For(*trader), {});
     });
     router.PagePost(DecidePage, [tokens](TRequestContext& context, httplib::Response& res) {
-        const auto trader = Trader(context);
+        const auto trader = TraderOf(context);
         if (!trader)
-            return AskForLogin(res);
+            return AskTraderLogin(res);
         DecideAndShow(context, res, *trader, *tokens);
     });
 }

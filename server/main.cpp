@@ -30,6 +30,8 @@ const char* const Usage =
     "  --newest-version V     version announced at /web/version.txt (default " KALVO_VERSION ")\n"
     "  --auto-authorise SECS  decide stakes waiting for authorisation after SECS seconds without a trader:\n"
     "                         up to twice the allowed stake in full, above that for twice the allowed stake\n"
+    "  --sms-command PROGRAM  hand each SMS receipt to PROGRAM, started without a shell as\n"
+    "                         PROGRAM NUMBER TEXT (exit status 0: sent); without it they stay in the outbox\n"
     "  --log                  log method, path and status of every request to stderr\n"
     "  --version              print the version and stop\n"
     "  --help                 this text\n"
@@ -101,6 +103,8 @@ std::optional<TOptions> Parse(int argc, char** argv) {
                 return std::nullopt;
             }
             o.Config.AutoAuthoriseSeconds = static_cast<int>(seconds);
+        } else if (arg == "--sms-command" && (value = next())) {
+            o.Config.SmsCommand = *value;
         } else {
             std::cerr << "kalvo-server: unknown or incomplete option " << arg << "\n\n" << Usage;
             return std::nullopt;

@@ -15,6 +15,7 @@
 #include "platform/TerminalButton.h"
 #include "platform/WebView.h"
 #include "settings/AppTextStrings.h"
+#include "settings/ApplicationSettings.h"
 #include "settings/ParamBaseClass.h"
 #include "settings/RegistryPrinterCfg.h"
 #include "settings/RegistryTermApp.h"
@@ -56,6 +57,11 @@ void RunLedger(QWidget* owner) {
     Dialogs::RunModal(dialog);
 }
 
+void RunSettings(QWidget* owner) {
+    TF_ApplicationSettings dialog(owner);
+    Dialogs::RunModal(dialog);
+}
+
 } // namespace
 
 const std::array<TF_Kalvo400Main::TButtonSpec, TF_Kalvo400Main::ButtonCount>& TF_Kalvo400Main::Buttons() {
@@ -80,6 +86,7 @@ void TF_Kalvo400Main::RestoreDefaultTasks() {
     // Each task dialog joins this table when it exists; until then its button stays hidden.
     Tasks().clear();
     Tasks()[9] = RunLedger;
+    Tasks()[11] = RunSettings;
 }
 
 void TF_Kalvo400Main::SetTask(int tag, TTaskRunner runner) {

@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Globals.h"
 #include "print/BetReceipt.h"
+#include "print/SelectReceiptType.h"
 #include "settings/AppTextStrings.h"
 #include "settings/RegistryTermApp.h"
 
@@ -69,6 +70,8 @@ void TF_PlaceBet::RunReceiptStep() {
         ReceiptStep(*this);
         return;
     }
+    if (!TF_SelectReceiptType::ChooseReceipt(QString::number(static_cast<quint32>(BetId)), this))
+        return; // the customer has the receipt by SMS
     PrintBetReceipt(*Slip, static_cast<quint32>(ReceiptNumber), *BetData);
 }
 

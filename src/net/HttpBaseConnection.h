@@ -9,8 +9,19 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <map>
+#include <memory>
+#include <type_traits>
+#include <typeindex>
 
 using TFormPairs = QList<QPair<QString, QString>>;
+
+// Something a feature keeps for as long as the connection lives (the country codes read once per
+// connection, for one); the connection frees it with itself without knowing what it is.
+class TConnectionAttachment {
+public:
+    virtual ~TConnectionAttachment() = default;
+};
 
 struct TConnectionOptions {
     // A CA bundle to trust instead of the system's; for a server with its own certificate.
@@ -60,6 +71,15 @@ public:
     THttpConnectStatus& Status() { return FStatus; }
     const TWebSession& WebSession() const { return FWebSession; }
 
+    // The connection's one T, made on first use and freed with the connection.
+    template <class T> T& Attached() {
+        static_assert(std::is_base_of_v<TConnectionAttachment, T>);
+        std::unique_ptr<TConnectionAttachment>& slot = FAttachments[std::type_index(typeid(T))];
+        if (!slot)
+            slot = std::make_unique<T>();
+        return static_cast<T&>(*slot);
+    }
+
     // name=value lines as pairs, split at the first "="; a line without "=" is a name with no value.
     static TFormPairs PairsFromLines(const QStringList& lines);
     // application/x-www-form-urlencoded: every name and value percent-encoded, joined by "&".
@@ -80,4 +100,5 @@ private:
     TBaseStringList FReply;
     TWebSession FWebSession;
     THttpConnectStatus FStatus;
+    std::map<std::type_index, std::unique_ptr<TConnectionAttachment>> FAttachments;
 };

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -135,7 +136,7 @@ TEST_F(MainWindowTest, StartUpFetchesTextsFirstAndWaitsForTheTimer) {
     EXPECT_FALSE(B(TMain::EnterBet)->isVisible());
     EXPECT_TRUE(B(TMain::Liability)->isVisible());
     EXPECT_EQ(B(TMain::Liability)->getTop(), 6);
-    EXPECT_FALSE(B(TMain::Settings)->isVisible());
+    EXPECT_TRUE(B(TMain::Settings)->isVisible());
     EXPECT_TRUE(B(TMain::Login)->isVisible());
 }
 
@@ -309,4 +310,21 @@ TEST_F(MainWindowTest, AConfiguredEscPosPrinterIsListedFromStartUp) {
     Start();
     EXPECT_EQ(Printers::Names().last(), QString("ESC/POS till-roll (127.0.0.1:9100)"));
     Printers::SetEscPosTarget(QString());
+}
+
+// The Settings button opens the settings in a real modal loop; an operator cancels it.
+TEST_F(MainWindowTest, SettingsButtonOpensTheSettings) {
+    int shown = 0;
+    Recorder->OnModal("TF_ApplicationSettings", [&shown](QDialog& dialog) {
+        QTimer::singleShot(0, &dialog, [&dialog, &shown] {
+            shown += dialog.isVisible() ? 1 : 0;
+            dialog.findChild<QPushButton*>("btnCancel")->click();
+        });
+        return dialog.exec();
+    });
+    StartAndLogOn();
+    ASSERT_TRUE(B(TMain::Settings)->isVisible());
+    B(TMain::Settings)->Click();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(Recorder->Log().contains("modal: TF_ApplicationSettings"));
 }

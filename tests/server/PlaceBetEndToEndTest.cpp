@@ -1,6 +1,7 @@
 // Placing bets through the terminal's placing and authorisation forms against kalvo-server running
 // in-process on a temporary, seeded database that decides authorisations by its rule at once.
 #include "DialogRecorder.h"
+#include "KeyInput.h"
 #include "TestHome.h"
 #include "betting/Authorise.h"
 #include "betting/BetSlip400.h"
@@ -11,6 +12,7 @@
 #include "platform/Globals.h"
 #include "platform/PrintCanvas.h"
 #include "platform/TerminalButton.h"
+#include "print/SelectReceiptType.h"
 #include "settings/AppTextStrings.h"
 #include "settings/RegistryPrinterCfg.h"
 #include "settings/RegistryTermApp.h"
@@ -20,11 +22,15 @@
 #include "InProcessServer.h"
 #include "Seeder.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace kalvo_server;
@@ -37,7 +43,8 @@ protected:
         Home = std::make_unique<TTestHome>(QString::fromStdString(Server->BaseUrl()));
         Home->WriteParameters(Server->ParameterLines());
         Home->WriteTerminal({"[Terminal]", "APPNAME=KalvoBetE2E", "APPID=388", "LOGIN=login", "LOGOUT=logout",
-                             "PLACE=place", "ZRTAUTHURL=zrtauth"});
+                             "PLACE=place", "ZRTAUTHURL=zrtauth", "INTTELCODES=inttelcodes",
+                             "SMSRECEIPT=smsreceipt"});
         Settings = std::make_unique<TTempSettings>();
         Recorder = std::make_unique<TDialogRecorder>();
         Session() = TAgentBaseData();
@@ -102,6 +109,15 @@ protected:
         TRegistryPrinterCfg(ApplicationName())
             .SetReceiptPrinterIndex(static_cast<int>(Printers::Names().indexOf(Printers::PdfPrinterName())));
         Texts().StoreText(TAppTextStrings::ItemName(38), "Receipt no.");
+        TRegistryPrinterCfg(ApplicationName()).SetPrnTypeSelected(true);
+        // The customer takes the printed receipt in the choice that follows every placed bet.
+        Recorder->OnModal("TF_SelectReceiptType", [](QDialog& d) {
+            auto& choice = dynamic_cast<TF_SelectReceiptType&>(d);
+            EXPECT_TRUE(choice.rbPrint->isEnabled());
+            choice.rbPrint->click();
+            choice.OkButton()->Click();
+            return choice.result();
+        });
     }
     QString PdfText(const QString& name) const {
         QProcess pdftotext;
@@ -186,7 +202,7 @@ TEST_F(PlaceBetEndToEnd, APlacedBetPrintsItsReceiptWithTheReplysFigures) {
         EXPECT_TRUE(text.contains(selection)) << selection << "\n" << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression("EUR\\s+10\\.00"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression("EUR\\s+74\\.00"))) << text.toStdString();
-    EXPECT_TRUE(Recorder->Messages().isEmpty());
+    EXPECT_TRUE(Recorder->Messages().isEmpty()) << Recorder->Messages().join("|").toStdString();
 }
 
 TEST_F(PlaceBetEndToEnd, AnAuthorisedBetPrintsTheAuthorisedStakeAndWin) {
@@ -204,4 +220,28 @@ TEST_F(PlaceBetEndToEnd, AnAuthorisedBetPrintsTheAuthorisedStakeAndWin) {
     EXPECT_TRUE(text.contains(QRegularExpression("EUR\\s+1000\\.00"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression("EUR\\s+1850\\.00"))) << text.toStdString();
     EXPECT_FALSE(text.contains("1500.00"));
+}
+
+TEST_F(PlaceBetEndToEnd, ABetWhoseReceiptGoesBySmsPrintsNothing) {
+    UsePdfPrinter();
+    Recorder->OnModal("TF_SelectReceiptType", [](QDialog& shown) {
+        auto& dialog = dynamic_cast<TF_SelectReceiptType&>(shown);
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            dialog.rbSms->click();
+            const int sweden = dialog.cbIntTelCodes->findText("Sweden, 46");
+            dialog.cbIntTelCodes->setCurrentIndex(sweden);
+            emit dialog.cbIntTelCodes->activated(sweden);
+            TypeText(dialog.edMobNum, "701234567");
+            dialog.OkButton()->Click();
+        });
+        return dialog.exec();
+    });
+    Pick(101, 1, 4, 1.85);
+    ASSERT_EQ(Place("10"), TF_PlaceBet::ResultPlaced) << Recorder->Log().join("|").toStdString();
+    EXPECT_TRUE(QDir(PdfDir.path()).entryList({"*.pdf"}).isEmpty());
+    const std::string receipt = One("SELECT receipt_number FROM bets");
+    const std::string sms = One("SELECT mobile || ' ' || message FROM sms_outbox");
+    EXPECT_EQ(sms.rfind("+46701234567 ", 0), 0u) << sms;
+    EXPECT_NE(sms.find("receipt " + receipt), std::string::npos) << sms;
+    EXPECT_NE(sms.find("10.00"), std::string::npos) << sms;
 }

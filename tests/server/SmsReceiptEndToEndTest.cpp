@@ -1,0 +1,103 @@
+// The receipt choice sending an SMS through kalvo-server running in-process on a seeded database.
+#include "DialogRecorder.h"
+#include "KeyInput.h"
+#include "TestHome.h"
+#include "net/AgentBaseData.h"
+#include "net/HttpBaseConnection.h"
+#include "net/UrlList.h"
+#include "platform/Globals.h"
+#include "platform/TerminalButton.h"
+#include "print/SelectReceiptType.h"
+#include "settings/AppTextStrings.h"
+#include "settings/RegistryTermApp.h"
+
+#include "Database.h"
+#include "DatabasePool.h"
+#include "InProcessServer.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace kalvo_server;
+
+class SmsReceiptEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Server = std::make_unique<TInProcessServer>();
+        Home = std::make_unique<TTestHome>(QString::fromStdString(Server->BaseUrl()));
+        Home->WriteParameters(Server->ParameterLines());
+        Home->WriteTerminal({"[Terminal]", "APPNAME=KalvoSmsE2E", "APPID=388", "LOGIN=login", "LOGOUT=logout",
+                             "INTTELCODES=inttelcodes", "SMSRECEIPT=smsreceipt"});
+        Settings = std::make_unique<TTempSettings>();
+        Recorder = std::make_unique<TDialogRecorder>();
+        Session() = TAgentBaseData();
+        auto urls = std::make_unique<TUrlList>();
+        urls->Load();
+        SetApplicationName(urls->ApplicationName());
+        InstallUrlList(std::move(urls));
+        InstallTermSettings(std::make_unique<TRegistryTermApp>(ApplicationName()));
+        InstallTexts(std::make_unique<TAppTextStrings>(ApplicationName()));
+        InstallConnection(std::make_unique<THttpBaseConnection>());
+        Session().AppVersion.SetValue(4.11);
+        ASSERT_TRUE(Connection().Logon(UrlList().URL("LOGIN"), "demo", "demo1234", false));
+        ASSERT_GT(Session().LoginID, 0);
+    }
+    void TearDown() override {
+        ReleaseGlobals();
+        Session() = TAgentBaseData();
+        Recorder.reset();
+        Settings.reset();
+        Home.reset();
+        Server.reset();
+    }
+    // A bet of this terminal's session, as a placing leaves it.
+    std::int64_t Bet() {
+        TDatabasePool::TLease db = Server->Pool().Acquire();
+        db->Query("INSERT INTO bets (terminal_id, session_id, operator_id, rnd, receipt_number, placed_at,"
+                  " stake_cents, total_odds, potential_win_cents, selection_count)"
+                  " VALUES (?1, ?2, 1, 'r', 7, '2030-01-01 12:00:00', 500, 1.85, 925, 1)")
+            .Bind(1, static_cast<std::int64_t>(Session().TerminalID))
+            .Bind(2, static_cast<std::int64_t>(Session().LoginID))
+            .Run();
+        const std::int64_t id = db->LastInsertId();
+        db->Query("INSERT INTO bet_selections (bet_id, position, event_code, title, selection, odds)"
+                  " VALUES (?1, 1, 'E1', 'Rovers - United', '1', 1.85)")
+            .Bind(1, id)
+            .Run();
+        return id;
+    }
+    std::string Outbox() {
+        TDatabasePool::TLease db = Server->Pool().Acquire();
+        TStatement& q = db->Query("SELECT mobile || ' ' || message FROM sms_outbox");
+        std::string rows;
+        while (q.Step())
+            rows += q.Text(0) + "\n";
+        return rows;
+    }
+
+    std::unique_ptr<TInProcessServer> Server;
+    std::unique_ptr<TTestHome> Home;
+    std::unique_ptr<TTempSettings> Settings;
+    std::unique_ptr<TDialogRecorder> Recorder;
+};
+
+TEST_F(SmsReceiptEndToEnd, TheChosenCountryAndNumberReceiveTheReceipt) {
+    const std::int64_t bet = Bet();
+    Recorder->OnModal("TF_SelectReceiptType", [](QDialog& shown) {
+        auto& dialog = static_cast<TF_SelectReceiptType&>(shown);
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            // Picked from the open list, as the key rule would stop at Slovakia.
+            const int sweden = dialog.cbIntTelCodes->findText("Sweden, 46");
+            dialog.cbIntTelCodes->setCurrentIndex(sweden);
+            emit dialog.cbIntTelCodes->activated(sweden);
+            TypeText(dialog.edMobNum, "701234567");
+            dialog.OkButton()->Click();
+        });
+        return dialog.exec();
+    });
+    EXPECT_FALSE(TF_SelectReceiptType::ChooseReceipt(QString::number(bet), nullptr));
+    EXPECT_EQ(Outbox(), "+46701234567 Kalvo Corner Bets receipt 7: Rovers - United 1 @ 1.85; Stake 5.00 EUR, "
+                        "possible win 9.25 EUR.\n");
+}
