@@ -1,14 +1,19 @@
 // kalvo-server under counter load: 20 terminals at once on loopback, each logging on and then asking
 // for its parameters again and again (a fresh connection per request, as the terminal makes them).
 // Reports requests per second and the 99th percentile latency, for logons and for TERMPARAMS.
+// A second benchmark times a terminal's request while hundreds of connections stay idle or half-sent.
 #include "Database.h"
 #include "FormData.h"
 #include "KalvoServer.h"
 #include "PasswordHash.h"
 #include "Seeder.h"
 
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -184,6 +189,62 @@ void BM_TwentyTerminalsLogonAndParameters(benchmark::State& state) {
 }
 
 BENCHMARK(BM_TwentyTerminalsLogonAndParameters)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+size_t Discard(char*, size_t size, size_t count, void*) {
+    return size * count;
+}
+
+// One GET of the version source per iteration, on a fresh connection, while state.range(0)
+// connections are open: every other one has sent half a request, the rest nothing.
+void BM_RequestBehindIdleAndHalfSentConnections(benchmark::State& state) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("kalvo-bench-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(dir);
+    {
+        TServerConfig config;
+        config.DatabasePath = (dir / "bench.db").string();
+        TKalvoServer server(config);
+        server.Start();
+        std::vector<int> loiterers;
+        for (int i = 0; i < state.range(0); ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(static_cast<uint16_t>(server.Port()));
+            inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+            ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+            if (i % 2 == 0) {
+                const std::string half = "POST /scripts/login HTTP/1.1\r\nContent-Length: 200\r\n\r\nuser";
+                (void)::send(fd, half.data(), half.size(), MSG_NOSIGNAL);
+            }
+            loiterers.push_back(fd);
+        }
+        const std::string url = server.BaseUrl() + "/web/version.txt";
+        int failures = 0;
+        for (auto _ : state) {
+            CURL* curl = curl_easy_init();
+            curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Discard);
+            curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
+            failures += curl_easy_perform(curl) == CURLE_OK ? 0 : 1;
+            curl_easy_cleanup(curl);
+        }
+        state.counters["open_connections"] = static_cast<double>(state.range(0));
+        state.counters["failures"] = failures;
+        for (const int fd : loiterers)
+            ::close(fd);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+BENCHMARK(BM_RequestBehindIdleAndHalfSentConnections)
+    ->Arg(0)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Iterations(50)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -145,6 +145,11 @@ std::string TAuthorisations::Decide(TDatabase& db, std::int64_t id, TDecision de
     if (!Undecided(r->Status))
         return "Request " + std::to_string(id) + " has been decided or withdrawn already.";
     switch (decision) {
+    case TDecision::Take:
+        if (r->Status != Waiting)
+            return "Request " + std::to_string(id) + " is with a trader already.";
+        SetStatus(db, *r, WithTrader, 0, trader);
+        break;
     case TDecision::Accept:
         SetStatus(db, *r, Authorised, r->RequestedCents, trader);
         break;
@@ -162,9 +167,8 @@ std::string TAuthorisations::Decide(TDatabase& db, std::int64_t id, TDecision de
     return {};
 }
 
-std::vector<TAuthorisations::TOpenRequest> TAuthorisations::TakeOpen(TDatabase& db) {
+std::vector<TAuthorisations::TOpenRequest> TAuthorisations::ListOpen(TDatabase& db) {
     std::vector<TOpenRequest> list;
-    TTransaction transaction(db);
     TStatement& q =
         db.Query("SELECT id, terminal_id, created_at, requested_cents, allowed_cents, refusal_code, status"
                  " FROM authorisations WHERE status IN (2, 3) ORDER BY id");
@@ -172,9 +176,6 @@ std::vector<TAuthorisations::TOpenRequest> TAuthorisations::TakeOpen(TDatabase& 
         list.push_back({q.Int(0), q.Int(1), q.Text(2), q.Int(3), q.Int(4), static_cast<int>(q.Int(5)),
                         static_cast<int>(q.Int(6))});
     q.Reset();
-    TStatement& u = db.Query("UPDATE authorisations SET status = 3 WHERE status = 2");
-    u.Run();
-    transaction.Commit();
     return list;
 }
 

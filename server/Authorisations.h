@@ -13,7 +13,7 @@ namespace kalvo_server {
 class TDatabase;
 
 // Stakes above a terminal's limit waiting for a trader (ZRTAUTHURL). A request starts waiting (2),
-// is with a trader once the admin page has shown it (3), and is refused (9), authorised for a lower
+// is with a trader once one has taken it on the admin page (3), and is refused (9), authorised for a lower
 // amount (11) or authorised (12). The terminal polls it; command 15 places the authorised bet,
 // command 14 withdraws a request that has not been placed.
 class TAuthorisations {
@@ -32,8 +32,9 @@ public:
     static void Poll(TDatabase& db, const TSession& session, const TFormData& form, int autoSeconds,
                      TReply& reply);
 
-    enum class TDecision { Accept, AcceptLower, Refuse };
-    // A trader's decision; empty when taken, else why not.
+    enum class TDecision { Take, Accept, AcceptLower, Refuse };
+    // A trader's decision (taking a waiting request only tells the terminal that someone is on it);
+    // empty when taken, else why not.
     static std::string Decide(TDatabase& db, std::int64_t id, TDecision decision, std::int64_t amountCents,
                               const std::string& trader);
 
@@ -46,8 +47,8 @@ public:
         int RefusalCode = 0;
         int Status = 0;
     };
-    // The requests waiting for a decision, oldest first; shown ones move on to "with a trader".
-    static std::vector<TOpenRequest> TakeOpen(TDatabase& db);
+    // The requests waiting for a decision, oldest first.
+    static std::vector<TOpenRequest> ListOpen(TDatabase& db);
 };
 
 } // namespace kalvo_server

@@ -1,11 +1,10 @@
 #include "BettingSeeder.h"
 
 #include "Database.h"
+#include "OddsText.h"
 #include "PasswordHash.h"
 
-#include <cmath>
 #include <ctime>
-#include <numeric>
 
 namespace kalvo_server {
 
@@ -44,15 +43,11 @@ std::string UtcInHours(int hours) {
 } // namespace
 
 std::string TBettingSeeder::UkText(int price) {
-    const int num = price - 100;
-    const int g = std::gcd(num, 100);
-    return std::to_string(num / g) + "/" + std::to_string(100 / g);
+    return TOddsText::Uk(price);
 }
 
 std::string TBettingSeeder::UsText(int price) {
-    if (price >= 200)
-        return "+" + std::to_string(price - 100);
-    return "-" + std::to_string(static_cast<int>(std::lround(10000.0 / (price - 100))));
+    return TOddsText::Us(price);
 }
 
 void TBettingSeeder::Seed(TDatabase& db, const TSeedOptions& options) {

@@ -3,7 +3,6 @@
 #include <cctype>
 
 #include <charconv>
-#include <strings.h>
 
 namespace kalvo_server {
 
@@ -90,8 +89,18 @@ std::string TFormData::Encode(const std::vector<std::pair<std::string, std::stri
 }
 
 const std::string* TFormData::Find(std::string_view name) const {
+    // Decoded names may hold any byte, a NUL too, so they are compared in full, never as C strings.
+    const auto same = [](std::string_view a, std::string_view b) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(a[i])) !=
+                std::tolower(static_cast<unsigned char>(b[i])))
+                return false;
+        return true;
+    };
     for (const auto& [k, v] : FPairs)
-        if (k.size() == name.size() && strncasecmp(k.data(), name.data(), name.size()) == 0)
+        if (same(k, name))
             return &v;
     return nullptr;
 }
@@ -111,9 +120,11 @@ std::optional<std::int64_t> TFormData::Int(std::string_view name) const {
 }
 
 std::optional<std::int64_t> TFormData::ParseInt(std::string_view text) {
-    if (!text.empty() && text.front() == '+')
+    const bool plus = !text.empty() && text.front() == '+';
+    if (plus)
         text.remove_prefix(1);
-    if (text.empty())
+    // from_chars takes a "-" of its own; after a "+" that would be a second sign.
+    if (text.empty() || (plus && text.front() == '-'))
         return std::nullopt;
     std::int64_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);

@@ -3,12 +3,11 @@
 #include "Migrations.h"
 #include "Reply.h"
 #include "RequestContext.h"
+#include "RequestGate.h"
 #include "RouteModules.h"
 #include "TextTable.h"
 
 #include <httplib.h>
-
-#include <sys/socket.h>
 
 #include <chrono>
 #include <iostream>
@@ -18,13 +17,12 @@ namespace kalvo_server {
 
 namespace {
 
-// The HTTP library listens with a backlog of 5; a burst of terminals connecting at once would then
-// wait a second for the SYN to be sent again. Listening again on the same socket widens it.
+// The HTTP library parses, routes and writes answers; reading requests from the connections is
+// ours (TRequestGate), which hands it each request whole.
 class THttpServer : public httplib::Server {
 public:
-    void WidenBacklog(int backlog) {
-        if (svr_sock_ != INVALID_SOCKET)
-            ::listen(svr_sock_, backlog);
+    bool Process(httplib::Stream& stream, bool closeConnection, bool& connectionClosed) {
+        return process_request(stream, closeConnection, connectionClosed, nullptr);
     }
 };
 
@@ -45,18 +43,20 @@ TKalvoServer::~TKalvoServer() {
 
 void TKalvoServer::Start() {
     FHttp = std::make_unique<THttpServer>();
-    const int threads = FConfig.Threads > 0 ? FConfig.Threads : 8;
-    FHttp->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+    TRequestGate::TLimits limits;
+    limits.MaxBodyBytes = MaxRequestBytes;
+    limits.Workers = FConfig.Threads > 0 ? FConfig.Threads : 8;
     FHttp->set_payload_max_length(MaxRequestBytes);
-    FHttp->set_read_timeout(30, 0);
-    FHttp->set_keep_alive_timeout(30);
-    FHttp->set_write_timeout(10, 0);
-
-    FPort = FConfig.Port == 0 ? FHttp->bind_to_any_port(FConfig.Host) : FConfig.Port;
-    if (FConfig.Port != 0 && !FHttp->bind_to_port(FConfig.Host, FConfig.Port))
-        FPort = -1;
-    if (FPort <= 0)
-        throw std::runtime_error("cannot listen on " + FConfig.Host + ":" + std::to_string(FConfig.Port));
+    FHttp->set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(limits.KeepAlive).count());
+    // The gate ends idle connections by time, not by a count of requests.
+    FHttp->set_keep_alive_max_count(1000);
+    auto* http = static_cast<THttpServer*>(FHttp.get());
+    FGate = std::make_unique<TRequestGate>(
+        FConfig.Host, FConfig.Port, limits,
+        [http](httplib::Stream& stream, bool closeConnection, bool& connectionClosed) {
+            return http->Process(stream, closeConnection, connectionClosed);
+        });
+    FPort = FGate->Port();
     FBaseUrl =
         FConfig.BaseUrl.empty() ? "http://" + FConfig.Host + ":" + std::to_string(FPort) : FConfig.BaseUrl;
     while (!FBaseUrl.empty() && FBaseUrl.back() == '/')
@@ -87,18 +87,13 @@ void TKalvoServer::Start() {
             std::cerr << req.method << ' ' << req.path << ' ' << res.status << '\n';
         });
     }
-    FThread = std::thread([this] { FHttp->listen_after_bind(); });
-    // A stop() that comes before the loop runs would be lost, and the loop would never end.
-    for (int waited = 0; !FHttp->is_running() && waited < 5000; ++waited)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    FGate->Start();
 }
 
 void TKalvoServer::Stop() {
-    if (!FHttp)
-        return;
-    FHttp->stop();
-    if (FThread.joinable())
-        FThread.join();
+    if (FGate)
+        FGate->Stop();
+    FGate.reset();
     FHttp.reset();
 }
 

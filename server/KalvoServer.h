@@ -5,7 +5,6 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace httplib {
 class Server;
@@ -13,11 +12,12 @@ class Server;
 
 namespace kalvo_server {
 
+class TRequestGate;
 class TTextTable;
 struct TServerContext;
 
 // The betting server: opens and migrates the database, binds, registers every route module and
-// answers on a thread of its own until stopped.
+// answers on threads of its own until stopped.
 class TKalvoServer {
 public:
     explicit TKalvoServer(TServerConfig config);
@@ -27,6 +27,7 @@ public:
 
     // Binds (port 0 picks a free one), then serves in the background. Throws when binding fails.
     void Start();
+    // Takes no new connection, closes the waiting ones, answers the requests already read and returns.
     void Stop();
 
     int Port() const { return FPort; }
@@ -42,7 +43,7 @@ private:
     std::unique_ptr<httplib::Server> FHttp;
     std::unique_ptr<TTextTable> FTexts;
     std::unique_ptr<TServerContext> FContext;
-    std::thread FThread;
+    std::unique_ptr<TRequestGate> FGate;
     int FPort = 0;
     std::string FBaseUrl;
 };

@@ -66,12 +66,20 @@ void SpendHashingTime(std::string_view password) {
     (void)dummy.Verify(password);
 }
 
-std::int64_t LiveSessionOf(TDatabase& db, std::int64_t operatorId) {
-    TStatement& q = db.Query("SELECT id FROM sessions WHERE operator_id = ?1 AND ended_at IS NULL");
+struct TLiveSession {
+    std::int64_t Id = 0;
+    std::string RemoteAddress;
+};
+
+std::optional<TLiveSession> LiveSessionOf(TDatabase& db, std::int64_t operatorId) {
+    TStatement& q =
+        db.Query("SELECT id, remote_addr FROM sessions WHERE operator_id = ?1 AND ended_at IS NULL");
     q.Bind(1, operatorId);
-    const std::int64_t id = q.Step() ? q.Int(0) : 0;
+    std::optional<TLiveSession> live;
+    if (q.Step())
+        live = TLiveSession{q.Int(0), q.Text(1)};
     q.Reset();
-    return id;
+    return live;
 }
 
 std::int64_t LogAttempt(TDatabase& db, const TOperator& op, std::int64_t sessionId, std::string_view outcome,
@@ -178,8 +186,12 @@ void TLogon::Handle(TRequestContext& context, TReply& reply) {
         wrongPair();
         return;
     }
-    const std::int64_t live = LiveSessionOf(db, op->Id);
-    if (live > 0 && !force) {
+    const std::optional<TLiveSession> live = LiveSessionOf(db, op->Id);
+    // The logon carries nothing that names the machine but its address. A live session from the same
+    // address is that terminal's own, left over when its logout never arrived; taking it back needs
+    // nobody's consent.
+    const bool ownSession = live && live->RemoteAddress == remote;
+    if (live && !ownSession && !force) {
         // No LoginID: the terminal asks whether to take the session over and asks again with
         // ForceLogin=1.
         LogAttempt(db, *op, 0, "occupied", remote);
@@ -189,8 +201,8 @@ void TLogon::Handle(TRequestContext& context, TReply& reply) {
         reply.Set("Activate", op->Activated ? "true" : "false");
         return;
     }
-    if (live > 0)
-        TSessions::End(db, live, "taken over");
+    if (live)
+        TSessions::End(db, live->Id, ownSession ? "replaced by the same terminal" : "taken over");
 
     const std::string now = TClock::Now();
     // A terminal that is not activated gets its answer but no working session.
@@ -209,7 +221,8 @@ void TLogon::Handle(TRequestContext& context, TReply& reply) {
         insert.Bind(7, now).Bind(8, "not activated");
     insert.Run();
     const std::int64_t loginId = db.LastInsertId();
-    const std::int64_t logId = LogAttempt(db, *op, loginId, live > 0 ? "forced" : "ok", remote);
+    const std::int64_t logId =
+        LogAttempt(db, *op, loginId, live ? (ownSession ? "replaced own" : "forced") : "ok", remote);
     db.Query("UPDATE operators SET last_login = ?1 WHERE id = ?2").Bind(1, now).Bind(2, op->Id).Run();
     transaction.Commit();
 

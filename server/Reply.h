@@ -23,6 +23,9 @@ inline constexpr int BadRequest = 1400;
 inline constexpr int UnknownTextType = 1401;
 inline constexpr int UnknownRegion = 1402;
 inline constexpr int NotFound = 1404;
+inline constexpr int UnknownFixtureSet = 1410;
+inline constexpr int UnknownEvent = 1411;
+inline constexpr int UnknownOddsType = 1412;
 inline constexpr int ServerError = 1500;
 } // namespace ErrCode
 
@@ -46,6 +49,10 @@ public:
     void Set(std::string_view key, const std::string& value) { Set(key, std::string_view(value)); }
     void Set(std::string_view key, std::int64_t value) { Set(key, std::to_string(value)); }
     void Set(std::string_view key, int value) { Set(key, std::to_string(value)); }
+
+    // Adds a line without looking for an earlier one of that key: for the indexed keys of a list,
+    // which are new by construction, so a list of thousands of records stays quick to build.
+    void Add(std::string_view key, std::string_view value) { FLines.emplace_back(Clean(key), Clean(value)); }
 
     int StatusCode() const { return FStatus; }
     int ErrorCode() const { return FErrCode; }

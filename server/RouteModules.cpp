@@ -1,9 +1,11 @@
 #include "RouteModules.h"
 
 #include "BettingRoutes.h"
+#include "CouponRoutes.h"
 #include "ParamRoutes.h"
 #include "SessionRoutes.h"
 #include "TextRoutes.h"
+#include "TraderPages.h"
 #include "WebPages.h"
 
 namespace kalvo_server {
@@ -15,6 +17,8 @@ std::vector<std::unique_ptr<TRouteModule>> CreateRouteModules() {
     modules.push_back(std::make_unique<TParamRoutes>());
     modules.push_back(std::make_unique<TWebPages>());
     modules.push_back(std::make_unique<TBettingRoutes>());
+    modules.push_back(std::make_unique<TCouponRoutes>());
+    modules.push_back(std::make_unique<TTraderPages>());
     return modules;
 }
 

@@ -3,8 +3,10 @@
 #include "BettingSeeder.h"
 #include "Clock.h"
 #include "Database.h"
+#include "FixtureSeeder.h"
 #include "Transaction.h"
 
+#include <ctime>
 #include <functional>
 
 namespace kalvo_server {
@@ -179,6 +181,7 @@ std::vector<TDemoCredential> TSeeder::Seed(TDatabase& db, const TSeedOptions& op
             AddOperator(db, credentials[i].UserName, credentials[i].Password, Operators[i].Terminal,
                         options.PasswordIterations);
         TBettingSeeder::Seed(db, options);
+        TFixtureSeeder::Seed(db, std::time(nullptr));
     });
     return credentials;
 }

@@ -1,6 +1,7 @@
 #include "ServerFixture.h"
 
 #include "Database.h"
+#include "FormData.h"
 
 using namespace kalvo_server;
 
@@ -69,4 +70,14 @@ TEST_F(TServerFixture, FailingWriteLeavesNothingBehind) {
     }),
                  std::runtime_error);
     EXPECT_EQ(Count("login_log"), before);
+}
+
+TEST(FormData, NamesCompareInFullAndNumbersTakeOneSign) {
+    const TFormData form("", std::string("a%00b=1&A%00C=2&rnd=%2B-5&n=%2B7&m=-3"));
+    EXPECT_EQ(form.Value(std::string("a\0c", 3)), "2");
+    EXPECT_EQ(form.Value(std::string("A\0B", 3)), "1");
+    EXPECT_FALSE(form.Has("a"));
+    EXPECT_EQ(form.Int("rnd"), std::nullopt);
+    EXPECT_EQ(form.Int("n"), 7);
+    EXPECT_EQ(form.Int("m"), -3);
 }

@@ -88,7 +88,8 @@ protected:
         client.set_basic_auth(user, password);
         if (body.empty())
             return client.Get("/web/admin/authorisations");
-        return client.Post("/web/admin/authorisations/decide", body, "application/x-www-form-urlencoded");
+        return client.Post("/web/admin/authorisations/decide", body + "&token=" + TraderToken(user, password),
+                           "application/x-www-form-urlencoded");
     }
 
     TLogonIds Demo;
@@ -237,6 +238,7 @@ TEST_F(Betting, TraderLowersTheStakeAndTheTerminalPlacesIt) {
     const auto page = Admin("trader", "trader1234");
     ASSERT_EQ(page->status, 200);
     EXPECT_NE(page->body.find("600.00"), std::string::npos);
+    EXPECT_EQ(Admin("trader", "trader1234", "id=" + std::to_string(id) + "&action=take")->status, 200);
     EXPECT_EQ(Poll(id).Int("AUSTATUS"), 3);
 
     const std::string decide = "id=" + std::to_string(id) + "&action=lower&amount=";

@@ -56,7 +56,7 @@ TEST_F(TServerFixture, VersionBelowTheMinimumIsRefusedWith1202) {
 TEST_F(TServerFixture, OccupiedUserIsAnsweredWithoutLoginIdUntilForced) {
     const TLogonIds first = LogonOk("demo", "demo1234", 111);
 
-    const TServerReply occupied = Logon("demo", "demo1234", 222);
+    const TServerReply occupied = LogonFrom("127.0.0.2", "demo", "demo1234", 222);
     EXPECT_EQ(occupied.Status(), 0);
     EXPECT_EQ(occupied.ErrCode(), 0);
     EXPECT_FALSE(occupied.Has("LoginID"));
@@ -64,11 +64,22 @@ TEST_F(TServerFixture, OccupiedUserIsAnsweredWithoutLoginIdUntilForced) {
     EXPECT_EQ(SessionPost("termparams", first).Status(), 0)
         << "the first session must survive a plain attempt";
 
-    const TServerReply forced = Logon("demo", "demo1234", 222, true);
+    const TServerReply forced = LogonFrom("127.0.0.2", "demo", "demo1234", 222, true);
     ASSERT_GT(forced.Int("LoginID"), 0) << forced.Body;
     const TLogonIds second{forced.Int("TerminalID"), forced.Int("LoginID"), 222};
     EXPECT_EQ(SessionPost("termparams", first).Status(), 103);
     EXPECT_EQ(SessionPost("termparams", second).Status(), 0);
+}
+
+// A terminal whose logout never arrived (the server was down) logs on again from the same machine:
+// its old session is its own, so it is replaced without asking anyone.
+TEST_F(TServerFixture, SameMachineTakesOverItsLostSessionWithoutAsking) {
+    const TLogonIds lost = LogonOk("demo", "demo1234", 111);
+    const TServerReply again = Logon("demo", "demo1234", 222);
+    EXPECT_EQ(again.ErrCode(), 0) << again.Body;
+    ASSERT_GT(again.Int("LoginID"), 0) << again.Body;
+    EXPECT_EQ(SessionPost("termparams", lost).Status(), 103);
+    EXPECT_EQ(SessionPost("termparams", {again.Int("TerminalID"), again.Int("LoginID"), 222}).Status(), 0);
 }
 
 TEST_F(TServerFixture, TerminalThatIsNotActivatedGetsNoWorkingSession) {

@@ -6,6 +6,10 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <cctype>
 #include <cstdio>
 #include <random>
@@ -115,6 +119,22 @@ TServerReply TServerFixture::Logon(const std::string& user, const std::string& p
     return Post(Url("login"), LogonPairs(user, password, sessionNumber, force, version));
 }
 
+TServerReply TServerFixture::LogonFrom(const std::string& sourceAddress, const std::string& user,
+                                       const std::string& password, long long sessionNumber, bool force) {
+    httplib::Client client("127.0.0.1", Server->Port());
+    // Every 127.x.y.z address reaches loopback, so binding the client to another one looks like a
+    // second machine to the server.
+    client.set_socket_options([sourceAddress](socket_t sock) {
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        inet_pton(AF_INET, sourceAddress.c_str(), &from.sin_addr);
+        ::bind(sock, reinterpret_cast<const sockaddr*>(&from), sizeof from);
+    });
+    return Read(client.Post(Url("login").c_str(),
+                            TFormData::Encode(LogonPairs(user, password, sessionNumber, force)),
+                            "application/x-www-form-urlencoded"));
+}
+
 TLogonIds TServerFixture::LogonOk(const std::string& user, const std::string& password,
                                   long long sessionNumber) {
     const TServerReply r = Logon(user, password, sessionNumber);
@@ -140,4 +160,16 @@ long long TServerFixture::Count(const std::string& table) {
     const long long n = q.Int(0);
     q.Reset();
     return n;
+}
+
+std::string TServerFixture::TraderToken(const std::string& user, const std::string& password) {
+    httplib::Client client("127.0.0.1", Server->Port());
+    client.set_basic_auth(user, password);
+    const auto page = client.Get("/web/admin/authorisations");
+    const std::string field = "name=\"token\" value=\"";
+    const size_t at = page ? page->body.find(field) : std::string::npos;
+    if (at == std::string::npos)
+        return {};
+    const size_t start = at + field.size();
+    return page->body.substr(start, page->body.find('"', start) - start);
 }

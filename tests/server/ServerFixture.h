@@ -51,10 +51,16 @@ protected:
                                 const std::string& version = "4.11");
     TServerReply Logon(const std::string& user, const std::string& password, long long sessionNumber = 123456,
                        bool force = false, const std::string& version = "4.11");
+    // The same logon from another machine: the connection comes from this loopback address.
+    TServerReply LogonFrom(const std::string& sourceAddress, const std::string& user,
+                           const std::string& password, long long sessionNumber, bool force = false);
     // A good logon; fails the test otherwise.
     TLogonIds LogonOk(const std::string& user, const std::string& password, long long sessionNumber = 123456);
     // A session request as the terminal sends it: data1 in the query, loginid/sessionid first.
     TServerReply SessionPost(const std::string& script, const TLogonIds& ids, const TFormList& extra = {});
+
+    // The anti-forgery token of the trader pages, as the trader's own list page carries it.
+    std::string TraderToken(const std::string& user, const std::string& password);
 
     long long Count(const std::string& table);
     std::string BaseUrl() const { return Server->BaseUrl(); }

@@ -74,6 +74,32 @@ TEST_F(TServerFixture, TextsUseOnlyTheKnownEscapes) {
     EXPECT_EQ(Server->Texts().Texts(1).at(1).find("Unable"), std::string::npos);
 }
 
+// Texts shown after a failure must be true whatever the failure was: after a lost reply the bet may
+// exist (so the operator is sent to the ledger and never told it was not placed), and the logon
+// failure text follows both a broken connection and a refused password.
+TEST_F(TServerFixture, FailureTextsHoldForEveryCauseTheyFollow) {
+    struct TWording {
+        int Region;
+        int Number;
+        std::string MustSay;    // empty: the caption of the ledger button (text 321)
+        std::string MustNotSay; // empty: no wording ruled out
+    };
+    const TWording cases[] = {{1, 385, "", "not placed"},
+                              {2, 385, "", "nicht platziert"},
+                              {1, 13, "connection", ""},
+                              {2, 13, "Verbindung", ""}};
+    for (const TWording& c : cases) {
+        const auto& texts = Server->Texts().Texts(c.Region);
+        const std::string& text = texts.at(c.Number);
+        const std::string mustSay = c.MustSay.empty() ? texts.at(321) : c.MustSay;
+        EXPECT_NE(text.find(mustSay), std::string::npos) << c.Region << "/" << c.Number << ": " << text;
+        if (!c.MustNotSay.empty()) {
+            EXPECT_EQ(text.find(c.MustNotSay), std::string::npos)
+                << c.Region << "/" << c.Number << ": " << text;
+        }
+    }
+}
+
 TEST(TextTable, VersionFollowsContentAndAddress) {
     const TTextTable a("http://a", "1=Close\n2=Open\n");
     EXPECT_EQ(a.Version(1), TTextTable("http://a", "1=Close\n2=Open\n").Version(1));
