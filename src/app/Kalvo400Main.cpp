@@ -1,15 +1,16 @@
 #include "app/Kalvo400Main.h"
 
-#include "platform/Globals.h"
-#include "platform/TerminalButton.h"
 #include "betting/Ledger.h"
+#include "fixtures/SelectFixtures.h"
 #include "net/AgentBaseData.h"
 #include "net/HttpBaseConnection.h"
 #include "net/LogonHttps.h"
 #include "net/UpdateClass.h"
 #include "net/UrlList.h"
 #include "platform/Dialogs.h"
+#include "platform/Globals.h"
 #include "platform/ProgramFolder.h"
+#include "platform/TerminalButton.h"
 #include "platform/WebView.h"
 #include "settings/AppTextStrings.h"
 #include "settings/ParamBaseClass.h"
@@ -46,6 +47,11 @@ QString AutoUser;
 QString AutoPassword;
 std::function<void()> LogonShownHook;
 
+void RunCoupon(QWidget* owner) {
+    TF_SelectFixtures dialog(owner);
+    Dialogs::RunModal(dialog);
+}
+
 void RunLedger(QWidget* owner) {
     TF_Ledger dialog(owner);
     dialog.TerminalIdText = QString::number(Session().TerminalID);
@@ -75,6 +81,7 @@ const std::array<TF_Kalvo400Main::TButtonSpec, TF_Kalvo400Main::ButtonCount>& TF
 void TF_Kalvo400Main::RestoreDefaultTasks() {
     // Each task dialog joins this table when it exists; until then its button stays hidden.
     Tasks().clear();
+    Tasks()[5] = RunCoupon;
     Tasks()[9] = RunLedger;
 }
 
