@@ -32,6 +32,7 @@ struct TTerminalSeed {
     int MaxFolds;
     int MinStake;
     std::vector<int> HiddenFeatures;
+    int StakeTax = 0; // per cent of the stake, as TOTAX sends it
 };
 
 struct TOperatorSeed {
@@ -52,7 +53,7 @@ const std::vector<TShopSeed> Shops = {
 // counter, to show that the server decides which task buttons a terminal has.
 const std::vector<TTerminalSeed> Terminals = {
     {1, 1, "Counter 1", true, 10, 1, {}},      {2, 1, "Counter 2", true, 10, 1, {}},
-    {3, 2, "Theke 1", true, 8, 2, {}},         {4, 3, "Counter 1", true, 6, 1, {2, 6}},
+    {3, 2, "Theke 1", true, 8, 2, {}, 5},      {4, 3, "Counter 1", true, 6, 1, {2, 6}},
     {5, 1, "Spare counter", false, 10, 1, {}},
 };
 
@@ -83,14 +84,15 @@ void Insert(TDatabase& db, const std::string& sql, const std::function<void(TSta
 void SeedTerminal(TDatabase& db, const TTerminalSeed& t) {
     Insert(db,
            "INSERT INTO terminals (id, shop_id, name, activated, stake_tax, min_stake, max_folds)"
-           " VALUES (?1, ?2, ?3, ?4, 0, ?5, ?6)",
+           " VALUES (?1, ?2, ?3, ?4, ?7, ?5, ?6)",
            [&](TStatement& q) {
                q.Bind(1, t.Id)
                    .Bind(2, t.Shop)
                    .Bind(3, t.Name)
                    .Bind(4, t.Activated ? 1 : 0)
                    .Bind(5, t.MinStake)
-                   .Bind(6, t.MaxFolds);
+                   .Bind(6, t.MaxFolds)
+                   .Bind(7, t.StakeTax);
            });
     for (int f = 1; f <= FeatureCount; ++f) {
         bool hidden = false;

@@ -1,8 +1,8 @@
 #include "platform/Globals.h"
 
-#include "app/ProgressMonitor.h"
 #include "net/HttpBaseConnection.h"
 #include "net/UrlList.h"
+#include "platform/ProgressMonitor.h"
 #include "settings/AppTextStrings.h"
 #include "settings/RegistryTermApp.h"
 

@@ -1,8 +1,9 @@
 #include "app/Kalvo400Main.h"
 
-#include "app/ProgressMonitor.h"
+#include "platform/ProgressMonitor.h"
 
 #include "betting/Ledger.h"
+#include "fixtures/SelectFixtures.h"
 #include "net/AgentBaseData.h"
 #include "net/HttpBaseConnection.h"
 #include "net/LogonHttps.h"
@@ -51,6 +52,11 @@ QString AutoUser;
 QString AutoPassword;
 std::function<void()> LogonShownHook;
 
+void RunCoupon(QWidget* owner) {
+    TF_SelectFixtures dialog(owner);
+    Dialogs::RunModal(dialog);
+}
+
 void RunLedger(QWidget* owner) {
     TF_Ledger dialog(owner);
     dialog.TerminalIdText = QString::number(Session().TerminalID);
@@ -85,6 +91,7 @@ const std::array<TF_Kalvo400Main::TButtonSpec, TF_Kalvo400Main::ButtonCount>& TF
 void TF_Kalvo400Main::RestoreDefaultTasks() {
     // Each task dialog joins this table when it exists; until then its button stays hidden.
     Tasks().clear();
+    Tasks()[5] = RunCoupon;
     Tasks()[9] = RunLedger;
     Tasks()[11] = RunSettings;
 }

@@ -1,16 +1,30 @@
 #include "app/TerminalProgram.h"
 
 #include "app/Kalvo400Main.h"
-#include "app/ProgressMonitor.h"
+#include "fixtures/BasePanel.h"
+#include "fixtures/FixSelectBox.h"
+#include "fixtures/FixtureEventList.h"
+#include "fixtures/ScrollPanel.h"
+#include "fixtures/SelectFixtures.h"
 #include "platform/Dialogs.h"
 #include "platform/Globals.h"
 #include "platform/KalvoApplication.h"
+#include "platform/PrintCanvas.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ProgressMonitor.h"
 #include "platform/TerminalButton.h"
 #include "platform/WebView.h"
+#include "print/SelectReceiptType.h"
+#include "settings/RegistryPrinterCfg.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
+#include <QRadioButton>
 #include <QTextStream>
 #include <QTimer>
 
@@ -19,7 +33,8 @@
 namespace {
 
 // --smoke=FILE (the demo's unattended run): logs on with KALVO_AUTOLOGON_USER / KALVO_AUTOLOGON_PASSWORD,
-// waits for the main page, saves a picture of the window to FILE, prints its path and closes.
+// waits for the main page, saves a picture of the window to FILE, sells a bet of three picks on the coupon
+// (its picture and its receipt PDF beside FILE), prints what it did and closes.
 QString SmokeFile(const QStringList& arguments) {
     for (const QString& arg : arguments)
         if (arg.startsWith(QStringLiteral("--smoke=")))
@@ -43,6 +58,95 @@ void PrintWhatTheOperatorSees(const TF_Kalvo400Main& window, QTextStream& out) {
     }
 }
 
+// A touch as the operator gives it: press and release in the middle of the control.
+void Touch(QWidget* widget) {
+    const QPointF pos = QRectF(widget->rect()).center();
+    const QPointF global = widget->mapToGlobal(pos);
+    QMouseEvent press(QEvent::MouseButtonPress, pos, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, pos, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+// Home wins on the first three matches of the first small set that has three; false when none has.
+bool PickThreeHomeWins(TF_SelectFixtures& coupon) {
+    for (int i = 0; coupon.SetList && i < coupon.SetList->RowCount(); ++i) {
+        TBasePanel* set = coupon.SetList->Row(i);
+        const int matches = set->CellText(1).toInt();
+        if (set->Kind != TF_SelectFixtures::MatchSetKind || matches < 3 || matches > 100)
+            continue;
+        Touch(set);
+        if (coupon.FixtureList->RowCount() < 3)
+            continue;
+        for (int row = 0; row < 3; ++row) {
+            coupon.FixtureList->EnsureRowVisible(row);
+            Touch(coupon.FixtureList->ShownRow(row)->HomeBox);
+        }
+        return coupon.Slip.Count() == 3;
+    }
+    return false;
+}
+
+// The customer takes a printed receipt: the choice after the bet is answered as the operator would.
+void TakePrintedReceipts(QObject* owner) {
+    auto* answer = new QTimer(owner);
+    QObject::connect(answer, &QTimer::timeout, owner, [] {
+        auto* choice = qobject_cast<TF_SelectReceiptType*>(QApplication::activeModalWidget());
+        if (!choice || !choice->isVisible() || !choice->rbPrint->isEnabled())
+            return;
+        choice->rbPrint->click();
+        choice->OkButton()->Click();
+    });
+    answer->start(200);
+}
+
+// The coupon part of the smoke run: three picks, a stake, a picture of the coupon, Enter Bet, and the
+// receipt printed to the PDF printer beside the pictures.
+void SellSmokeBet(TF_SelectFixtures& coupon, const QString& file) {
+    QTextStream out(stdout);
+    if (!PickThreeHomeWins(coupon)) {
+        out << "bet not placed: no set with three matches" << Qt::endl;
+        coupon.done(QDialog::Rejected);
+        return;
+    }
+    coupon.edTotalStake->setText(QStringLiteral("5"));
+    const bool saved = coupon.grab().save(file);
+    out << (saved ? "coupon screenshot: " : "coupon screenshot failed: ") << file << Qt::endl;
+    Printers::SetPdfFolder(QFileInfo(file).absolutePath());
+    TRegistryPrinterCfg printer(ApplicationName());
+    printer.SetPrnTypeSelected(true);
+    printer.SetReceiptPrinterIndex(static_cast<int>(Printers::Names().indexOf(Printers::PdfPrinterName())));
+    TakePrintedReceipts(&coupon);
+    coupon.EnterBetButton->Click();
+    out << (coupon.Slip.Count() == 0 ? "bet placed" : "bet not placed") << Qt::endl;
+    const QStringList receipts =
+        QDir(QFileInfo(file).absolutePath()).entryList({QStringLiteral("print-*.pdf")});
+    out << (receipts.isEmpty()
+                ? QStringLiteral("receipt not printed")
+                : QStringLiteral("receipt: ") + QFileInfo(file).absolutePath() + u'/' + receipts.last())
+        << Qt::endl;
+    coupon.done(QDialog::Rejected);
+}
+
+void RunSmokeCoupon(TF_Kalvo400Main& window, const QString& file) {
+    TF_Kalvo400Main::SetTask(5, [file](QWidget* owner) {
+        TF_SelectFixtures coupon(owner);
+        // The form pumps messages while it loads its sets; act once its match list exists.
+        auto act = std::make_shared<std::function<void()>>();
+        *act = [&coupon, file, act] {
+            if (!coupon.FixtureList) {
+                QTimer::singleShot(100, &coupon, *act);
+                return;
+            }
+            SellSmokeBet(coupon, file);
+        };
+        QTimer::singleShot(0, &coupon, *act);
+        Dialogs::RunModal(coupon);
+    });
+    window.ButtonClick(5);
+}
+
 void ArmSmokeRun(TF_Kalvo400Main& window, const QString& file) {
     TF_Kalvo400Main::SetAutoLogon(qEnvironmentVariable("KALVO_AUTOLOGON_USER"),
                                   qEnvironmentVariable("KALVO_AUTOLOGON_PASSWORD"));
@@ -59,6 +163,9 @@ void ArmSmokeRun(TF_Kalvo400Main& window, const QString& file) {
         out << (saved ? "screenshot: " : "screenshot failed: ") << file
             << (window.LoggedIn() ? "" : " (not logged on)") << Qt::endl;
         PrintWhatTheOperatorSees(window, out);
+        if (window.LoggedIn())
+            RunSmokeCoupon(window,
+                           QString(file).replace(QStringLiteral(".png"), QStringLiteral("-coupon.png")));
         window.close();
     });
     poll->start(500);

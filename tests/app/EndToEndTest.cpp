@@ -105,7 +105,8 @@ TEST_F(EndToEndTest, StartUpLogonParametersAndLogout) {
     EXPECT_EQ(TRegistryPrinterCfg(ApplicationName()).SlipLogoFile(), "Logo01.jpg");
     EXPECT_TRUE(Window->Button(TMain::Liability)->isVisible());
     EXPECT_TRUE(Window->Button(TMain::Liability)->getEnabled());
-    EXPECT_EQ(Window->Button(TMain::Liability)->getTop(), 6);
+    EXPECT_TRUE(Window->Button(TMain::EnterBet)->isVisible());
+    EXPECT_EQ(Window->Button(TMain::Liability)->getTop(), 46);
 
     // After the logout the server no longer accepts the session.
     Window->close();

@@ -133,9 +133,11 @@ TEST_F(MainWindowTest, StartUpFetchesTextsFirstAndWaitsForTheTimer) {
     EXPECT_TRUE(Window->Timer1->isActive());
     EXPECT_TRUE(Window->LogonPending());
     // Only tasks whose dialog exists are offered.
-    EXPECT_FALSE(B(TMain::EnterBet)->isVisible());
+    EXPECT_TRUE(B(TMain::EnterBet)->isVisible());
+    EXPECT_FALSE(B(TMain::Deposit)->isVisible());
+    EXPECT_EQ(B(TMain::EnterBet)->getTop(), 6);
     EXPECT_TRUE(B(TMain::Liability)->isVisible());
-    EXPECT_EQ(B(TMain::Liability)->getTop(), 6);
+    EXPECT_EQ(B(TMain::Liability)->getTop(), 46);
     EXPECT_TRUE(B(TMain::Settings)->isVisible());
     EXPECT_TRUE(B(TMain::Login)->isVisible());
 }

@@ -5,11 +5,11 @@
 #include "InProcessServer.h"
 #include "TestHome.h"
 #include "app/Kalvo400Main.h"
-#include "app/ProgressMonitor.h"
 #include "app/TerminalProgram.h"
 #include "net/AgentBaseData.h"
 #include "net/LogonHttps.h"
 #include "platform/Globals.h"
+#include "platform/ProgressMonitor.h"
 #include "platform/TerminalButton.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
 #include "platform/TerminalButton.h"
 #include "DialogRecorder.h"
 #include "TestHome.h"
-#include "app/ProgressMonitor.h"
+#include "platform/ProgressMonitor.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/ProgressMonitor.h"
+#include "platform/ProgressMonitor.h"
 
 #include "platform/Dialogs.h"
 

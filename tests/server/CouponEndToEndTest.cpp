@@ -1,0 +1,223 @@
+// Selling a bet from the coupon form against kalvo-server running in-process on a seeded database:
+// picks in two sets, a correct score and an extra offer, a stake, Enter Bet.
+#include "DialogRecorder.h"
+#include "TestHome.h"
+#include "betting/BetSlip400.h"
+#include "fixtures/BasePanel.h"
+#include "fixtures/CSHFDisplay.h"
+#include "fixtures/FixSelectBox.h"
+#include "fixtures/FixtureEventList.h"
+#include "fixtures/FixtureSelectExtras.h"
+#include "fixtures/ScrollPanel.h"
+#include "fixtures/SelectFixtures.h"
+#include "net/AgentBaseData.h"
+#include "net/HttpBaseConnection.h"
+#include "net/UrlList.h"
+#include "platform/Globals.h"
+#include "platform/PrintCanvas.h"
+#include "platform/TerminalButton.h"
+#include "print/SelectReceiptType.h"
+#include "settings/AppTextStrings.h"
+#include "settings/RegistryPrinterCfg.h"
+#include "settings/RegistryTermApp.h"
+
+#include "Database.h"
+#include "DatabasePool.h"
+#include "InProcessServer.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kalvo_server;
+
+namespace {
+
+class CouponEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Server = std::make_unique<TInProcessServer>();
+        Home = std::make_unique<TTestHome>(QString::fromStdString(Server->BaseUrl()));
+        Home->WriteParameters(Server->ParameterLines());
+        Home->WriteTerminal({"[Terminal]", "APPNAME=KalvoCouponE2E", "APPID=388", "LOGIN=login",
+                             "LOGOUT=logout", "PLACE=place", "STRDATA=strdata", "LEAGUEURL=leagues",
+                             "LLOFFERURL=offers", "SPURL=specials", "CSURL=cs", "HFURL=hf",
+                             "LLGROUPEVENTSURL=groupevents", "INTTELCODES=inttelcodes"});
+        Settings = std::make_unique<TTempSettings>();
+        Recorder = std::make_unique<TDialogRecorder>();
+        Session() = TAgentBaseData();
+        auto urls = std::make_unique<TUrlList>();
+        urls->Load();
+        SetApplicationName(urls->ApplicationName());
+        InstallUrlList(std::move(urls));
+        InstallTermSettings(std::make_unique<TRegistryTermApp>(ApplicationName()));
+        InstallTexts(std::make_unique<TAppTextStrings>(ApplicationName()));
+        InstallConnection(std::make_unique<THttpBaseConnection>());
+        TermSettings().WriteParamText("MINSTAKE_PARAM", "1.00");
+        TermSettings().WriteInt(TermSettings().DataKey(), "FixEntryHeight", 34);
+        Session().AppVersion.SetValue(4.11);
+        ASSERT_TRUE(Connection().Logon(UrlList().URL("LOGIN"), "demo", "demo1234", false));
+        // The shop's own texts, so the form reads as the operator sees it.
+        ASSERT_EQ(Texts().Download(std::nullopt, 1), TAppTextStrings::TDownloadResult::Downloaded);
+        StoreTextsForTheTest();
+    }
+
+    // No idle reset while the test works through the form.
+    static void StoreTextsForTheTest() { Texts().StoreText(TAppTextStrings::ItemName(204), "0"); }
+
+    void TearDown() override {
+        Form.reset();
+        ReleaseGlobals();
+        Session() = TAgentBaseData();
+        Recorder.reset();
+        Settings.reset();
+        Home.reset();
+        Server.reset();
+    }
+
+    std::string Rows(const std::string& sql) {
+        TDatabasePool::TLease db = Server->Pool().Acquire();
+        TStatement& q = db->Query(sql);
+        std::string rows;
+        while (q.Step())
+            rows += q.Text(0) + ";";
+        q.Reset();
+        return rows;
+    }
+
+    // The match sets as listed, smallest first so that the large coupon is not the one opened.
+    std::vector<TBasePanel*> MatchSets() const {
+        std::vector<TBasePanel*> sets;
+        for (int i = 0; i < Form->SetList->RowCount(); ++i)
+            if (Form->SetList->Row(i)->Kind == TF_SelectFixtures::MatchSetKind)
+                sets.push_back(Form->SetList->Row(i));
+        std::sort(sets.begin(), sets.end(), [](TBasePanel* a, TBasePanel* b) {
+            return a->CellText(1).toInt() < b->CellText(1).toInt();
+        });
+        return sets;
+    }
+
+    TFixtureRowView& Shown(int row) {
+        Form->FixtureList->EnsureRowVisible(row);
+        return *Form->FixtureList->ShownRow(row);
+    }
+
+    // Opens the extras of rows in turn until one offers something to pick; the row picked, or -1.
+    int PickAnExtra(int skip) {
+        bool picked = false;
+        Recorder->OnModal("TF_FixtureSelectExtras", [&picked](QDialog& d) {
+            auto& extras = static_cast<TF_FixtureSelectExtras&>(d);
+            if (extras.List->RowCount() == 0)
+                return int(QDialog::Rejected);
+            extras.List->EnsureRowVisible(0);
+            QTest::mouseClick(extras.List->ShownRow(0)->HomeBox, Qt::LeftButton);
+            picked = extras.HasSelection;
+            return int(picked ? QDialog::Accepted : QDialog::Rejected);
+        });
+        for (int row = 0; row < Form->FixtureList->RowCount(); ++row) {
+            if (row == skip || Form->FixtureList->CouponRow(row).ExtraButton.Tag == 0)
+                continue;
+            QTest::mouseClick(Shown(row).ExtraButton, Qt::LeftButton);
+            if (picked)
+                return row;
+        }
+        return -1;
+    }
+
+    std::unique_ptr<TInProcessServer> Server;
+    std::unique_ptr<TTestHome> Home;
+    std::unique_ptr<TTempSettings> Settings;
+    std::unique_ptr<TDialogRecorder> Recorder;
+    std::unique_ptr<TF_SelectFixtures> Form;
+};
+
+TEST_F(CouponEndToEnd, ABetBuiltOnTheCouponIsStoredAsPicked) {
+    Form = std::make_unique<TF_SelectFixtures>();
+    Form->show();
+    const std::vector<TBasePanel*> sets = MatchSets();
+    ASSERT_GE(sets.size(), 2u);
+
+    // First set, one with correct-score prices: a correct score, an extra offer and a plain pick.
+    int csRow = -1;
+    TBasePanel* first = nullptr;
+    for (TBasePanel* set : sets) {
+        QTest::mouseClick(set, Qt::LeftButton);
+        for (int row = 0; row < Form->FixtureList->RowCount() && csRow < 0; ++row)
+            if (Form->FixtureList->CouponRow(row).CsAvailable)
+                csRow = row;
+        if (csRow >= 0 && Form->FixtureList->RowCount() > 3) {
+            first = set;
+            break;
+        }
+        csRow = -1;
+    }
+    ASSERT_NE(first, nullptr) << "the seed has no set with correct-score prices";
+    TBasePanel* second = sets[0] == first ? sets[1] : sets[0];
+    Recorder->OnModal("TF_CSHFDisplay", [](QDialog& d) {
+        auto& cs = static_cast<TF_CSHFDisplay&>(d);
+        for (TScrollPanel* list : {cs.HomeList.data(), cs.DrawList.data(), cs.AwayList.data()})
+            if (list && list->RowCount() > 0 && !cs.HasPick())
+                QTest::mouseClick(list->Row(0), Qt::LeftButton);
+        return int(cs.HasPick() ? QDialog::Accepted : QDialog::Rejected);
+    });
+    QTest::mouseClick(Shown(csRow).CsButton, Qt::LeftButton);
+    ASSERT_EQ(Form->Slip.Count(), 1);
+    const int extraRow = PickAnExtra(csRow);
+    ASSERT_GE(extraRow, 0);
+    ASSERT_EQ(Form->Slip.Count(), 2);
+    int plainRow = 0;
+    while (plainRow == csRow || plainRow == extraRow)
+        ++plainRow;
+    QTest::mouseClick(Shown(plainRow).HomeBox, Qt::LeftButton);
+
+    // Second set: an away win.
+    QTest::mouseClick(second, Qt::LeftButton);
+    QTest::mouseClick(Shown(0).AwayBox, Qt::LeftButton);
+    ASSERT_EQ(Form->Slip.Count(), 4) << Recorder->Log().join("|").toStdString();
+
+    QTest::keyClicks(Form->edTotalStake, "5");
+    ASSERT_TRUE(Form->EnterBetButton->isEnabled()) << Form->panTotalSelection->text().toStdString();
+    std::string expected;
+    for (int i = 0; i < Form->Slip.Count(); ++i) {
+        const TBetEvent400& s = Form->Slip.Item(i);
+        expected += QStringLiteral("%1,%2,%3,%4;")
+                        .arg(s.EventId)
+                        .arg(s.ObjectId)
+                        .arg(s.BetType)
+                        .arg(s.Odds.GetValue(), 0, 'f', 2)
+                        .toStdString();
+    }
+    if (const QByteArray dir = qgetenv("KALVO_SHOT_DIR"); !dir.isEmpty())
+        Form->grab().save(QString::fromLocal8Bit(dir) + "/coupon.png");
+
+    // The customer takes a printed receipt; it goes to the PDF printer.
+    QTemporaryDir printouts;
+    Printers::SetPdfFolder(printouts.path());
+    TRegistryPrinterCfg printer(ApplicationName());
+    printer.SetPrnTypeSelected(true);
+    printer.SetReceiptPrinterIndex(static_cast<int>(Printers::Names().indexOf(Printers::PdfPrinterName())));
+    Recorder->OnModal("TF_SelectReceiptType", [](QDialog& d) {
+        auto& choice = dynamic_cast<TF_SelectReceiptType&>(d);
+        choice.rbPrint->click();
+        choice.OkButton()->Click();
+        return choice.result();
+    });
+    Form->EnterBetButton->Click();
+    Printers::SetPdfFolder(QString());
+    EXPECT_EQ(QDir(printouts.path()).entryList({"*.pdf"}), QStringList{"print-0001.pdf"});
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM bets"), "1;") << Recorder->Log().join("|").toStdString();
+    EXPECT_EQ(Rows("SELECT stake_cents FROM bets"), "500;");
+    EXPECT_EQ(Rows("SELECT event_id || ',' || outcome_id || ',' || bet_type || ',' || printf('%.2f', odds) "
+                   "FROM bet_selections ORDER BY position"),
+              expected);
+    EXPECT_EQ(Form->Slip.Count(), 0);
+    EXPECT_TRUE(Form->memCoupon->toPlainText().isEmpty());
+}
+
+} // namespace
