@@ -3,6 +3,7 @@
 #include "BettingRoutes.h"
 #include "CouponRoutes.h"
 #include "ParamRoutes.h"
+#include "PayoutRoutes.h"
 #include "SessionRoutes.h"
 #include "SmsRoutes.h"
 #include "TextRoutes.h"
@@ -21,6 +22,7 @@ std::vector<std::unique_ptr<TRouteModule>> CreateRouteModules() {
     modules.push_back(std::make_unique<TCouponRoutes>());
     modules.push_back(std::make_unique<TTraderPages>());
     modules.push_back(std::make_unique<TSmsRoutes>());
+    modules.push_back(std::make_unique<TPayoutRoutes>());
     return modules;
 }
 

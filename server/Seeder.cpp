@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "Database.h"
 #include "FixtureSeeder.h"
+#include "SettledBetSeeder.h"
 #include "Transaction.h"
 
 #include <ctime>
@@ -190,6 +191,8 @@ std::vector<TDemoCredential> TSeeder::Seed(TDatabase& db, const TSeedOptions& op
                         options.PasswordIterations);
         TBettingSeeder::Seed(db, options);
         TFixtureSeeder::Seed(db, std::time(nullptr));
+        if (options.SettledBets)
+            TSettledBetSeeder::Seed(db);
     });
     return credentials;
 }

@@ -13,6 +13,8 @@ struct TSeedOptions {
     std::string Date;     // "YYYY-MM-DD"; today (UTC) when empty
     std::string Password; // one password for every demo operator; each has its own when empty
     int PasswordIterations = TPasswordHash::DefaultIterations;
+    // The demo shop's bets that are settled already (won, lost, paid, void, one still open).
+    bool SettledBets = true;
 };
 
 struct TDemoCredential {

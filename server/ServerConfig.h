@@ -20,6 +20,8 @@ struct TServerConfig {
     // Decide authorisation requests without a trader once they are this many seconds old (the rule is
     // in TAuthorisations); below 0 only a trader on the admin page decides.
     int AutoAuthoriseSeconds = -1;
+    // Draw a result for every event whose kick-off is past, as a trader would enter it; for the demo.
+    bool AutoSettle = false;
     // A program that hands each SMS receipt to a real gateway (TSmsGateway); empty keeps them in the
     // outbox only.
     std::string SmsCommand;

@@ -6,74 +6,18 @@
 #include "Database.h"
 #include "Html.h"
 #include "TraderLogin.h"
+#include "TraderTokens.h"
 
 #include <httplib.h>
-#include <openssl/crypto.h>
-#include <openssl/rand.h>
 
-#include <chrono>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <stdexcept>
 
 namespace kalvo_server {
 
 namespace {
 
 constexpr const char* HtmlType = "text/html; charset=utf-8";
-
-// Basic authentication makes the browser send the trader's credentials with any request, also one
-// that a page of another site starts. Such a page cannot read our pages, so a random token that only
-// our own forms carry tells the trader's decisions apart. A trader keeps one token while using the
-// pages; after a long pause a new one is drawn and forms left open from before are refused.
-class TTraderTokens {
-public:
-    std::string For(const std::string& trader) {
-        const std::lock_guard<std::mutex> lock(FMutex);
-        TEntry& entry = FTokens[trader];
-        const auto now = std::chrono::steady_clock::now();
-        if (entry.Token.empty() || now - entry.LastUse > MaxPause)
-            entry.Token = RandomToken();
-        entry.LastUse = now;
-        return entry.Token;
-    }
-
-    bool Matches(const std::string& trader, const std::string& token) {
-        const std::lock_guard<std::mutex> lock(FMutex);
-        const auto it = FTokens.find(trader);
-        if (it == FTokens.end() || token.size() != it->second.Token.size())
-            return false;
-        if (std::chrono::steady_clock::now() - it->second.LastUse > MaxPause)
-            return false;
-        return CRYPTO_memcmp(token.data(), it->second.Token.data(), token.size()) == 0;
-    }
-
-private:
-    static constexpr auto MaxPause = std::chrono::hours(8);
-
-    struct TEntry {
-        std::string Token;
-        std::chrono::steady_clock::time_point LastUse;
-    };
-
-    static std::string RandomToken() {
-        unsigned char bytes[24];
-        if (RAND_bytes(bytes, sizeof bytes) != 1)
-            throw std::runtime_error("no random bytes for a trader token");
-        static const char* const Hex = "0123456789abcdef";
-        std::string token;
-        for (const unsigned char b : bytes) {
-            token += Hex[b >> 4];
-            token += Hex[b & 15];
-        }
-        return token;
-    }
-
-    std::mutex FMutex;
-    std::map<std::string, TEntry> FTokens;
-};
 
 std::string Button(const std::string& hidden, const std::string& action, const std::string& caption,
                    const std::string& extra = {}) {

@@ -30,6 +30,7 @@ const char* const Usage =
     "  --newest-version V     version announced at /web/version.txt (default " KALVO_VERSION ")\n"
     "  --auto-authorise SECS  decide stakes waiting for authorisation after SECS seconds without a trader:\n"
     "                         up to twice the allowed stake in full, above that for twice the allowed stake\n"
+    "  --auto-settle          draw the result of every event once its kick-off is past (the demo's trader)\n"
     "  --sms-command PROGRAM  hand each SMS receipt to PROGRAM, started without a shell as\n"
     "                         PROGRAM NUMBER TEXT (exit status 0: sent); without it they stay in the outbox\n"
     "  --log                  log method, path and status of every request to stderr\n"
@@ -103,6 +104,8 @@ std::optional<TOptions> Parse(int argc, char** argv) {
                 return std::nullopt;
             }
             o.Config.AutoAuthoriseSeconds = static_cast<int>(seconds);
+        } else if (arg == "--auto-settle") {
+            o.Config.AutoSettle = true;
         } else if (arg == "--sms-command" && (value = next())) {
             o.Config.SmsCommand = *value;
         } else {
@@ -146,8 +149,8 @@ int main(int argc, char** argv) {
             std::cout << (fresh ? "Seeded " : "Already seeded: ") << options->Config.DatabasePath << '\n';
             if (fresh || !options->SeedOptions.Password.empty()) {
                 PrintCredentials(credentials);
-                std::cout << "Trader (admin page /web/admin/authorisations): " << TBettingSeeder::TraderName
-                          << " / "
+                std::cout << "Trader (admin pages /web/admin/authorisations, /web/admin/results): "
+                          << TBettingSeeder::TraderName << " / "
                           << (options->SeedOptions.Password.empty() ? TBettingSeeder::TraderPassword
                                                                     : options->SeedOptions.Password)
                           << '\n';

@@ -15,41 +15,6 @@ using namespace kalvo_server;
 
 namespace {
 
-struct TPick {
-    int Event;
-    int Outcome; // 1 home, 2 draw, 3 away
-    std::string Price;
-    int Code;
-};
-
-// The PLACE pairs for picks as the terminal sends them.
-TFormList PlacePairs(const std::vector<TPick>& picks, const std::string& stake, const std::string& totalOdds,
-                     const std::string& rnd, const std::string& check = "0042") {
-    TFormList pairs = {{"BET_TYPE", "35000"}};
-    std::string objects, events, odds, data;
-    for (size_t i = 0; i < picks.size(); ++i) {
-        const TPick& p = picks[i];
-        const std::string object = std::to_string(p.Event * 10 + p.Outcome);
-        pairs.emplace_back("BET_TYPE_" + std::to_string(i + 1), "1");
-        const char* sep = i == 0 ? "" : ",";
-        objects += sep + object;
-        events += sep + std::to_string(p.Event);
-        odds += sep + p.Price;
-        data += (i == 0 ? "" : ";") + object + "," + p.Price + "," + std::to_string(p.Code) + "," + check;
-    }
-    pairs.insert(pairs.end(), {{"LC", "35000"},
-                               {"COUPON_TYPE", "35000"},
-                               {"MCOUNT", std::to_string(picks.size())},
-                               {"STAKE", stake},
-                               {"OBJECTS_ARR", objects},
-                               {"EVENT_ARR", events},
-                               {"ODDS_ARR", odds},
-                               {"TOT_ODDS", totalOdds},
-                               {"RND", rnd},
-                               {"OBJ_DATA_ARR", data}});
-    return pairs;
-}
-
 const std::vector<TPick> TwoPicks = {{101, 1, "1.85", 4}, {102, 2, "4.00", 2}};
 
 TFormList Replace(TFormList pairs, const std::string& name, const std::string& value) {

@@ -76,6 +76,7 @@ void TServerFixture::SetUp() {
         TSeedOptions seed;
         seed.Date = "2026-12-13";
         seed.PasswordIterations = TestIterations;
+        seed.SettledBets = SeedSettledBets;
         TSeeder::Seed(*db, seed);
     }
     Server->Start();
@@ -162,14 +163,42 @@ long long TServerFixture::Count(const std::string& table) {
     return n;
 }
 
-std::string TServerFixture::TraderToken(const std::string& user, const std::string& password) {
+std::string TServerFixture::TraderToken(const std::string& user, const std::string& password,
+                                        const std::string& pagePath) {
     httplib::Client client("127.0.0.1", Server->Port());
     client.set_basic_auth(user, password);
-    const auto page = client.Get("/web/admin/authorisations");
+    const auto page = client.Get(pagePath);
     const std::string field = "name=\"token\" value=\"";
     const size_t at = page ? page->body.find(field) : std::string::npos;
     if (at == std::string::npos)
         return {};
     const size_t start = at + field.size();
     return page->body.substr(start, page->body.find('"', start) - start);
+}
+
+TFormList PlacePairs(const std::vector<TPick>& picks, const std::string& stake, const std::string& totalOdds,
+                     const std::string& rnd, const std::string& check) {
+    TFormList pairs = {{"BET_TYPE", "35000"}};
+    std::string objects, events, odds, data;
+    for (size_t i = 0; i < picks.size(); ++i) {
+        const TPick& p = picks[i];
+        const std::string object = std::to_string(p.Event * 10 + p.Outcome);
+        pairs.emplace_back("BET_TYPE_" + std::to_string(i + 1), "1");
+        const char* sep = i == 0 ? "" : ",";
+        objects += sep + object;
+        events += sep + std::to_string(p.Event);
+        odds += sep + p.Price;
+        data += (i == 0 ? "" : ";") + object + "," + p.Price + "," + std::to_string(p.Code) + "," + check;
+    }
+    pairs.insert(pairs.end(), {{"LC", "35000"},
+                               {"COUPON_TYPE", "35000"},
+                               {"MCOUNT", std::to_string(picks.size())},
+                               {"STAKE", stake},
+                               {"OBJECTS_ARR", objects},
+                               {"EVENT_ARR", events},
+                               {"ODDS_ARR", odds},
+                               {"TOT_ODDS", totalOdds},
+                               {"RND", rnd},
+                               {"OBJ_DATA_ARR", data}});
+    return pairs;
 }

@@ -28,6 +28,17 @@ struct TServerReply {
     int ErrCode() const { return static_cast<int>(Int("ERRCODE")); }
 };
 
+struct TPick {
+    int Event;
+    int Outcome; // 1 home, 2 draw, 3 away
+    std::string Price;
+    int Code;
+};
+
+// The PLACE pairs for picks as the terminal sends them.
+TFormList PlacePairs(const std::vector<TPick>& picks, const std::string& stake, const std::string& totalOdds,
+                     const std::string& rnd, const std::string& check = "0042");
+
 struct TLogonIds {
     long long TerminalId = 0;
     long long LoginId = 0;
@@ -60,7 +71,8 @@ protected:
     TServerReply SessionPost(const std::string& script, const TLogonIds& ids, const TFormList& extra = {});
 
     // The anti-forgery token of the trader pages, as the trader's own list page carries it.
-    std::string TraderToken(const std::string& user, const std::string& password);
+    std::string TraderToken(const std::string& user, const std::string& password,
+                            const std::string& page = "/web/admin/authorisations");
 
     long long Count(const std::string& table);
     std::string BaseUrl() const { return Server->BaseUrl(); }
@@ -68,6 +80,8 @@ protected:
     static std::string Url(const std::string& script) { return "/scripts/" + script; }
     static constexpr int TestIterations = 1000;
 
+    // Most tests count the bets they place from none.
+    bool SeedSettledBets = false;
     std::filesystem::path Dir;
     std::unique_ptr<kalvo_server::TKalvoServer> Server;
 };

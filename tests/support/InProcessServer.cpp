@@ -16,6 +16,7 @@ TInProcessServer::TInProcessServer(const std::function<void(TServerConfig&)>& co
         TDatabasePool::TLease db = FServer->Pool().Acquire();
         TSeedOptions seed;
         seed.PasswordIterations = 1000;
+        seed.SettledBets = false;
         TSeeder::Seed(*db, seed);
     }
     FServer->Start();
