@@ -3,6 +3,7 @@
 #include "platform/ProgressMonitor.h"
 
 #include "betting/Ledger.h"
+#include "betting/PayoutBetWin.h"
 #include "fixtures/SelectFixtures.h"
 #include "net/AgentBaseData.h"
 #include "net/HttpBaseConnection.h"
@@ -63,6 +64,11 @@ void RunLedger(QWidget* owner) {
     Dialogs::RunModal(dialog);
 }
 
+void RunWinPayout(QWidget* owner) {
+    TF_PayoutBetWin dialog(owner);
+    Dialogs::RunModal(dialog);
+}
+
 void RunSettings(QWidget* owner) {
     TF_ApplicationSettings dialog(owner);
     Dialogs::RunModal(dialog);
@@ -91,6 +97,7 @@ const std::array<TF_Kalvo400Main::TButtonSpec, TF_Kalvo400Main::ButtonCount>& TF
 void TF_Kalvo400Main::RestoreDefaultTasks() {
     // Each task dialog joins this table when it exists; until then its button stays hidden.
     Tasks().clear();
+    Tasks()[7] = RunWinPayout;
     Tasks()[5] = RunCoupon;
     Tasks()[9] = RunLedger;
     Tasks()[11] = RunSettings;

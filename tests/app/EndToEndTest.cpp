@@ -106,7 +106,8 @@ TEST_F(EndToEndTest, StartUpLogonParametersAndLogout) {
     EXPECT_TRUE(Window->Button(TMain::Liability)->isVisible());
     EXPECT_TRUE(Window->Button(TMain::Liability)->getEnabled());
     EXPECT_TRUE(Window->Button(TMain::EnterBet)->isVisible());
-    EXPECT_EQ(Window->Button(TMain::Liability)->getTop(), 46);
+    EXPECT_TRUE(Window->Button(TMain::WinPayout)->isVisible());
+    EXPECT_EQ(Window->Button(TMain::Liability)->getTop(), 86);
 
     // After the logout the server no longer accepts the session.
     Window->close();

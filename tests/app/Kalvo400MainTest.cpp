@@ -137,7 +137,9 @@ TEST_F(MainWindowTest, StartUpFetchesTextsFirstAndWaitsForTheTimer) {
     EXPECT_FALSE(B(TMain::Deposit)->isVisible());
     EXPECT_EQ(B(TMain::EnterBet)->getTop(), 6);
     EXPECT_TRUE(B(TMain::Liability)->isVisible());
-    EXPECT_EQ(B(TMain::Liability)->getTop(), 46);
+    EXPECT_TRUE(B(TMain::WinPayout)->isVisible());
+    EXPECT_EQ(B(TMain::WinPayout)->getTop(), 46);
+    EXPECT_EQ(B(TMain::Liability)->getTop(), 86);
     EXPECT_TRUE(B(TMain::Settings)->isVisible());
     EXPECT_TRUE(B(TMain::Login)->isVisible());
 }
@@ -163,14 +165,14 @@ TEST_F(MainWindowTest, LogonDownloadsParametersAndAFeatureSwitchHidesDeposit) {
     TMain::SetTask(2, [](QWidget*) {});
     Start();
     EXPECT_TRUE(B(TMain::Deposit)->isVisible());
-    EXPECT_EQ(B(TMain::Liability)->getTop(), 96);
+    EXPECT_EQ(B(TMain::Liability)->getTop(), 136);
     Window->Timer1Timer();
     EXPECT_TRUE(Window->LoggedIn());
     EXPECT_EQ(Paths(),
               (std::vector<std::string>{"/scripts/strdata", "/scripts/login", "/scripts/termparams"}));
     EXPECT_EQ(Server->LastRequest().Form("loginid"), "77");
     EXPECT_FALSE(B(TMain::Deposit)->isVisible());
-    EXPECT_EQ(B(TMain::Liability)->getTop(), 46);
+    EXPECT_EQ(B(TMain::Liability)->getTop(), 86);
     EXPECT_TRUE(B(TMain::EnterBet)->getEnabled());
     EXPECT_EQ(Window->windowTitle(), "Kalvo V 0.00 - Logged in as: Corner");
     EXPECT_EQ(Window->WebBrowserMain->Url(), UrlList().MainPageAddress());

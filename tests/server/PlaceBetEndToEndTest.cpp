@@ -5,6 +5,7 @@
 #include "TestHome.h"
 #include "betting/Authorise.h"
 #include "betting/BetSlip400.h"
+#include "betting/PayoutBetWin.h"
 #include "betting/PlaceBet.h"
 #include "net/AgentBaseData.h"
 #include "net/HttpBaseConnection.h"
@@ -21,6 +22,9 @@
 #include "DatabasePool.h"
 #include "InProcessServer.h"
 #include "Seeder.h"
+#include "Settlement.h"
+
+#include <map>
 
 #include <QComboBox>
 #include <QDir>
@@ -44,7 +48,7 @@ protected:
         Home->WriteParameters(Server->ParameterLines());
         Home->WriteTerminal({"[Terminal]", "APPNAME=KalvoBetE2E", "APPID=388", "LOGIN=login", "LOGOUT=logout",
                              "PLACE=place", "ZRTAUTHURL=zrtauth", "INTTELCODES=inttelcodes",
-                             "SMSRECEIPT=smsreceipt"});
+                             "SMSRECEIPT=smsreceipt", "GETWIN=getwin", "INSPAY=inspay"});
         Settings = std::make_unique<TTempSettings>();
         Recorder = std::make_unique<TDialogRecorder>();
         Session() = TAgentBaseData();
@@ -244,4 +248,42 @@ TEST_F(PlaceBetEndToEnd, ABetWhoseReceiptGoesBySmsPrintsNothing) {
     EXPECT_EQ(sms.rfind("+46701234567 ", 0), 0u) << sms;
     EXPECT_NE(sms.find("receipt " + receipt), std::string::npos) << sms;
     EXPECT_NE(sms.find("10.00"), std::string::npos) << sms;
+}
+
+// A bet sold at the counter wins and is paid out once at the counter; the second payout is refused.
+TEST_F(PlaceBetEndToEnd, AWinningBetIsPaidOnceAtTheCounter) {
+    Pick(101, 1, 4, 1.85);
+    Pick(102, 2, 2, 4.00);
+    ASSERT_EQ(Place("10"), TF_PlaceBet::ResultPlaced) << Recorder->Log().join("|").toStdString();
+    const QString receipt = QString::number(Receipt);
+    {
+        TDatabasePool::TLease db = Server->Pool().Acquire();
+        db->Execute("UPDATE events SET kickoff = datetime('now', '-1 minute') WHERE id IN (101, 102)");
+        db->InTransaction([&] {
+            ASSERT_EQ(TSettlement::SetResult(*db, 101, {1011}, false), "");
+            ASSERT_EQ(TSettlement::SetResult(*db, 102, {1022}, false), "");
+        });
+    }
+    for (const auto& [number, text] :
+         std::map<int, QString>{{216, "Paid already"}, {217, "Paid"}, {424, "Refused"}})
+        Texts().StoreText(TAppTextStrings::ItemName(number), text);
+
+    TF_PayoutBetWin dialog(nullptr);
+    dialog.show();
+    TypeText(dialog.edReceiptNo, receipt);
+    TypeKey(dialog.edReceiptNo, Qt::Key_Return, "\r");
+    const std::string promised =
+        One("SELECT potential_win_cents FROM bets WHERE id = " + std::to_string(BetId));
+    EXPECT_EQ(dialog.edAmount->text(), QString::number(std::stoll(promised) / 100.0, 'f', 2));
+    dialog.PayoutButton()->Click();
+    EXPECT_EQ(Recorder->Messages(), QStringList{"Paid"});
+
+    TypeText(dialog.edReceiptNo, receipt);
+    TypeKey(dialog.edReceiptNo, Qt::Key_Return, "\r");
+    EXPECT_FALSE(dialog.PayoutButton()->isEnabled());
+    dialog.edReceiptNo->setText(receipt);
+    dialog.btnOkClick();
+    EXPECT_EQ(Recorder->Messages(), (QStringList{"Paid", "Paid already", "Refused"}));
+    EXPECT_EQ(One("SELECT COUNT(*) FROM bet_payouts"), "1");
+    EXPECT_EQ(One("SELECT amount_cents FROM money_audit"), "-" + promised);
 }
