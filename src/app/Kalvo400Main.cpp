@@ -3,6 +3,7 @@
 #include "platform/ProgressMonitor.h"
 
 #include "betting/Ledger.h"
+#include "betting/ZephynBet.h"
 #include "fixtures/SelectFixtures.h"
 #include "net/AgentBaseData.h"
 #include "net/HttpBaseConnection.h"
@@ -57,6 +58,11 @@ void RunCoupon(QWidget* owner) {
     Dialogs::RunModal(dialog);
 }
 
+void RunZephyn(QWidget* owner) {
+    TF_ZephynBet dialog(owner);
+    Dialogs::RunModal(dialog);
+}
+
 void RunLedger(QWidget* owner) {
     TF_Ledger dialog(owner);
     dialog.TerminalIdText = QString::number(Session().TerminalID);
@@ -92,6 +98,7 @@ void TF_Kalvo400Main::RestoreDefaultTasks() {
     // Each task dialog joins this table when it exists; until then its button stays hidden.
     Tasks().clear();
     Tasks()[5] = RunCoupon;
+    Tasks()[6] = RunZephyn;
     Tasks()[9] = RunLedger;
     Tasks()[11] = RunSettings;
 }
