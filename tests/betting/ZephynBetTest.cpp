@@ -1,12 +1,17 @@
 #include "betting/ZephynBet.h"
+#include "CanvasProxy.h"
 #include "GlobalsFixture.h"
 #include "betting/MatchDisplay.h"
+#include "betting/ZephynReceipt.h"
+#include "net/AgentBaseData.h"
 #include "net/BaseStringList.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "platform/Globals.h"
 #include "platform/PrintCanvas.h"
+#include "platform/RecordingCanvas.h"
 #include "platform/TerminalButton.h"
+#include "print/UBBetData.h"
 #include "settings/RegistryPrinterCfg.h"
 
 #include <QComboBox>
@@ -193,5 +198,85 @@ TEST_F(ZephynBet, AnUnreadableCouponClosesTheDialog) {
         EXPECT_EQ(Dialogs::RunModal(dialog), QDialog::Rejected);
         ASSERT_EQ(Recorder->Messages().size(), 1) << body;
         EXPECT_TRUE(Recorder->Messages()[0].startsWith("A Zephyn error occured: ")) << body;
+    }
+}
+
+class ZephynReceipt_ : public TGlobalsFixture {
+protected:
+    void SetUp() override {
+        TGlobalsFixture::SetUp();
+        std::map<int, QString> texts;
+        for (const int n : {16, 18, 21, 23, 24, 27, 38, 71, 121, 187, 218})
+            texts[n] = QStringLiteral("T%1").arg(n);
+        StoreTexts(texts);
+        Session().ReceiptHeader = "Kalvo Corner Bets";
+        Session().Currency = "EUR";
+        Coupon.ReadItems(TBaseStringList::FromText(QString::fromStdString(Generated)));
+        Coupon.DateTimeText = "13/12/2026 09:05";
+        Bet.NetStake.Value = 10.0;
+        Bet.GrossStake.Value = 10.0;
+        Bet.NetWin.Value = 100.0;
+    }
+    QStringList Printed(bool tillRoll) {
+        TRegistryPrinterCfg(ApplicationName()).SetIsTillRollPrinter(tillRoll);
+        Canvas = TRecordingCanvas(1000, 1400);
+        TCanvasScope scope(Canvas);
+        PrintZephynReceipt(Coupon, "12", Bet);
+        QStringList out;
+        for (const auto& t : Canvas.Texts())
+            out << t.Text;
+        return out;
+    }
+    TRecordingCanvas Canvas{1000, 1400};
+    TZephynCoupon Coupon;
+    TUBBetData Bet;
+};
+
+TEST_F(ZephynReceipt_, SheetAndTillRollListTheGeneratedMatchesAndFigures) {
+    const QString ko1 = Coupon.Item(0).KickoffDisplay();
+    const QString ko2 = Coupon.Item(1).KickoffDisplay();
+    EXPECT_EQ(Printed(false), (QStringList{"Kalvo Corner Bets",
+                                           "T187",
+                                           "13/12/2026 09:05",
+                                           "T38",
+                                           "12",
+                                           "T23",
+                                           "2",
+                                           "T121",
+                                           "EUR",
+                                           "     10.00",
+                                           "T24",
+                                           "EUR",
+                                           "     10.00",
+                                           "T218",
+                                           "EUR",
+                                           "    100.00",
+                                           "T16",
+                                           "T27",
+                                           "T71",
+                                           "T18",
+                                           "T21",
+                                           "1",
+                                           "League1",
+                                           ko1,
+                                           "Alpha - Beta",
+                                           "Tip1",
+                                           "2",
+                                           "League2",
+                                           ko2,
+                                           "Gamma",
+                                           "Tip2"}));
+    EXPECT_EQ(Canvas.DocumentsEnded(), 1);
+
+    const QStringList roll = Printed(true);
+    EXPECT_TRUE(roll.contains("1 League1, " + ko1));
+    EXPECT_TRUE(roll.contains("EUR    100.00"));
+    // The match is indented by a twentieth of the page; the tip stands against the right edge (four
+    // characters of 10 units at the till roll's size 10).
+    for (const auto& t : Canvas.Texts()) {
+        if (t.Text == "Alpha - Beta")
+            EXPECT_EQ(t.X, 50);
+        if (t.Text == "Tip1")
+            EXPECT_EQ(t.X, 1000 - 4 * 10);
     }
 }
