@@ -117,15 +117,6 @@ std::int64_t OfferAuthorisation(TDatabase& db, const TSession& session, const TP
     return db.LastInsertId();
 }
 
-std::string ShopTimeZone(TDatabase& db, std::int64_t terminalId) {
-    TStatement& q =
-        db.Query("SELECT s.time_zone FROM terminals t JOIN shops s ON s.id = t.shop_id WHERE t.id = ?1");
-    q.Bind(1, terminalId);
-    const std::string zone = q.Step() ? q.Text(0) : std::string();
-    q.Reset();
-    return zone;
-}
-
 double TotalOdds(const std::vector<TPricedSelection>& selections) {
     double total = 1.0;
     for (const auto& s : selections)
@@ -134,6 +125,15 @@ double TotalOdds(const std::vector<TPricedSelection>& selections) {
 }
 
 } // namespace
+
+std::string TBetBook::ShopTimeZone(TDatabase& db, std::int64_t terminalId) {
+    TStatement& q =
+        db.Query("SELECT s.time_zone FROM terminals t JOIN shops s ON s.id = t.shop_id WHERE t.id = ?1");
+    q.Bind(1, terminalId);
+    const std::string zone = q.Step() ? q.Text(0) : std::string();
+    q.Reset();
+    return zone;
+}
 
 std::optional<TTerminalTerms> TBetBook::Terms(TDatabase& db, std::int64_t terminalId) {
     TStatement& q = db.Query("SELECT min_stake, stake_tax, max_stake_cents, max_win_cents, authorize_enabled,"
@@ -299,15 +299,25 @@ void TBetBook::Place(TDatabase& db, const TSession& session, const TFormData& fo
         }
     }
 
+    std::int64_t betId = 0;
+    if (PlaceNew(db, session, order, true, reply, betId))
+        transaction.Commit();
+    if (betId != 0)
+        ReplayBet(db, betId, reply);
+}
+
+bool TBetBook::PlaceNew(TDatabase& db, const TSession& session, const TPlaceOrder& order,
+                        bool offerAuthorisation, TReply& reply, std::int64_t& betId) {
+    betId = 0;
     const std::optional<TTerminalTerms> terms = Terms(db, session.TerminalId);
     if (!terms) {
         reply.ServerError("terminal without terms");
-        return;
+        return false;
     }
     auto checked = CheckSelections(db, order, true);
     if (auto* error = std::get_if<TOrderError>(&checked)) {
         Refuse(reply, *error);
-        return;
+        return false;
     }
     const auto& selections = std::get<std::vector<TPricedSelection>>(checked);
     const double totalOdds = TotalOdds(selections);
@@ -316,7 +326,7 @@ void TBetBook::Place(TDatabase& db, const TSession& session, const TFormData& fo
 
     if (order.StakeCents < terms->MinStakeCents) {
         Refuse(reply, BetCode::BelowMinimumStake, "The minimum stake at this counter is");
-        return;
+        return false;
     }
     int limitCode = 0;
     std::int64_t allowed = 0;
@@ -335,19 +345,17 @@ void TBetBook::Place(TDatabase& db, const TSession& session, const TFormData& fo
         Refuse(reply, limitCode, message);
         reply.Set("MAXBET", FormatCents(allowed));
         // An allowed stake below the minimum could only end in a bet this counter may not take.
-        const bool authorisable = terms->AuthorizeEnabled && allowed >= terms->MinStakeCents;
+        const bool authorisable =
+            offerAuthorisation && terms->AuthorizeEnabled && allowed >= terms->MinStakeCents;
         reply.Set("AuthorizeEnabled", authorisable ? 1 : 0);
-        if (authorisable) {
-            reply.Set("BETID", OfferAuthorisation(db, session, order, limitCode, allowed));
-            transaction.Commit();
-        }
-        return;
+        if (!authorisable)
+            return false;
+        reply.Set("BETID", OfferAuthorisation(db, session, order, limitCode, allowed));
+        return true;
     }
 
-    const std::int64_t betId =
-        Insert(db, session, order, fingerprint, selections, *figures, totalOdds, std::nullopt);
-    transaction.Commit();
-    ReplayBet(db, betId, reply);
+    betId = Insert(db, session, order, order.Fingerprint(), selections, *figures, totalOdds, std::nullopt);
+    return true;
 }
 
 std::variant<std::int64_t, TOrderError> TBetBook::PlaceAuthorised(TDatabase& db, const TSession& session,

@@ -51,6 +51,12 @@ struct TPricedSelection {
 class TBetBook {
 public:
     static void Place(TDatabase& db, const TSession& session, const TFormData& form, TReply& reply);
+    // Checks an order not seen before against the fixtures and the terminal's limits and places it,
+    // inside the caller's transaction. A refusal is set on the reply; over a limit, a trader's
+    // authorisation is offered only when offerAuthorisation allows it. betId is the placed bet or 0.
+    // Returns whether anything was written, i.e. whether the caller must commit.
+    static bool PlaceNew(TDatabase& db, const TSession& session, const TPlaceOrder& order,
+                         bool offerAuthorisation, TReply& reply, std::int64_t& betId);
 
     // Places an order a trader authorised, for the authorised stake, when every price is still the one
     // asked, every event open and the stake no lower than the counter's minimum. Runs inside the
@@ -63,6 +69,8 @@ public:
     static void ReplayBet(TDatabase& db, std::int64_t betId, TReply& reply);
 
     static std::optional<TTerminalTerms> Terms(TDatabase& db, std::int64_t terminalId);
+    // The tz database name of the terminal's shop; receipts and kick-offs are shown in its time.
+    static std::string ShopTimeZone(TDatabase& db, std::int64_t terminalId);
 
 private:
     static std::variant<std::vector<TPricedSelection>, TOrderError>

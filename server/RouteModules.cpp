@@ -2,6 +2,7 @@
 
 #include "BettingRoutes.h"
 #include "CouponRoutes.h"
+#include "GeneratedBets.h"
 #include "ParamRoutes.h"
 #include "PayoutRoutes.h"
 #include "SessionRoutes.h"
@@ -23,6 +24,7 @@ std::vector<std::unique_ptr<TRouteModule>> CreateRouteModules() {
     modules.push_back(std::make_unique<TTraderPages>());
     modules.push_back(std::make_unique<TSmsRoutes>());
     modules.push_back(std::make_unique<TPayoutRoutes>());
+    modules.push_back(std::make_unique<TGeneratedBetRoutes>());
     return modules;
 }
 

@@ -4,6 +4,7 @@
 
 #include "betting/Ledger.h"
 #include "betting/PayoutBetWin.h"
+#include "betting/ZephynBet.h"
 #include "fixtures/SelectFixtures.h"
 #include "net/AgentBaseData.h"
 #include "net/HttpBaseConnection.h"
@@ -58,6 +59,11 @@ void RunCoupon(QWidget* owner) {
     Dialogs::RunModal(dialog);
 }
 
+void RunZephyn(QWidget* owner) {
+    TF_ZephynBet dialog(owner);
+    Dialogs::RunModal(dialog);
+}
+
 void RunLedger(QWidget* owner) {
     TF_Ledger dialog(owner);
     dialog.TerminalIdText = QString::number(Session().TerminalID);
@@ -99,6 +105,7 @@ void TF_Kalvo400Main::RestoreDefaultTasks() {
     Tasks().clear();
     Tasks()[7] = RunWinPayout;
     Tasks()[5] = RunCoupon;
+    Tasks()[6] = RunZephyn;
     Tasks()[9] = RunLedger;
     Tasks()[11] = RunSettings;
 }

@@ -85,7 +85,7 @@ protected:
         Server->ReplyWith("/scripts/login", [](const TRecordedRequest& r) {
             return TCannedReply{LoginReply(r, "Activate=true\r\n")};
         });
-        Server->Reply("/scripts/termparams", "STATUS=0\r\nFEATUREID[3]=1\r\nMINBET=1\r\n");
+        Server->Reply("/scripts/termparams", "STATUS=0\r\nFEATUREID[2]=1\r\nFEATUREID[3]=1\r\nMINBET=1\r\n");
         Server->Reply("/scripts/logout", "STATUS=0\r\n");
         Recorder->OnModal("TF_LogonHttps", LogOn);
     }
@@ -136,10 +136,12 @@ TEST_F(MainWindowTest, StartUpFetchesTextsFirstAndWaitsForTheTimer) {
     EXPECT_TRUE(B(TMain::EnterBet)->isVisible());
     EXPECT_FALSE(B(TMain::Deposit)->isVisible());
     EXPECT_EQ(B(TMain::EnterBet)->getTop(), 6);
+    EXPECT_TRUE(B(TMain::Zephyn)->isVisible());
+    EXPECT_EQ(B(TMain::Zephyn)->getTop(), 46);
     EXPECT_TRUE(B(TMain::Liability)->isVisible());
     EXPECT_TRUE(B(TMain::WinPayout)->isVisible());
-    EXPECT_EQ(B(TMain::WinPayout)->getTop(), 46);
-    EXPECT_EQ(B(TMain::Liability)->getTop(), 86);
+    EXPECT_EQ(B(TMain::WinPayout)->getTop(), 86);
+    EXPECT_EQ(B(TMain::Liability)->getTop(), 126);
     EXPECT_TRUE(B(TMain::Settings)->isVisible());
     EXPECT_TRUE(B(TMain::Login)->isVisible());
 }
@@ -165,13 +167,14 @@ TEST_F(MainWindowTest, LogonDownloadsParametersAndAFeatureSwitchHidesDeposit) {
     TMain::SetTask(2, [](QWidget*) {});
     Start();
     EXPECT_TRUE(B(TMain::Deposit)->isVisible());
-    EXPECT_EQ(B(TMain::Liability)->getTop(), 136);
+    EXPECT_EQ(B(TMain::Liability)->getTop(), 176);
     Window->Timer1Timer();
     EXPECT_TRUE(Window->LoggedIn());
     EXPECT_EQ(Paths(),
               (std::vector<std::string>{"/scripts/strdata", "/scripts/login", "/scripts/termparams"}));
     EXPECT_EQ(Server->LastRequest().Form("loginid"), "77");
     EXPECT_FALSE(B(TMain::Deposit)->isVisible());
+    EXPECT_FALSE(B(TMain::Zephyn)->isVisible()) << "switched off by its feature";
     EXPECT_EQ(B(TMain::Liability)->getTop(), 86);
     EXPECT_TRUE(B(TMain::EnterBet)->getEnabled());
     EXPECT_EQ(Window->windowTitle(), "Kalvo V 0.00 - Logged in as: Corner");

@@ -5,8 +5,10 @@
 #include "TestHome.h"
 #include "betting/Authorise.h"
 #include "betting/BetSlip400.h"
+#include "betting/MatchDisplay.h"
 #include "betting/PayoutBetWin.h"
 #include "betting/PlaceBet.h"
+#include "betting/ZephynBet.h"
 #include "net/AgentBaseData.h"
 #include "net/HttpBaseConnection.h"
 #include "net/UrlList.h"
@@ -48,7 +50,8 @@ protected:
         Home->WriteParameters(Server->ParameterLines());
         Home->WriteTerminal({"[Terminal]", "APPNAME=KalvoBetE2E", "APPID=388", "LOGIN=login", "LOGOUT=logout",
                              "PLACE=place", "ZRTAUTHURL=zrtauth", "INTTELCODES=inttelcodes",
-                             "SMSRECEIPT=smsreceipt", "GETWIN=getwin", "INSPAY=inspay"});
+                             "SMSRECEIPT=smsreceipt", "GETWIN=getwin", "INSPAY=inspay",
+                             "GETCGBPARAMS=getcgbparams", "GENCGB=gencgb", "PLACECGB=placecgb"});
         Settings = std::make_unique<TTempSettings>();
         Recorder = std::make_unique<TDialogRecorder>();
         Session() = TAgentBaseData();
@@ -286,4 +289,40 @@ TEST_F(PlaceBetEndToEnd, AWinningBetIsPaidOnceAtTheCounter) {
     EXPECT_EQ(Recorder->Messages(), (QStringList{"Paid", "Paid already", "Refused"}));
     EXPECT_EQ(One("SELECT COUNT(*) FROM bet_payouts"), "1");
     EXPECT_EQ(One("SELECT amount_cents FROM money_audit"), "-" + promised);
+}
+
+// A computer generated bet from the customer's choice to the printed receipt: the stored bet holds
+// exactly the generated selections, and the coupon sent again is no second bet.
+TEST_F(PlaceBetEndToEnd, AGeneratedCouponIsPlacedOnceAndPrinted) {
+    UsePdfPrinter();
+    TF_ZephynBet dialog;
+    dialog.show();
+    dialog.cbStakes->setCurrentIndex(dialog.cbStakes->findText("10.00"));
+    dialog.cbPayouts->setCurrentIndex(dialog.cbPayouts->findText("200.00"));
+    dialog.btnGenBet->Click();
+    ASSERT_TRUE(dialog.btnAccept->isEnabled()) << Recorder->Log().join("|").toStdString();
+    const std::string coupon = dialog.Coupon.CgbId.toStdString();
+    EXPECT_EQ(dialog.MatchDisplay->ShownRows(), dialog.Coupon.ItemCount);
+
+    dialog.btnAccept->Click();
+    ASSERT_GT(dialog.BetId, 0) << Recorder->Log().join("|").toStdString();
+    const std::string bet = std::to_string(dialog.BetId);
+    EXPECT_EQ(
+        One("SELECT group_concat(outcome_id) FROM (SELECT outcome_id FROM bet_selections WHERE bet_id = " +
+            bet + " ORDER BY position)"),
+        One("SELECT group_concat(outcome_id) FROM (SELECT outcome_id FROM generated_selections"
+            " WHERE coupon_id = " +
+            coupon + " ORDER BY position)"));
+    ASSERT_EQ(QDir(PdfDir.path()).entryList({"*.pdf"}), QStringList{"print-0001.pdf"});
+    const QString text = PdfText("print-0001.pdf");
+    EXPECT_TRUE(text.contains(
+        QRegularExpression(QStringLiteral("Receipt no\\.\\s+%1\\s")
+                               .arg(QString::fromStdString(One("SELECT receipt_number FROM bets"))))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(dialog.Coupon.Item(0).League.left(20))) << text.toStdString();
+
+    ASSERT_TRUE(Connection().PostForm(UrlList().URL("PLACECGB"), {"CGBID=" + dialog.Coupon.CgbId}));
+    EXPECT_EQ(Connection().ReplyList().Value("BETID"), QString::fromStdString(bet));
+    EXPECT_EQ(One("SELECT COUNT(*) FROM bets"), "1");
+    EXPECT_TRUE(Recorder->Messages().isEmpty()) << Recorder->Log().join("|").toStdString();
 }
