@@ -2,7 +2,9 @@
 
 #include "BettingRoutes.h"
 #include "CouponRoutes.h"
+#include "KeyEntryRoutes.h"
 #include "ParamRoutes.h"
+#include "PrebetPage.h"
 #include "SessionRoutes.h"
 #include "SmsRoutes.h"
 #include "TextRoutes.h"
@@ -19,6 +21,8 @@ std::vector<std::unique_ptr<TRouteModule>> CreateRouteModules() {
     modules.push_back(std::make_unique<TWebPages>());
     modules.push_back(std::make_unique<TBettingRoutes>());
     modules.push_back(std::make_unique<TCouponRoutes>());
+    modules.push_back(std::make_unique<TKeyEntryRoutes>());
+    modules.push_back(std::make_unique<TPrebetPage>());
     modules.push_back(std::make_unique<TTraderPages>());
     modules.push_back(std::make_unique<TSmsRoutes>());
     return modules;
