@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Database.h"
+#include "PrebetCodes.h"
 #include "Transaction.h"
 
 #include <algorithm>
@@ -257,7 +258,12 @@ std::int64_t TBetBook::Insert(TDatabase& db, const TSession& session, const TPla
     r.Step();
     const std::int64_t receipt = r.Int(0);
     r.Reset();
-    const std::string prebet = "PB" + std::to_string(session.TerminalId) + "-" + std::to_string(receipt);
+    std::vector<std::int64_t> placedOutcomes;
+    for (const TPricedSelection& s : selections)
+        placedOutcomes.push_back(s.Order.ObjectId);
+    std::string prebet = TPrebetCodes::ClaimForBet(db, session.TerminalId, placedOutcomes);
+    if (prebet.empty())
+        prebet = "PB" + std::to_string(session.TerminalId) + "-" + std::to_string(receipt);
     const std::optional<TTerminalTerms> terms = Terms(db, session.TerminalId);
     const TLines lines = ReceiptLines(betId, receipt, prebet, f, terms ? terms->Bet : TBetTerms{},
                                       TClock::FormatIn(placedAt, ShopTimeZone(db, session.TerminalId)));

@@ -4,8 +4,6 @@
 #include "OddsText.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <ctime>
 
 namespace kalvo_server {
 
@@ -63,23 +61,6 @@ std::optional<TOpenEvent> KnownEvent(TFixtureQueries& fixtures, const TFormData&
         return std::nullopt;
     }
     return event;
-}
-
-// The terminal's day count (days since 30 December 1899) less the 2.0 it adds on reading. Rounded up
-// at the tenth decimal, so a reader that cuts off the fraction of a second still sees the right one.
-std::string KickoffValue(const std::string& utc) {
-    std::tm tm{};
-    if (std::sscanf(utc.c_str(), "%d-%d-%d %d:%d:%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
-                    &tm.tm_min, &tm.tm_sec) != 6)
-        return "0";
-    tm.tm_year -= 1900;
-    tm.tm_mon -= 1;
-    const long long seconds = static_cast<long long>(timegm(&tm));
-    const long long days = seconds / 86400 + 25567;
-    const long long fraction = ((seconds % 86400) * 10000000000LL + 86399) / 86400;
-    char text[40];
-    std::snprintf(text, sizeof text, "%lld.%010lld", days, fraction);
-    return text;
 }
 
 // The two replies that carry home/draw/away records name the odds texts differently: the match

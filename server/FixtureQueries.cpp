@@ -3,6 +3,9 @@
 #include "Clock.h"
 #include "Database.h"
 
+#include <cstdio>
+#include <ctime>
+
 namespace kalvo_server {
 
 namespace {
@@ -68,6 +71,23 @@ std::vector<TEventRow> ReadEvents(TStatement& q) {
 }
 
 } // namespace
+
+// The terminal's day count (days since 30 December 1899) less the 2.0 it adds on reading. Rounded up
+// at the tenth decimal, so a reader that cuts off the fraction of a second still sees the right one.
+std::string KickoffValue(const std::string& utc) {
+    std::tm tm{};
+    if (std::sscanf(utc.c_str(), "%d-%d-%d %d:%d:%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
+                    &tm.tm_min, &tm.tm_sec) != 6)
+        return "0";
+    tm.tm_year -= 1900;
+    tm.tm_mon -= 1;
+    const long long seconds = static_cast<long long>(timegm(&tm));
+    const long long days = seconds / 86400 + 25567;
+    const long long fraction = ((seconds % 86400) * 10000000000LL + 86399) / 86400;
+    char text[40];
+    std::snprintf(text, sizeof text, "%lld.%010lld", days, fraction);
+    return text;
+}
 
 TFixtureQueries::TFixtureQueries(TDatabase& db) : FDb(db), FNow(TClock::Now()) {}
 
@@ -143,6 +163,50 @@ std::vector<TLineRow> TFixtureQueries::Lines(std::int64_t eventId, int betType) 
     while (q.Step())
         lines.push_back({q.Int(0), q.Text(1), ReadPrice(q, 2)});
     return lines;
+}
+
+std::optional<TEventRow> TFixtureQueries::OfferByCode(const std::string& eventCode) {
+    TStatement& q =
+        FDb.Query(std::string(EventSelect) + " WHERE e.event_code = ?1 AND e.offer_code <> 'WIN'" +
+                  " AND h.id IS NOT NULL AND " + OpenNow + " ORDER BY e.id LIMIT 1");
+    q.Bind(1, eventCode).Bind(2, FNow);
+    std::vector<TEventRow> rows = ReadEvents(q);
+    if (rows.empty())
+        return std::nullopt;
+    return rows.front();
+}
+
+std::optional<TEventRow> TFixtureQueries::OfferOfOutcome(std::int64_t outcomeId) {
+    TStatement& q = FDb.Query(std::string(EventSelect) +
+                              " WHERE e.id = (SELECT event_id FROM outcomes WHERE id = ?1 AND bet_type = 1)"
+                              " AND e.offer_code <> 'WIN' AND " +
+                              OpenNow);
+    q.Bind(1, outcomeId).Bind(2, FNow);
+    std::vector<TEventRow> rows = ReadEvents(q);
+    if (rows.empty())
+        return std::nullopt;
+    return rows.front();
+}
+
+std::vector<TOfferType> TFixtureQueries::OfferTypes() {
+    TStatement& q = FDb.Query("SELECT code, name FROM offer_types ORDER BY sort_order, code");
+    std::vector<TOfferType> types;
+    while (q.Step())
+        types.push_back({q.Text(0), q.Text(1)});
+    return types;
+}
+
+std::vector<TOfferType> TFixtureQueries::OfferTypes(std::int64_t setId) {
+    TStatement& q =
+        FDb.Query(std::string("SELECT t.code, t.name FROM offer_types t WHERE EXISTS (SELECT 1 "
+                              "FROM events e WHERE e.fixture_set_id = ?1 AND e.offer_code = t.code"
+                              " AND ") +
+                  OpenNow + ") ORDER BY t.sort_order, t.code");
+    q.Bind(1, setId).Bind(2, FNow);
+    std::vector<TOfferType> types;
+    while (q.Step())
+        types.push_back({q.Text(0), q.Text(1)});
+    return types;
 }
 
 } // namespace kalvo_server

@@ -68,6 +68,11 @@ struct TLineRow {
     TPrice Price;
 };
 
+struct TOfferType {
+    std::string Code;
+    std::string Name;
+};
+
 // An event still open for bets.
 struct TOpenEvent {
     std::int64_t Id = 0;
@@ -77,6 +82,9 @@ struct TOpenEvent {
     std::string Title;
     std::string Kickoff;
 };
+
+// A kick-off as the terminal reads it: its day count less the 2.0 it adds on reading.
+std::string KickoffValue(const std::string& utc);
 
 // What the coupon reads of fixtures. Only events still open for bets are offered: not settled or
 // suspended, kick-off not passed, exactly as PLACE decides.
@@ -94,6 +102,13 @@ public:
     std::optional<TOpenEvent> OpenEvent(std::int64_t id);
     // The lines of an event for one bet type, in the order they were offered.
     std::vector<TLineRow> Lines(std::int64_t eventId, int betType);
+    // The open home/draw/away offer known by its event code (match number and alpha code).
+    std::optional<TEventRow> OfferByCode(const std::string& eventCode);
+    // The open home/draw/away offer that an outcome belongs to.
+    std::optional<TEventRow> OfferOfOutcome(std::int64_t outcomeId);
+    std::vector<TOfferType> OfferTypes();
+    // The offer types that open events of a set carry.
+    std::vector<TOfferType> OfferTypes(std::int64_t setId);
 
 private:
     TDatabase& FDb;

@@ -3,8 +3,10 @@
 #include "BettingRoutes.h"
 #include "CouponRoutes.h"
 #include "GeneratedBets.h"
+#include "KeyEntryRoutes.h"
 #include "ParamRoutes.h"
 #include "PayoutRoutes.h"
+#include "PrebetPage.h"
 #include "SessionRoutes.h"
 #include "SmsRoutes.h"
 #include "TextRoutes.h"
@@ -21,6 +23,8 @@ std::vector<std::unique_ptr<TRouteModule>> CreateRouteModules() {
     modules.push_back(std::make_unique<TWebPages>());
     modules.push_back(std::make_unique<TBettingRoutes>());
     modules.push_back(std::make_unique<TCouponRoutes>());
+    modules.push_back(std::make_unique<TKeyEntryRoutes>());
+    modules.push_back(std::make_unique<TPrebetPage>());
     modules.push_back(std::make_unique<TTraderPages>());
     modules.push_back(std::make_unique<TSmsRoutes>());
     modules.push_back(std::make_unique<TPayoutRoutes>());

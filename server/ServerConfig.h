@@ -25,6 +25,8 @@ struct TServerConfig {
     // A program that hands each SMS receipt to a real gateway (TSmsGateway); empty keeps them in the
     // outbox only.
     std::string SmsCommand;
+    // How long a pre-bet code made on the web site can be loaded at the counter.
+    int PrebetHours = 48;
 };
 
 } // namespace kalvo_server

@@ -1,6 +1,7 @@
 #include "platform/ProgressMonitor.h"
 
 #include "platform/Dialogs.h"
+#include "platform/Globals.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -61,4 +62,17 @@ void DelayedClose(QTimer& timer) {
     timer.setInterval(500);
     timer.start();
     Dialogs::ProcessMessages(1);
+}
+
+void ShowProgress(const QString& text) {
+    if (!HasProgressMonitor())
+        return;
+    ProgressMonitor().SetLogText(text);
+    ProgressMonitor().show();
+    ProgressMonitor().activateWindow();
+}
+
+void CloseProgress() {
+    if (HasProgressMonitor())
+        ProgressMonitor().hide();
 }

@@ -28,3 +28,7 @@ protected:
 // A dialog that must close itself shortly after an error message restarts its timer with 500 ms; its
 // timer handler then closes it. Restarting a running timer starts the wait afresh.
 void DelayedClose(QTimer& timer);
+
+// Shows the loading window with a text, when the program has one; forms opened in tests run without it.
+void ShowProgress(const QString& text);
+void CloseProgress();

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace kalvo_server {
+
+class TDatabase;
+
+// Coupons that customers make at home and the counter loads by a short code. A code is made of
+// letters and digits that cannot be mistaken for one another when read out or typed (no O/0, I/1/L,
+// S/5, Z/2, B/8) and lasts a set number of hours.
+class TPrebetCodes {
+public:
+    static constexpr std::size_t CodeLength = 6;
+    static constexpr const char* Alphabet = "ACDEFHJKMNPRTWXY34679";
+    static constexpr std::size_t MaxSelections = 20;
+
+    struct TRefusal {
+        std::string Message;
+    };
+
+    // Stores the picked outcomes under a fresh code; every outcome must belong to a home/draw/away
+    // offer still open for bets, one per fixture. Runs in the caller's transaction.
+    static std::variant<std::string, TRefusal>
+    Create(TDatabase& db, const std::vector<std::int64_t>& outcomeIds, int lifetimeHours);
+    // The outcomes stored under a live code, in the order they were picked; nothing for an unknown,
+    // malformed or expired code.
+    static std::optional<std::vector<std::int64_t>> Selections(TDatabase& db, const std::string& code);
+    static std::optional<std::string> Expiry(TDatabase& db, const std::string& code);
+    // Notes that a terminal loaded the code onto its coupon.
+    static void RecordLoad(TDatabase& db, const std::string& code, std::int64_t terminalId);
+    // The live code this terminal loaded last whose every outcome is among the placed ones; it is
+    // used up by the bet, so a later bet of the terminal claims it only when it is loaded again.
+    static std::string ClaimForBet(TDatabase& db, std::int64_t terminalId,
+                                   const std::vector<std::int64_t>& placedOutcomeIds);
+    // Upper case, surrounding blanks dropped; empty when it cannot be a code.
+    static std::string Normalise(const std::string& text);
+};
+
+} // namespace kalvo_server

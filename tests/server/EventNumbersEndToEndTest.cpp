@@ -1,0 +1,155 @@
+// Fast keyboard entry against kalvo-server running in-process: a customer makes a pre-bet code on the
+// shop's web page, the operator loads it, adds a match by its number, types a stake and presses
+// Enter, all without the mouse.
+#include "DialogRecorder.h"
+#include "KeyInput.h"
+#include "TestHome.h"
+#include "fixtures/EventNumbers.h"
+#include "net/AgentBaseData.h"
+#include "net/HttpBaseConnection.h"
+#include "net/UrlList.h"
+#include "platform/Globals.h"
+#include "platform/PrintCanvas.h"
+#include "platform/TerminalButton.h"
+#include "print/SelectReceiptType.h"
+#include "settings/AppTextStrings.h"
+#include "settings/RegistryPrinterCfg.h"
+#include "settings/RegistryTermApp.h"
+
+#include "Database.h"
+#include "DatabasePool.h"
+#include "InProcessServer.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+using namespace kalvo_server;
+
+namespace {
+
+class EventNumbersEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Server = std::make_unique<TInProcessServer>();
+        Home = std::make_unique<TTestHome>(QString::fromStdString(Server->BaseUrl()));
+        Home->WriteParameters(Server->ParameterLines());
+        Home->WriteTerminal({"[Terminal]", "APPNAME=KalvoKeysE2E", "APPID=388", "LOGIN=login",
+                             "LOGOUT=logout", "PLACE=place", "STRDATA=strdata", "ALPHACODELISTURL=alphacodes",
+                             "EVENTLISTURL=eventlist", "PREBETEVENTLISTURL=prebetevents"});
+        Settings = std::make_unique<TTempSettings>();
+        Recorder = std::make_unique<TDialogRecorder>();
+        Session() = TAgentBaseData();
+        auto urls = std::make_unique<TUrlList>();
+        urls->Load();
+        SetApplicationName(urls->ApplicationName());
+        InstallUrlList(std::move(urls));
+        InstallTermSettings(std::make_unique<TRegistryTermApp>(ApplicationName()));
+        InstallTexts(std::make_unique<TAppTextStrings>(ApplicationName()));
+        InstallConnection(std::make_unique<THttpBaseConnection>());
+        TermSettings().WriteParamText("MINSTAKE_PARAM", "1.00");
+        Session().AppVersion.SetValue(4.11);
+        ASSERT_TRUE(Connection().Logon(UrlList().URL("LOGIN"), "demo", "demo1234", false));
+        ASSERT_EQ(Texts().Download(std::nullopt, 1), TAppTextStrings::TDownloadResult::Downloaded);
+    }
+
+    void TearDown() override {
+        Form.reset();
+        ReleaseGlobals();
+        Session() = TAgentBaseData();
+        Recorder.reset();
+        Settings.reset();
+        Home.reset();
+        Server.reset();
+    }
+
+    std::string Rows(const std::string& sql) {
+        TDatabasePool::TLease db = Server->Pool().Acquire();
+        TStatement& q = db->Query(sql);
+        std::string rows;
+        while (q.Step())
+            rows += q.Text(0) + ";";
+        q.Reset();
+        return rows;
+    }
+
+    // The page's radio group of a match answered with one of its outcomes.
+    std::string Pick(const std::string& match, int outcomeCode) {
+        const std::string row = Rows("SELECT 'm' || e.id || '=' || o.id FROM events e JOIN outcomes o ON "
+                                     "o.event_id = e.id AND o.bet_type = 1 WHERE e.event_code = '" +
+                                     match + "' AND o.outcome_code = " + std::to_string(outcomeCode));
+        return row.substr(0, row.size() - 1);
+    }
+
+    std::string MakeCode(const std::string& form) {
+        httplib::Client client(Server->BaseUrl());
+        const auto page = client.Post("/web/prebet", form, "application/x-www-form-urlencoded");
+        EXPECT_TRUE(page && page->status == 200);
+        if (!page)
+            return {};
+        const std::size_t from = page->body.find("<b>", page->body.find("id=\"prebet-code\"")) + 3;
+        return page->body.substr(from, page->body.find("</b>", from) - from);
+    }
+
+    static QWidget* Focus() { return QApplication::focusWidget(); }
+    static void Key(int key, const QString& text) { TypeKey(Focus(), key, text); }
+    static void Type(const QString& text) { TypeText(Focus(), text); }
+
+    std::unique_ptr<TInProcessServer> Server;
+    std::unique_ptr<TTestHome> Home;
+    std::unique_ptr<TTempSettings> Settings;
+    std::unique_ptr<TDialogRecorder> Recorder;
+    std::unique_ptr<TF_EventNumbers> Form;
+};
+
+TEST_F(EventNumbersEndToEnd, PrebetCodeAndOneMatchArePlacedWithKeysAlone) {
+    const std::string code = MakeCode(Pick("2001", 4) + "&" + Pick("2002", 1));
+    ASSERT_EQ(code.size(), 6u);
+
+    Form = std::make_unique<TF_EventNumbers>();
+    Form->show();
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    ASSERT_EQ(Focus(), Form->edIdx);
+    Key(Qt::Key_Tab, "\t");
+    Key(Qt::Key_Tab, "\t");
+    ASSERT_EQ(Focus(), Form->edPreBetCode);
+    Type(QString::fromStdString(code).toLower());
+    Key(Qt::Key_Return, "\r");
+    ASSERT_EQ(Form->Slip->Count(), 2) << Recorder->Log().join("|").toStdString();
+    ASSERT_EQ(Focus(), Form->edIdx);
+    Type("2003");
+    Type("1");
+    ASSERT_EQ(Form->Slip->Count(), 3) << Recorder->Log().join("|").toStdString();
+    Key(Qt::Key_Tab, "\t");
+    ASSERT_EQ(Focus(), Form->edStake);
+    Type("5");
+
+    QTemporaryDir printouts;
+    Printers::SetPdfFolder(printouts.path());
+    TRegistryPrinterCfg printer(ApplicationName());
+    printer.SetPrnTypeSelected(true);
+    printer.SetReceiptPrinterIndex(static_cast<int>(Printers::Names().indexOf(Printers::PdfPrinterName())));
+    Recorder->OnModal("TF_SelectReceiptType", [](QDialog& d) {
+        auto& choice = dynamic_cast<TF_SelectReceiptType&>(d);
+        choice.rbPrint->click();
+        choice.OkButton()->Click();
+        return choice.result();
+    });
+    Key(Qt::Key_Return, "\r");
+    Printers::SetPdfFolder(QString());
+
+    EXPECT_EQ(Rows("SELECT COUNT(*) || ',' || MAX(prebet_code) FROM bets"), "1," + code + ";")
+        << Recorder->Log().join("|").toStdString();
+    EXPECT_EQ(Rows("SELECT event_code FROM bet_selections ORDER BY position"), "2001;2002;2003;");
+    EXPECT_EQ(Rows("SELECT outcome_code FROM bet_selections ORDER BY position"), "4;1;4;");
+    EXPECT_EQ(Form->Slip->Count(), 0);
+    // The receipt dialog had the keyboard; back in the form the next key is a match number.
+    EXPECT_EQ(Form->focusWidget(), Form->edIdx);
+}
+
+} // namespace

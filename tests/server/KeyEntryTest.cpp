@@ -1,0 +1,203 @@
+#include "Clock.h"
+#include "Database.h"
+#include "FixtureSeeder.h"
+#include "PlacePairs.h"
+#include "PrebetCodes.h"
+#include "ServerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <cmath>
+
+using namespace kalvo_server;
+
+namespace {
+
+// The first match of the Northern Premier: it carries the extra offers (DC, OU, HC, BTS).
+constexpr const char* FirstMatch = "2001";
+// The first tennis match: no draw.
+constexpr const char* TennisMatch = "2031";
+
+} // namespace
+
+class KeyEntry : public TServerFixture {
+protected:
+    void Configure(TServerConfig& config) override { config.PrebetHours = 2; }
+
+    void SetUp() override {
+        TServerFixture::SetUp();
+        Demo = LogonOk("demo", "demo1234");
+    }
+
+    TServerReply Ask(const std::string& script, const TFormList& pairs = {}) {
+        return SessionPost(script, Demo, pairs);
+    }
+    TServerReply Event(const std::string& code) { return Ask("eventlist", {{"evcode", code}}); }
+    TServerReply Prebet(const std::string& code) { return Ask("prebetevents", {{"code", code}}); }
+
+    // Makes a code on the customer's page; empty when the page refused.
+    std::string MakeCode(const TFormList& picks) {
+        const TServerReply page = Post("/web/prebet", picks);
+        const std::size_t at = page.Body.find("id=\"prebet-code\"");
+        if (page.HttpStatus != 200 || at == std::string::npos)
+            return {};
+        const std::size_t from = page.Body.find("<b>", at) + 3;
+        return page.Body.substr(from, page.Body.find("</b>", from) - from);
+    }
+    // A pick on the page: the radio group of the event, answered with the outcome.
+    static std::pair<std::string, std::string> Pick(const TServerReply& event, const std::string& side) {
+        return {"m" + event.Value("EventID"), event.Value("ObjectID_" + side)};
+    }
+
+    std::string Kickoff(const std::string& code) {
+        TDatabasePool::TLease db = Server->Pool().Acquire();
+        TStatement& q = db->Query("SELECT kickoff FROM events WHERE event_code = ?1");
+        q.Bind(1, code);
+        const std::string kickoff = q.Step() ? q.Text(0) : std::string();
+        q.Reset();
+        return kickoff;
+    }
+
+    TLogonIds Demo;
+};
+
+TEST_F(KeyEntry, AlphaCodesListEveryOfferTypeAndPerSetOnlyWhatItCarries) {
+    const TServerReply all = Ask("alphacodes");
+    ASSERT_EQ(all.Int("ITEM_COUNT"), 6) << all.Body;
+    EXPECT_EQ(all.Value("OTCODE_2"), "DC");
+    EXPECT_EQ(all.Value("OTDESC_2"), "Double chance");
+
+    const TServerReply basketball =
+        Ask("alphacodes", {{"cat", std::to_string(TFixtureSeeder::BasketballSetId)}});
+    ASSERT_EQ(basketball.Int("ITEM_COUNT"), 2) << basketball.Body;
+    EXPECT_EQ(basketball.Value("CATOFFER_1"), "X");
+    EXPECT_EQ(basketball.Value("CATOFFER_2"), "HC");
+    EXPECT_EQ(basketball.Value("CODESC_2"), "Handicap");
+
+    for (const std::string bad : {"x", "77"}) {
+        const TServerReply r = Ask("alphacodes", {{"cat", bad}});
+        EXPECT_EQ(r.Int("ITEM_COUNT"), 0) << bad;
+        EXPECT_NE(r.ErrCode(), 0) << bad;
+    }
+}
+
+TEST_F(KeyEntry, MatchNumberAnswersTheMatchAndWithACodeItsExtraOffer) {
+    const TServerReply match = Event(FirstMatch);
+    ASSERT_EQ(match.Int("ITEM_COUNT"), 1) << match.Body;
+    EXPECT_EQ(match.Value("Teams"),
+              match.Value("ObjDescription_1") + " v " + match.Value("ObjDescription_2"));
+    EXPECT_EQ(match.Value("League"), "Football - Northern Premier");
+    EXPECT_EQ(match.Value("Active_X"), "1");
+    EXPECT_EQ(match.Value("EventGroupID"), match.Value("EventID"));
+    EXPECT_EQ(match.Value("ObjDescription_X"), "Draw");
+    EXPECT_GT(std::stod(match.Value("Odds1")), 1.0);
+    EXPECT_FALSE(match.Value("Odds_UK1").empty());
+    EXPECT_FALSE(match.Value("Odds_US2").empty());
+    EXPECT_GT(std::stod(match.Value("KICKOFFVAL")), 40000.0);
+
+    // The match offer's own letter and lower case name the same offers.
+    EXPECT_EQ(Event(std::string(FirstMatch) + "X").Value("EventID"), match.Value("EventID"));
+    const TServerReply dc = Event(std::string(FirstMatch) + "dc");
+    ASSERT_EQ(dc.Int("ITEM_COUNT"), 1) << dc.Body;
+    EXPECT_EQ(dc.Value("BetTypeCode"), "DC");
+    EXPECT_EQ(dc.Value("BetTypeName"), "Double chance");
+    EXPECT_EQ(dc.Value("EventGroupID"), match.Value("EventID"));
+    EXPECT_EQ(dc.Value("ObjDescription3_1"), "Home or draw");
+
+    EXPECT_EQ(Event(TennisMatch).Value("Active_X"), "0");
+    EXPECT_EQ(Event(TennisMatch).Value("ObjectID_X"), "0");
+}
+
+TEST_F(KeyEntry, BadMatchNumbersAnswerAnEmptyList) {
+    for (const std::string bad :
+         {"", "123", "12345", "2001ABCD", "20a1", "2001-", "9999", "2001CS", "8001"}) {
+        const TServerReply r = Event(bad);
+        EXPECT_EQ(r.Status(), 0) << bad;
+        EXPECT_EQ(r.Int("ITEM_COUNT"), 0) << bad;
+        EXPECT_NE(r.ErrCode(), 0) << bad;
+    }
+}
+
+TEST_F(KeyEntry, StartedMatchIsNoLongerAnswered) {
+    const auto kickoff = TClock::Parse(Kickoff(FirstMatch));
+    ASSERT_TRUE(kickoff);
+    TClock::TFixed clock(*kickoff);
+    EXPECT_EQ(Event(FirstMatch).Int("ITEM_COUNT"), 0);
+    EXPECT_EQ(Event(std::string(FirstMatch) + "DC").Int("ITEM_COUNT"), 0);
+}
+
+TEST_F(KeyEntry, PrebetCodeOfTwoSelectionsAnswersBothWithTheirOutcomes) {
+    const TServerReply home = Event(FirstMatch);
+    const TServerReply away = Event("2002");
+    const std::string code = MakeCode({Pick(home, "1"), Pick(away, "2"), {"m999", ""}});
+    ASSERT_EQ(code.size(), static_cast<std::size_t>(TPrebetCodes::CodeLength));
+    EXPECT_EQ(code.find_first_not_of(TPrebetCodes::Alphabet), std::string::npos);
+
+    std::string lower = code;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const TServerReply r = Prebet(lower);
+    ASSERT_EQ(r.Int("ITEM_COUNT"), 2) << r.Body;
+    EXPECT_EQ(r.Value("EventCode_1"), FirstMatch);
+    EXPECT_EQ(r.Value("SelectedObjectID_1"), home.Value("ObjectID_1"));
+    EXPECT_EQ(r.Value("Odds1_1"), home.Value("Odds1"));
+    EXPECT_EQ(r.Value("EventCode_2"), "2002");
+    EXPECT_EQ(r.Value("SelectedObjectID_2"), away.Value("ObjectID_2"));
+    EXPECT_EQ(r.Value("Teams_2"), away.Value("Teams"));
+}
+
+TEST_F(KeyEntry, PageRefusesPicksItCannotKeepAndWritesNothing) {
+    const TServerReply match = Event(FirstMatch);
+    const TServerReply dc = Event(std::string(FirstMatch) + "DC");
+    const TFormList refused[] = {
+        {},
+        {Pick(match, "1"), Pick(dc, "1")}, // two picks on one match
+        {{"m1", "123456789"}},             // no such outcome
+        {{"m1", "abc"}},
+    };
+    for (const TFormList& picks : refused)
+        EXPECT_EQ(MakeCode(picks), "");
+    EXPECT_EQ(Count("prebet_codes"), 0);
+    EXPECT_EQ(Count("prebet_selections"), 0);
+    EXPECT_NE(Get("/web/prebet?cat=11").Body.find("name=\"m" + match.Value("EventID") + "\""),
+              std::string::npos);
+}
+
+TEST_F(KeyEntry, UnknownMalformedAndExpiredCodesAnswerAnEmptyList) {
+    const std::string code = MakeCode({Pick(Event(FirstMatch), "1")});
+    ASSERT_FALSE(code.empty());
+    for (const std::string bad : {"", "AAAAAA", "A1B2C3", "ACDEFHJ", "ACD EF"}) {
+        const TServerReply r = Prebet(bad);
+        EXPECT_EQ(r.Int("ITEM_COUNT"), 0) << bad;
+        EXPECT_NE(r.ErrCode(), 0) << bad;
+    }
+    TClock::TFixed clock(TClock::Current() + std::chrono::hours(3));
+    EXPECT_EQ(Prebet(code).Int("ITEM_COUNT"), 0);
+    EXPECT_EQ(Count("prebet_loads"), 0);
+}
+
+TEST_F(KeyEntry, BetPlacedFromALoadedCodeRecordsIt) {
+    const TServerReply first = Event(FirstMatch);
+    const TServerReply second = Event("2002");
+    const std::string code = MakeCode({Pick(first, "1")});
+    ASSERT_EQ(Prebet(code).Int("ITEM_COUNT"), 1);
+
+    const auto selection = [](const TServerReply& e) {
+        return TSelection{1,
+                          e.Value("EventID"),
+                          e.Value("ObjectID_1"),
+                          e.Value("Odds1"),
+                          "4",
+                          static_cast<int>(std::lround(std::stod(e.Value("Odds1")) * 100))};
+    };
+    const TServerReply placed = Ask("place", PlacePairs({selection(first), selection(second)}, "2.00"));
+    ASSERT_EQ(placed.ErrCode(), 0) << placed.Body;
+    EXPECT_EQ(placed.Value("PREBETCODE"), code);
+
+    // Used up: the next bet of the terminal gets a code of its own unless the code is loaded again.
+    const TServerReply again = Ask("place", PlacePairs({selection(first)}, "2.00"));
+    ASSERT_EQ(again.ErrCode(), 0) << again.Body;
+    EXPECT_NE(again.Value("PREBETCODE"), code);
+}
