@@ -15,6 +15,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/TerminalButton.h"
 #include "platform/WebView.h"
+#include "print/SelPrintFixtures.h"
 #include "settings/AppTextStrings.h"
 #include "settings/ApplicationSettings.h"
 #include "settings/ParamBaseClass.h"
@@ -63,6 +64,11 @@ void RunLedger(QWidget* owner) {
     Dialogs::RunModal(dialog);
 }
 
+void RunFixturePrinting(QWidget* owner) {
+    TF_SelPrintFixtures dialog(owner);
+    Dialogs::RunModal(dialog);
+}
+
 void RunSettings(QWidget* owner) {
     TF_ApplicationSettings dialog(owner);
     Dialogs::RunModal(dialog);
@@ -92,6 +98,7 @@ void TF_Kalvo400Main::RestoreDefaultTasks() {
     // Each task dialog joins this table when it exists; until then its button stays hidden.
     Tasks().clear();
     Tasks()[5] = RunCoupon;
+    Tasks()[8] = RunFixturePrinting;
     Tasks()[9] = RunLedger;
     Tasks()[11] = RunSettings;
 }
