@@ -159,12 +159,16 @@ void TFixturePrnList::StartDrawing(TPrintCanvas& canvas) {
     FLastBandWasTitle = true;
 }
 
-void TFixturePrnList::DrawPreview(TPrintCanvas& canvas) {
+void TFixturePrnList::DrawPreview(TPrintCanvas& canvas, int visibleTop, int visibleBottom) {
     if (FKinds.empty())
         return;
     StartDrawing(canvas);
+    FVisibleTop = visibleTop;
+    FVisibleBottom = visibleBottom;
     FY = 5;
     DrawSteps(false);
+    FVisibleTop = 0;
+    FVisibleBottom = INT_MAX;
     FCanvas = nullptr;
 }
 
@@ -234,6 +238,10 @@ void TFixturePrnList::DrawCentred(int left, int width, const QString& text) {
 }
 
 void TFixturePrnList::DrawEventRow(int row) {
+    if (!RowInView()) {
+        FY += FLineHeight;
+        return;
+    }
     const double v = FWidth - 200;
     FCanvas->TextOut(TextLeft, FY, Cell(row, 0));
     FCanvas->TextOut(TextLeft + FCanvas->TextWidth(QStringLiteral("wwwwwww")), FY, Cell(row, 1));

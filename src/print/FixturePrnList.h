@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <climits>
 #include <functional>
 #include <vector>
 
@@ -37,7 +38,8 @@ public:
     // Grows a little with every call, leaving blank space under the rows of a preview.
     int NextPreviewHeight();
     // The whole list on one image: no page header, no breaks; colours run through the whole list.
-    void DrawPreview(TPrintCanvas& canvas);
+    // Rows outside visibleTop..visibleBottom are laid out but not drawn.
+    void DrawPreview(TPrintCanvas& canvas, int visibleTop = 0, int visibleBottom = INT_MAX);
     // A document of pages; the logo, when not null, goes on the first page only. False when the
     // printer would not start the document.
     bool Print(TPrintCanvas& canvas, const QImage& logo, const QString& printDate);
@@ -63,6 +65,7 @@ private:
     void DrawEventRow(int row);
     void DrawTwoUpLine();
     void DrawCentred(int left, int width, const QString& text);
+    bool RowInView() const { return FY + FBandHeight >= FVisibleTop && FY <= FVisibleBottom; }
     void SetTextFont(int size, bool bold, const QColor& color);
     int TextHeightAt(int size);
 
@@ -93,5 +96,7 @@ private:
     int FWidth = 0;
     int FPage = 0;
     bool FLastBandWasTitle = true;
+    int FVisibleTop = 0;
+    int FVisibleBottom = INT_MAX;
     QString FPrintDate;
 };

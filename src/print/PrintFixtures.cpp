@@ -95,7 +95,7 @@ protected:
             return;
         TClippedCanvas canvas(*this, event->rect());
         if (canvas.BeginDoc(QString()))
-            List->DrawPreview(canvas);
+            List->DrawPreview(canvas, event->rect().top(), event->rect().bottom());
     }
 };
 
