@@ -138,6 +138,8 @@ TEST_F(MainWindowTest, StartUpFetchesTextsFirstAndWaitsForTheTimer) {
     EXPECT_EQ(B(TMain::EnterBet)->getTop(), 6);
     EXPECT_TRUE(B(TMain::Liability)->isVisible());
     EXPECT_EQ(B(TMain::Liability)->getTop(), 46);
+    EXPECT_TRUE(B(TMain::ViewFixtures)->isVisible());
+    EXPECT_EQ(B(TMain::ViewFixtures)->getTop(), 96);
     EXPECT_TRUE(B(TMain::Settings)->isVisible());
     EXPECT_TRUE(B(TMain::Login)->isVisible());
 }
