@@ -4,6 +4,9 @@
 #include "OddsText.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <set>
 
 namespace kalvo_server {
 
@@ -28,12 +31,13 @@ std::optional<std::int64_t> Number(const TFormData& form, const char* name, TRep
     return value;
 }
 
-std::optional<int> OddsType(const TFormData& form, TReply& reply) {
-    const auto type = Number(form, "oddstype", reply);
+std::optional<int> OddsType(const TFormData& form, TReply& reply, const char* name = "oddstype") {
+    const auto type = Number(form, name, reply);
     if (!type)
         return std::nullopt;
     if (*type < DecimalOdds || *type > UsOdds) {
-        RefuseList(reply, ErrCode::UnknownOddsType, "oddstype must be 1 (decimal), 2 (UK) or 3 (US).");
+        RefuseList(reply, ErrCode::UnknownOddsType,
+                   std::string(name) + " must be 1 (decimal), 2 (UK) or 3 (US).");
         return std::nullopt;
     }
     return static_cast<int>(*type);
@@ -221,6 +225,89 @@ void FixtureOffers(TFixtureQueries& fixtures, const TFormData& form, TReply& rep
         records.Event(e);
 }
 
+// A set of the given kind; a set of the other kind has nothing this list could show.
+std::optional<TFixtureSet> KnownSetOfKind(TFixtureQueries& fixtures, const TFormData& form, int kind,
+                                          TReply& reply) {
+    std::optional<TFixtureSet> set = KnownSet(fixtures, form, reply);
+    if (set && set->Kind != kind) {
+        RefuseList(reply, ErrCode::UnknownFixtureSet,
+                   "Fixture set " + std::to_string(set->Id) + " has no " +
+                       (kind == SetKind::Matches ? "match fixtures." : "winner events."));
+        return std::nullopt;
+    }
+    return set;
+}
+
+// The offer codes of a print list: "0" is the match result alone, anything else a comma-separated
+// list of known codes. An outright is not an offer of a match, so it is no code here either.
+std::optional<std::set<std::string>> OfferCodes(TFixtureQueries& fixtures, const TFormData& form,
+                                                TReply& reply) {
+    const std::string text = form.Value("ot");
+    if (text == "0")
+        return std::set<std::string>{"X"};
+    std::set<std::string> codes;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(',', start), text.size());
+        const std::string code = text.substr(start, end - start);
+        if (code.empty() || code == "WIN" || !fixtures.IsOfferCode(code)) {
+            RefuseList(reply, ErrCode::BadOfferCodes,
+                       "ot must be 0 or a comma-separated list of offer codes; \"" + code + "\" is none.");
+            return std::nullopt;
+        }
+        codes.insert(code);
+        start = end + 1;
+    }
+    return codes;
+}
+
+void PrintOddsList(TFixtureQueries& fixtures, const TFormData& form, TReply& reply) {
+    const auto set = KnownSetOfKind(fixtures, form, SetKind::Matches, reply);
+    if (!set)
+        return;
+    const auto oddsType = OddsType(form, reply);
+    if (!oddsType)
+        return;
+    const auto codes = OfferCodes(fixtures, form, reply);
+    if (!codes)
+        return;
+    std::vector<TEventRow> offers = fixtures.SetOffers(set->Id);
+    std::erase_if(offers, [&](const TEventRow& e) { return !codes->contains(e.OfferCode); });
+    reply.Set("LigaName", set->Name);
+    reply.Set("ITEM_COUNT", static_cast<std::int64_t>(offers.size()));
+    TRecordWriter records{reply, *oddsType, TTextKeys::NotationLast};
+    for (const TEventRow& e : offers)
+        records.Event(e);
+}
+
+// One record per competitor, each carrying its event, so the terminal can start a new event block
+// whenever EVENTID changes.
+void PrintTwoUpList(TFixtureQueries& fixtures, const TFormData& form, TReply& reply) {
+    const auto set = KnownSetOfKind(fixtures, form, SetKind::Winners, reply);
+    if (!set)
+        return;
+    if (!OddsType(form, reply, "ot"))
+        return;
+    reply.Set("LigaName", set->Name);
+    reply.Set("ITEM_COUNT", 0);
+    int n = 0;
+    for (const TOpenEvent& e : fixtures.Winners(set->Id)) {
+        const std::string kickoff = KickoffValue(e.Kickoff);
+        for (const TLineRow& line : fixtures.Lines(e.Id, BetType::Outright)) {
+            const std::string i = "_" + std::to_string(++n);
+            reply.Add("EVENTID" + i, std::to_string(e.Id));
+            reply.Add("EVENTNAME" + i, e.Title);
+            reply.Add("KICKOFFVAL" + i, kickoff);
+            reply.Add("COMPID" + i, std::to_string(line.Id));
+            reply.Add("RESULT" + i, line.Name);
+            reply.Add("ODDS" + i, TOddsText::Decimal(line.Price.Cents));
+            reply.Add("ODDSUK" + i, line.Price.Uk);
+            reply.Add("ODDSUS" + i, line.Price.Us);
+        }
+    }
+    reply.Set("ITEM_COUNT", static_cast<std::int64_t>(n));
+}
+
 } // namespace
 
 void TCouponRoutes::Register(TRouter& router) {
@@ -243,6 +330,14 @@ void TCouponRoutes::Register(TRouter& router) {
     router.SessionScript("hf", [](TRequestContext& context, const TSession&, TReply& reply) {
         TFixtureQueries fixtures(context.Db());
         MarketLines(fixtures, context.Form(), BetType::HalfFull, reply);
+    });
+    router.SessionScript("printlist", [](TRequestContext& context, const TSession&, TReply& reply) {
+        TFixtureQueries fixtures(context.Db());
+        PrintOddsList(fixtures, context.Form(), reply);
+    });
+    router.SessionScript("specialsall", [](TRequestContext& context, const TSession&, TReply& reply) {
+        TFixtureQueries fixtures(context.Db());
+        PrintTwoUpList(fixtures, context.Form(), reply);
     });
     router.SessionScript("groupevents", [](TRequestContext& context, const TSession&, TReply& reply) {
         TFixtureQueries fixtures(context.Db());

@@ -121,6 +121,22 @@ std::vector<TEventRow> TFixtureQueries::Matches(std::int64_t setId) {
     return ReadEvents(q);
 }
 
+std::vector<TEventRow> TFixtureQueries::SetOffers(std::int64_t setId) {
+    TStatement& q =
+        FDb.Query(std::string(EventSelect) + " WHERE e.fixture_set_id = ?1 AND e.offer_code <> 'WIN' AND " +
+                  OpenNow + " ORDER BY e.kickoff, e.fixture_id, t.sort_order, e.id");
+    q.Bind(1, setId).Bind(2, FNow);
+    return ReadEvents(q);
+}
+
+bool TFixtureQueries::IsOfferCode(const std::string& code) {
+    TStatement& q = FDb.Query("SELECT 1 FROM offer_types WHERE code = ?1");
+    q.Bind(1, code);
+    const bool known = q.Step();
+    q.Reset();
+    return known;
+}
+
 std::vector<TEventRow> TFixtureQueries::Offers(std::int64_t fixtureId) {
     TStatement& q =
         FDb.Query(std::string(EventSelect) + " WHERE e.fixture_id = ?1 AND e.offer_code <> 'WIN' AND " +

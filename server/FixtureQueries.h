@@ -96,9 +96,14 @@ public:
     std::optional<TFixtureSet> Set(std::int64_t id);
     // The match-result offers of a set, by kick-off.
     std::vector<TEventRow> Matches(std::int64_t setId);
+    // Every offer but the outrights of every match of a set: by kick-off, each match's offers in
+    // the order of their offer types.
+    std::vector<TEventRow> SetOffers(std::int64_t setId);
     // Every offer of a fixture but its outrights, the match result first.
     std::vector<TEventRow> Offers(std::int64_t fixtureId);
     std::vector<TOpenEvent> Winners(std::int64_t setId);
+    // Whether an offer type of that code exists.
+    bool IsOfferCode(const std::string& code);
     std::optional<TOpenEvent> OpenEvent(std::int64_t id);
     // The lines of an event for one bet type, in the order they were offered.
     std::vector<TLineRow> Lines(std::int64_t eventId, int betType);

@@ -27,6 +27,7 @@ inline constexpr int UnknownFixtureSet = 1410;
 inline constexpr int UnknownEvent = 1411;
 inline constexpr int UnknownOddsType = 1412;
 inline constexpr int UnknownPrebetCode = 1413;
+inline constexpr int BadOfferCodes = 1414;
 inline constexpr int ServerError = 1500;
 } // namespace ErrCode
 

@@ -17,6 +17,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/TerminalButton.h"
 #include "platform/WebView.h"
+#include "print/SelPrintFixtures.h"
 #include "settings/AppTextStrings.h"
 #include "settings/ApplicationSettings.h"
 #include "settings/ParamBaseClass.h"
@@ -75,6 +76,11 @@ void RunWinPayout(QWidget* owner) {
     Dialogs::RunModal(dialog);
 }
 
+void RunFixturePrinting(QWidget* owner) {
+    TF_SelPrintFixtures dialog(owner);
+    Dialogs::RunModal(dialog);
+}
+
 void RunSettings(QWidget* owner) {
     TF_ApplicationSettings dialog(owner);
     Dialogs::RunModal(dialog);
@@ -106,6 +112,7 @@ void TF_Kalvo400Main::RestoreDefaultTasks() {
     Tasks()[7] = RunWinPayout;
     Tasks()[5] = RunCoupon;
     Tasks()[6] = RunZephyn;
+    Tasks()[8] = RunFixturePrinting;
     Tasks()[9] = RunLedger;
     Tasks()[11] = RunSettings;
 }

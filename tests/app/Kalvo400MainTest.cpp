@@ -142,6 +142,8 @@ TEST_F(MainWindowTest, StartUpFetchesTextsFirstAndWaitsForTheTimer) {
     EXPECT_TRUE(B(TMain::WinPayout)->isVisible());
     EXPECT_EQ(B(TMain::WinPayout)->getTop(), 86);
     EXPECT_EQ(B(TMain::Liability)->getTop(), 126);
+    EXPECT_TRUE(B(TMain::ViewFixtures)->isVisible());
+    EXPECT_EQ(B(TMain::ViewFixtures)->getTop(), 176);
     EXPECT_TRUE(B(TMain::Settings)->isVisible());
     EXPECT_TRUE(B(TMain::Login)->isVisible());
 }

@@ -348,6 +348,15 @@ TEST_F(Coupon, BadInputIsRefusedClearlyAndWritesNothing) {
         {"groupevents", {{"evid", extra}, {"oddstype", "1"}}, 1411},
         {"groupevents", {{"evid", winner}, {"oddstype", "1"}}, 1411},
         {"groupevents", {{"evid", fixture}, {"oddstype", "0"}}, 1412},
+        {"printlist", {{"cat", "424242"}, {"oddstype", "1"}, {"ot", "0"}}, 1410},
+        {"printlist", {{"cat", "21"}, {"oddstype", "1"}, {"ot", "0"}}, 1410},
+        {"printlist", {{"cat", "11"}, {"oddstype", "1"}}, 1414},
+        {"printlist", {{"cat", "11"}, {"oddstype", "1"}, {"ot", "X,,DC"}}, 1414},
+        {"printlist", {{"cat", "11"}, {"oddstype", "1"}, {"ot", "X,ZZ"}}, 1414},
+        {"printlist", {{"cat", "11"}, {"oddstype", "1"}, {"ot", "WIN"}}, 1414},
+        {"printlist", {{"cat", "11"}, {"oddstype", "1"}, {"ot", "X&cat=12"}}, 1414},
+        {"specialsall", {{"ot", "1"}, {"cat", "11"}}, 1410},
+        {"specialsall", {{"ot", "9"}, {"cat", "21"}}, 1412},
     };
     const long long events = Count("events"), outcomes = Count("outcomes"), bets = Count("bets");
     for (const TCase& c : cases) {
@@ -362,4 +371,43 @@ TEST_F(Coupon, BadInputIsRefusedClearlyAndWritesNothing) {
     EXPECT_EQ(Count("outcomes"), outcomes);
     EXPECT_EQ(Count("bets"), bets);
     EXPECT_EQ(Post(Url("leagues") + "?data1=1", {}).Status(), 103) << "only a live session is answered";
+}
+
+TEST_F(Coupon, PrintListsCarryTheChosenOffersAndEveryWinnerPrice) {
+    const auto print = [&](const std::string& ot) {
+        return Ask("printlist", {{"oddstype", "2"}, {"cat", "11"}, {"ot", ot}});
+    };
+    const TServerReply matches = Offers(TFixtureSeeder::NorthernPremierSetId, 2);
+    const TServerReply plain = print("0");
+    ASSERT_EQ(plain.ErrCode(), 0) << plain.Body;
+    ASSERT_EQ(plain.Int("ITEM_COUNT"), matches.Int("ITEM_COUNT"));
+    for (int n = 1; n <= plain.Int("ITEM_COUNT"); ++n)
+        for (const char* key : {"EVENTCODE", "FIXNAME", "ODDS1", "ODDSX", "ODDS2", "MIN_ACC", "KICKOFFVAL",
+                                "CS_EVID", "HF_EVID"})
+            EXPECT_EQ(plain.Value(Key(key, n)), matches.Value(Key(key, n))) << key << " " << n;
+    EXPECT_EQ(plain.Value("EVENTCODE_1").size(), 4u) << "the match number keyed in at the counter";
+
+    const TServerReply mixed = print("X,DC");
+    ASSERT_EQ(mixed.ErrCode(), 0) << mixed.Body;
+    EXPECT_GT(mixed.Int("ITEM_COUNT"), plain.Int("ITEM_COUNT"));
+    std::set<std::string> codes;
+    for (int n = 1; n <= mixed.Int("ITEM_COUNT"); ++n)
+        codes.insert(mixed.Value(Key("OTCODE", n)));
+    EXPECT_EQ(codes, (std::set<std::string>{"X", "DC"}));
+    EXPECT_EQ(mixed.Value("OTCODE_1"), "X") << "each match's result comes before its further offers";
+
+    const TServerReply twoUp = Ask("specialsall", {{"ot", "2"}, {"cat", "21"}});
+    ASSERT_EQ(twoUp.ErrCode(), 0) << twoUp.Body;
+    const TServerReply events = Ask("specials", {{"cat", "21"}});
+    long long lines = 0;
+    for (int e = 1; e <= events.Int("ITEM_COUNT"); ++e)
+        lines += Ask("specials", {{"cat", "21"}, {"evid", events.Value(Key("FIXID", e))}}).Int("ITEM_COUNT");
+    ASSERT_EQ(twoUp.Int("ITEM_COUNT"), lines);
+    for (int n = 1; n <= twoUp.Int("ITEM_COUNT"); ++n) {
+        EXPECT_FALSE(twoUp.Value(Key("RESULT", n)).empty());
+        EXPECT_FALSE(twoUp.Value(Key("ODDSUK", n)).empty());
+        EXPECT_GT(twoUp.Int(Key("EVENTID", n)), 0);
+    }
+    EXPECT_EQ(twoUp.Value("EVENTNAME_1"), events.Value("FIXNAME_1"));
+    EXPECT_EQ(twoUp.Value("KICKOFFVAL_1"), events.Value("KICKOFFVAL_1"));
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "print/FixturePrnList.h"
+
+#include <QDialog>
+#include <memory>
+
+class QPushButton;
+class QScrollArea;
+class QTableWidget;
+
+// The print preview of a fixture list. Lives beside the selection dialog (not modal), collects the
+// blocks added to it and prints them; printing, or closing, ends the list.
+class TF_PrintFixtures : public QDialog {
+    Q_OBJECT
+public:
+    explicit TF_PrintFixtures(QWidget* owner);
+    ~TF_PrintFixtures() override;
+
+    // Rows 1 to the last of the grid go into the list; then the preview is drawn again.
+    void AddOddsBlock(const QString& title, const QTableWidget& grid);
+    void AddTwoUpBlock(const QString& title, const QTableWidget& grid);
+    void AddPriceBlock(const QString& title, const QTableWidget& grid, int offerKind);
+    void Clear();
+    void PrintList();
+
+    TFixturePrnList* List() const { return FList.get(); }
+    // The preview as it is drawn now; null when nothing is listed.
+    QImage PreviewImage() const;
+
+    QScrollArea* sbFixList = nullptr;
+    QWidget* imgPreview = nullptr;
+    QPushButton* btnPrint = nullptr;
+    QPushButton* btnAbort = nullptr;
+    QPushButton* btnAddFixtures = nullptr;
+    QPushButton* btnClose = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void EnsureList();
+    void Preview();
+    void RemovePreview();
+
+    std::unique_ptr<TFixturePrnList> FList;
+};

@@ -1,0 +1,142 @@
+#include "print/SelPrintFixtures.h"
+#include "GlobalsFixture.h"
+#include "fixtures/BasePanel.h"
+#include "fixtures/ScrollPanel.h"
+#include "platform/Globals.h"
+#include "print/PrintFixtures.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+// Kick-off 13 Dec 2026 15:00 as the server sends it: the day count less the 2.0 the terminal adds.
+const double Dec13 = 46369.0 - 2.0;
+
+std::string Sets() {
+    return "STATUS=0\r\nITEM_COUNT=3\r\nLIGANUM_1=11\r\nLIGANAME_1=Premier\r\nFIXNUM_1=1200\r\nEVENT_TYPE_1=1"
+           "\r\nLIGANUM_2=21\r\nLIGANAME_2=Outrights\r\nFIXNUM_2=2\r\nEVENT_TYPE_2=2\r\nLIGANUM_3=999999"
+           "\r\nLIGANAME_3=x\r\nFIXNUM_3=1\r\nEVENT_TYPE_3=2\r\n";
+}
+
+// count matches; every third one without a correct-score market, two a day.
+std::string OddsList(int count) {
+    std::string body = "STATUS=0\r\nITEM_COUNT=" + std::to_string(count);
+    for (int n = 1; n <= count; ++n) {
+        const std::string i = "_" + std::to_string(n);
+        const double kickoff = Dec13 + (n - 1) / 2 + 0.625;
+        body += "\r\nEVENTCODE" + i + "=" + std::to_string(2000 + n) + "\r\nFIXNAME" + i + "=Home v Away" +
+                "\r\nODDS1" + i + "=1.5\r\nODDSX" + i + "=3.2\r\nODDS2" + i + "=4.75\r\nMIN_ACC" + i + "=1" +
+                "\r\nKICKOFFVAL" + i + "=" + std::to_string(kickoff) + "\r\nCS_EVID" + i + "=" +
+                std::to_string(n % 3 == 0 ? 0 : 5000 + n) + "\r\nHF_EVID" + i + "=" +
+                std::to_string(7000 + n);
+    }
+    return body + "\r\n";
+}
+
+class SelPrintFixturesTest : public TGlobalsFixture {
+protected:
+    void SetUp() override {
+        TGlobalsFixture::SetUp();
+        StoreTexts({{82, "No correct score"}, {209, "Specials"}, {66, "Nothing listed"}});
+        FakeLogon(42, 77, 1);
+        Server->Reply(Path("LEAGUEURL"), Sets());
+        Server->Reply(Path("LLPRNURL"), OddsList(1200));
+        TF_SelPrintFixtures::CurrentOfferCodes = [] { return QString(); };
+    }
+    void TearDown() override {
+        TF_SelPrintFixtures::CurrentOfferCodes = {};
+        TGlobalsFixture::TearDown();
+    }
+    std::string Path(const char* key) const { return QUrl(Url(key)).path().toStdString(); }
+    TBasePanel& SetRow(TF_SelPrintFixtures& form, int i) { return *form.SetList()->Row(i); }
+    QString Cell(QTableWidget* grid, int row, int column) {
+        const QTableWidgetItem* item = grid->item(row, column);
+        return item ? item->text() : QString();
+    }
+};
+
+} // namespace
+
+TEST_F(SelPrintFixturesTest, OddsListOfMoreThan999RecordsKeepsEveryIdAndShowsEachDayOnce) {
+    TF_SelPrintFixtures form(nullptr);
+    form.show();
+    ASSERT_EQ(form.SetList()->RowCount(), 3);
+    EXPECT_EQ(SetRow(form, 2).CellText(0), "Specials");
+    form.ChooseSet(SetRow(form, 0));
+    const TRecordedRequest& r = Server->LastRequest();
+    EXPECT_EQ(r.Form("oddstype"), "1");
+    EXPECT_EQ(r.Form("cat"), "11");
+    EXPECT_EQ(r.Form("ot"), "0") << "no offer type chosen asks for the match offer alone";
+    ASSERT_EQ(form.sgFixtures->rowCount(), 1201);
+    EXPECT_EQ(Cell(form.sgFixtures, 1200, 0), "3200");
+    EXPECT_EQ(Cell(form.sgFixtures, 1, 2), "1.50");
+    EXPECT_EQ(Cell(form.sgFixtures, 1, 6), "13 Dec 2026, 15:00");
+    EXPECT_EQ(Cell(form.sgFixtures, 2, 6), "         15:00");
+    EXPECT_EQ(Cell(form.sgFixtures, 3, 6), "14 Dec 2026, 15:00");
+    for (int row : {1, 999, 1000, 1001, 1200}) {
+        EXPECT_EQ(form.HalfFullEventId(row), 7000 + row) << row;
+        EXPECT_EQ(form.CorrectScoreEventId(row), row % 3 == 0 ? 0 : 5000 + row) << row;
+    }
+    EXPECT_TRUE(form.btnAddToPrint->isEnabled());
+    EXPECT_TRUE(form.btnPrint->isEnabled());
+}
+
+TEST_F(SelPrintFixturesTest, CorrectScoreOnAFixtureWithoutThatMarketSaysSoAndChangesNothing) {
+    TF_SelPrintFixtures form(nullptr);
+    form.show();
+    form.ChooseSet(SetRow(form, 0));
+    const size_t requests = Server->RequestCount();
+    form.sgFixtures->setCurrentCell(3, 0);
+    form.CorrectScore1->trigger();
+    EXPECT_EQ(Recorder->Messages(), QStringList{"No correct score"});
+    EXPECT_EQ(Server->RequestCount(), requests);
+    EXPECT_EQ(form.View(), TF_SelPrintFixtures::OddsList);
+    EXPECT_TRUE(form.sgCSHF->isHidden());
+}
+
+TEST_F(SelPrintFixturesTest, TwoUpListGroupsResultsUnderTheirEvent) {
+    std::string body = "STATUS=0\r\nITEM_COUNT=5";
+    const int events[] = {8, 8, 8, 9, 9};
+    for (int n = 1; n <= 5; ++n) {
+        const std::string i = "_" + std::to_string(n);
+        body += "\r\nEVENTID" + i + "=" + std::to_string(events[n - 1]) + "\r\nEVENTNAME" + i + "=Event " +
+                std::to_string(events[n - 1]) + "\r\nKICKOFFVAL" + i + "=" + std::to_string(Dec13 + 0.625) +
+                "\r\nRESULT" + i + "=Side " + std::to_string(n) + "\r\nODDS" + i + "=2.5";
+    }
+    Server->Reply(Path("SPALLURL"), body + "\r\n");
+    TF_SelPrintFixtures form(nullptr);
+    form.show();
+    form.ChooseSet(SetRow(form, 1));
+    EXPECT_EQ(Server->LastRequest().Form("ot"), "1");
+    ASSERT_EQ(form.sgFixtures->rowCount(), 8);
+    const QStringList firstCells = {"Event 8", "", "", "", "Event 9", "", ""};
+    for (int row = 1; row <= 7; ++row) {
+        EXPECT_EQ(Cell(form.sgFixtures, row, 0), firstCells[row - 1]) << row;
+        EXPECT_EQ(Cell(form.sgFixtures, row, 2).isEmpty(), !firstCells[row - 1].isEmpty()) << row;
+    }
+    EXPECT_EQ(Cell(form.sgFixtures, 1, 3), "13 Dec 2026, 15:00");
+    EXPECT_EQ(Cell(form.sgFixtures, 2, 2), "2.50");
+
+    // An odds block after a two-up block asks first; No keeps the two-up list.
+    form.btnAddToPrint->click();
+    form.ChooseSet(SetRow(form, 0));
+    Recorder->AnswerConfirm(false);
+    form.btnAddToPrint->click();
+    ASSERT_TRUE(form.PrintForm());
+    EXPECT_EQ(form.PrintForm()->List()->Layout(), TFixturePrnList::TwoUp);
+    EXPECT_EQ(form.PrintForm()->List()->Count(), 1 + 7);
+}
+
+// The main window's way in: the real modal loop, closed by the operator.
+TEST_F(SelPrintFixturesTest, RunsInTheRealModalLoopAndCloses) {
+    TF_SelPrintFixtures form(nullptr);
+    QTimer::singleShot(0, &form, [&form] {
+        EXPECT_TRUE(form.SetList());
+        form.btnClose->click();
+    });
+    EXPECT_EQ(form.exec(), QDialog::Rejected);
+}
