@@ -1,6 +1,7 @@
 // Selling a bet from the coupon form against kalvo-server running in-process on a seeded database:
 // picks in two sets, a correct score and an extra offer, a stake, Enter Bet.
 #include "DialogRecorder.h"
+#include "TerminalEndToEnd.h"
 #include "TestHome.h"
 #include "betting/BetSlip400.h"
 #include "fixtures/BasePanel.h"
@@ -39,32 +40,16 @@ using namespace kalvo_server;
 
 namespace {
 
-class CouponEndToEnd : public ::testing::Test {
+class CouponEndToEnd : public TTerminalEndToEnd {
 protected:
     void SetUp() override {
-        Server = std::make_unique<TInProcessServer>();
-        Home = std::make_unique<TTestHome>(QString::fromStdString(Server->BaseUrl()));
-        Home->WriteParameters(Server->ParameterLines());
-        Home->WriteTerminal({"[Terminal]", "APPNAME=KalvoCouponE2E", "APPID=388", "LOGIN=login",
-                             "LOGOUT=logout", "PLACE=place", "STRDATA=strdata", "LEAGUEURL=leagues",
-                             "LLOFFERURL=offers", "SPURL=specials", "CSURL=cs", "HFURL=hf",
-                             "LLGROUPEVENTSURL=groupevents", "INTTELCODES=inttelcodes"});
-        Settings = std::make_unique<TTempSettings>();
-        Recorder = std::make_unique<TDialogRecorder>();
-        Session() = TAgentBaseData();
-        auto urls = std::make_unique<TUrlList>();
-        urls->Load();
-        SetApplicationName(urls->ApplicationName());
-        InstallUrlList(std::move(urls));
-        InstallTermSettings(std::make_unique<TRegistryTermApp>(ApplicationName()));
-        InstallTexts(std::make_unique<TAppTextStrings>(ApplicationName()));
-        InstallConnection(std::make_unique<THttpBaseConnection>());
-        TermSettings().WriteParamText("MINSTAKE_PARAM", "1.00");
+        ASSERT_NO_FATAL_FAILURE(
+            StartLoggedOn("KalvoCouponE2E", {"PLACE=place", "STRDATA=strdata", "LEAGUEURL=leagues",
+                                             "LLOFFERURL=offers", "SPURL=specials", "CSURL=cs", "HFURL=hf",
+                                             "LLGROUPEVENTSURL=groupevents", "INTTELCODES=inttelcodes"}));
         TermSettings().WriteInt(TermSettings().DataKey(), "FixEntryHeight", 34);
-        Session().AppVersion.SetValue(4.11);
-        ASSERT_TRUE(Connection().Logon(UrlList().URL("LOGIN"), "demo", "demo1234", false));
         // The shop's own texts, so the form reads as the operator sees it.
-        ASSERT_EQ(Texts().Download(std::nullopt, 1), TAppTextStrings::TDownloadResult::Downloaded);
+        ASSERT_NO_FATAL_FAILURE(DownloadTexts());
         StoreTextsForTheTest();
     }
 
@@ -73,22 +58,7 @@ protected:
 
     void TearDown() override {
         Form.reset();
-        ReleaseGlobals();
-        Session() = TAgentBaseData();
-        Recorder.reset();
-        Settings.reset();
-        Home.reset();
-        Server.reset();
-    }
-
-    std::string Rows(const std::string& sql) {
-        TDatabasePool::TLease db = Server->Pool().Acquire();
-        TStatement& q = db->Query(sql);
-        std::string rows;
-        while (q.Step())
-            rows += q.Text(0) + ";";
-        q.Reset();
-        return rows;
+        TTerminalEndToEnd::TearDown();
     }
 
     // The match sets as listed, smallest first so that the large coupon is not the one opened.
@@ -130,10 +100,6 @@ protected:
         return -1;
     }
 
-    std::unique_ptr<TInProcessServer> Server;
-    std::unique_ptr<TTestHome> Home;
-    std::unique_ptr<TTempSettings> Settings;
-    std::unique_ptr<TDialogRecorder> Recorder;
     std::unique_ptr<TF_SelectFixtures> Form;
 };
 

@@ -3,6 +3,7 @@
 // Enter, all without the mouse.
 #include "DialogRecorder.h"
 #include "KeyInput.h"
+#include "TerminalEndToEnd.h"
 #include "TestHome.h"
 #include "fixtures/EventNumbers.h"
 #include "net/AgentBaseData.h"
@@ -32,49 +33,18 @@ using namespace kalvo_server;
 
 namespace {
 
-class EventNumbersEndToEnd : public ::testing::Test {
+class EventNumbersEndToEnd : public TTerminalEndToEnd {
 protected:
     void SetUp() override {
-        Server = std::make_unique<TInProcessServer>();
-        Home = std::make_unique<TTestHome>(QString::fromStdString(Server->BaseUrl()));
-        Home->WriteParameters(Server->ParameterLines());
-        Home->WriteTerminal({"[Terminal]", "APPNAME=KalvoKeysE2E", "APPID=388", "LOGIN=login",
-                             "LOGOUT=logout", "PLACE=place", "STRDATA=strdata", "ALPHACODELISTURL=alphacodes",
-                             "EVENTLISTURL=eventlist", "PREBETEVENTLISTURL=prebetevents"});
-        Settings = std::make_unique<TTempSettings>();
-        Recorder = std::make_unique<TDialogRecorder>();
-        Session() = TAgentBaseData();
-        auto urls = std::make_unique<TUrlList>();
-        urls->Load();
-        SetApplicationName(urls->ApplicationName());
-        InstallUrlList(std::move(urls));
-        InstallTermSettings(std::make_unique<TRegistryTermApp>(ApplicationName()));
-        InstallTexts(std::make_unique<TAppTextStrings>(ApplicationName()));
-        InstallConnection(std::make_unique<THttpBaseConnection>());
-        TermSettings().WriteParamText("MINSTAKE_PARAM", "1.00");
-        Session().AppVersion.SetValue(4.11);
-        ASSERT_TRUE(Connection().Logon(UrlList().URL("LOGIN"), "demo", "demo1234", false));
-        ASSERT_EQ(Texts().Download(std::nullopt, 1), TAppTextStrings::TDownloadResult::Downloaded);
+        ASSERT_NO_FATAL_FAILURE(
+            StartLoggedOn("KalvoKeysE2E", {"PLACE=place", "STRDATA=strdata", "ALPHACODELISTURL=alphacodes",
+                                           "EVENTLISTURL=eventlist", "PREBETEVENTLISTURL=prebetevents"}));
+        ASSERT_NO_FATAL_FAILURE(DownloadTexts());
     }
 
     void TearDown() override {
         Form.reset();
-        ReleaseGlobals();
-        Session() = TAgentBaseData();
-        Recorder.reset();
-        Settings.reset();
-        Home.reset();
-        Server.reset();
-    }
-
-    std::string Rows(const std::string& sql) {
-        TDatabasePool::TLease db = Server->Pool().Acquire();
-        TStatement& q = db->Query(sql);
-        std::string rows;
-        while (q.Step())
-            rows += q.Text(0) + ";";
-        q.Reset();
-        return rows;
+        TTerminalEndToEnd::TearDown();
     }
 
     // The page's radio group of a match answered with one of its outcomes.
@@ -99,10 +69,6 @@ protected:
     static void Key(int key, const QString& text) { TypeKey(Focus(), key, text); }
     static void Type(const QString& text) { TypeText(Focus(), text); }
 
-    std::unique_ptr<TInProcessServer> Server;
-    std::unique_ptr<TTestHome> Home;
-    std::unique_ptr<TTempSettings> Settings;
-    std::unique_ptr<TDialogRecorder> Recorder;
     std::unique_ptr<TF_EventNumbers> Form;
 };
 

@@ -2,6 +2,7 @@
 // in-process on a temporary, seeded database that decides authorisations by its rule at once.
 #include "DialogRecorder.h"
 #include "KeyInput.h"
+#include "TerminalEndToEnd.h"
 #include "TestHome.h"
 #include "betting/Authorise.h"
 #include "betting/BetSlip400.h"
@@ -41,41 +42,15 @@
 
 using namespace kalvo_server;
 
-class PlaceBetEndToEnd : public ::testing::Test {
+class PlaceBetEndToEnd : public TTerminalEndToEnd {
 protected:
     void SetUp() override {
-        Server = std::make_unique<TInProcessServer>(
-            [](TServerConfig& config) { config.AutoAuthoriseSeconds = 0; });
-        Home = std::make_unique<TTestHome>(QString::fromStdString(Server->BaseUrl()));
-        Home->WriteParameters(Server->ParameterLines());
-        Home->WriteTerminal({"[Terminal]", "APPNAME=KalvoBetE2E", "APPID=388", "LOGIN=login", "LOGOUT=logout",
-                             "PLACE=place", "ZRTAUTHURL=zrtauth", "INTTELCODES=inttelcodes",
-                             "SMSRECEIPT=smsreceipt", "GETWIN=getwin", "INSPAY=inspay",
-                             "GETCGBPARAMS=getcgbparams", "GENCGB=gencgb", "PLACECGB=placecgb"});
-        Settings = std::make_unique<TTempSettings>();
-        Recorder = std::make_unique<TDialogRecorder>();
-        Session() = TAgentBaseData();
-        auto urls = std::make_unique<TUrlList>();
-        urls->Load();
-        SetApplicationName(urls->ApplicationName());
-        InstallUrlList(std::move(urls));
-        InstallTermSettings(std::make_unique<TRegistryTermApp>(ApplicationName()));
-        InstallTexts(std::make_unique<TAppTextStrings>(ApplicationName()));
-        InstallConnection(std::make_unique<THttpBaseConnection>());
-        TermSettings().WriteParamText("MINSTAKE_PARAM", "1.00");
-        Session().AppVersion.SetValue(4.11);
-        ASSERT_TRUE(Connection().Logon(UrlList().URL("LOGIN"), "demo", "demo1234", false));
-        ASSERT_GT(Session().LoginID, 0);
-    }
-
-    void TearDown() override {
-        Printers::SetPdfFolder(QString());
-        ReleaseGlobals();
-        Session() = TAgentBaseData();
-        Recorder.reset();
-        Settings.reset();
-        Home.reset();
-        Server.reset();
+        ASSERT_NO_FATAL_FAILURE(
+            StartLoggedOn("KalvoBetE2E",
+                          {"PLACE=place", "ZRTAUTHURL=zrtauth", "INTTELCODES=inttelcodes",
+                           "SMSRECEIPT=smsreceipt", "GETWIN=getwin", "INSPAY=inspay",
+                           "GETCGBPARAMS=getcgbparams", "GENCGB=gencgb", "PLACECGB=placecgb"},
+                          [](TServerConfig& config) { config.AutoAuthoriseSeconds = 0; }));
     }
 
     // Event n's outcome k (1 home, 2 draw, 3 away) as the coupon form would add it.
@@ -102,21 +77,15 @@ protected:
     }
 
     std::string One(const std::string& sql) {
-        TDatabasePool::TLease db = Server->Pool().Acquire();
-        TStatement& q = db->Query(sql);
-        const std::string value = q.Step() ? q.Text(0) : "";
-        q.Reset();
-        return value;
+        const std::string rows = Rows(sql, "\n");
+        return rows.substr(0, rows.find('\n'));
     }
 
     // Receipts go to the PDF printer, in a folder of their own, and are read back as text.
     void UsePdfPrinter() {
         PrintReceipts = true;
-        Printers::SetPdfFolder(PdfDir.path());
-        TRegistryPrinterCfg(ApplicationName())
-            .SetReceiptPrinterIndex(static_cast<int>(Printers::Names().indexOf(Printers::PdfPrinterName())));
+        PrintToPdf();
         Texts().StoreText(TAppTextStrings::ItemName(38), "Receipt no.");
-        TRegistryPrinterCfg(ApplicationName()).SetPrnTypeSelected(true);
         // The customer takes the printed receipt in the choice that follows every placed bet.
         Recorder->OnModal("TF_SelectReceiptType", [](QDialog& d) {
             auto& choice = dynamic_cast<TF_SelectReceiptType&>(d);
@@ -126,24 +95,12 @@ protected:
             return choice.result();
         });
     }
-    QString PdfText(const QString& name) const {
-        QProcess pdftotext;
-        pdftotext.start("pdftotext", {"-layout", PdfDir.filePath(name), "-"});
-        EXPECT_TRUE(pdftotext.waitForFinished(30000));
-        return QString::fromUtf8(pdftotext.readAllStandardOutput());
-    }
-
-    std::unique_ptr<TInProcessServer> Server;
-    std::unique_ptr<TTestHome> Home;
-    std::unique_ptr<TTempSettings> Settings;
-    std::unique_ptr<TDialogRecorder> Recorder;
     TBetSlip400 Slip;
     int Receipt = 0;
     int BetId = 0;
     int AuthTransNum = 0;
     QString Figures;
     bool PrintReceipts = false;
-    QTemporaryDir PdfDir;
 };
 
 TEST_F(PlaceBetEndToEnd, ASlipIsStoredOnceEvenWhenSentAgain) {
@@ -199,7 +156,7 @@ TEST_F(PlaceBetEndToEnd, APlacedBetPrintsItsReceiptWithTheReplysFigures) {
     Pick(101, 1, 4, 1.85);
     Pick(102, 2, 2, 4.00);
     ASSERT_EQ(Place("10"), TF_PlaceBet::ResultPlaced) << Recorder->Log().join("|").toStdString();
-    ASSERT_EQ(QDir(PdfDir.path()).entryList({"*.pdf"}), QStringList{"print-0001.pdf"});
+    ASSERT_EQ(Pdfs(), QStringList{"print-0001.pdf"});
     const QString text = PdfText("print-0001.pdf");
     const std::string receipt = One("SELECT receipt_number FROM bets");
     EXPECT_TRUE(text.contains(QRegularExpression(
@@ -245,7 +202,7 @@ TEST_F(PlaceBetEndToEnd, ABetWhoseReceiptGoesBySmsPrintsNothing) {
     });
     Pick(101, 1, 4, 1.85);
     ASSERT_EQ(Place("10"), TF_PlaceBet::ResultPlaced) << Recorder->Log().join("|").toStdString();
-    EXPECT_TRUE(QDir(PdfDir.path()).entryList({"*.pdf"}).isEmpty());
+    EXPECT_TRUE(Pdfs().isEmpty());
     const std::string receipt = One("SELECT receipt_number FROM bets");
     const std::string sms = One("SELECT mobile || ' ' || message FROM sms_outbox");
     EXPECT_EQ(sms.rfind("+46701234567 ", 0), 0u) << sms;
@@ -313,7 +270,7 @@ TEST_F(PlaceBetEndToEnd, AGeneratedCouponIsPlacedOnceAndPrinted) {
         One("SELECT group_concat(outcome_id) FROM (SELECT outcome_id FROM generated_selections"
             " WHERE coupon_id = " +
             coupon + " ORDER BY position)"));
-    ASSERT_EQ(QDir(PdfDir.path()).entryList({"*.pdf"}), QStringList{"print-0001.pdf"});
+    ASSERT_EQ(Pdfs(), QStringList{"print-0001.pdf"});
     const QString text = PdfText("print-0001.pdf");
     EXPECT_TRUE(text.contains(
         QRegularExpression(QStringLiteral("Receipt no\\.\\s+%1\\s")

@@ -1,6 +1,7 @@
 // The receipt choice sending an SMS through kalvo-server running in-process on a seeded database.
 #include "DialogRecorder.h"
 #include "KeyInput.h"
+#include "TerminalEndToEnd.h"
 #include "TestHome.h"
 #include "net/AgentBaseData.h"
 #include "net/HttpBaseConnection.h"
@@ -22,35 +23,11 @@
 
 using namespace kalvo_server;
 
-class SmsReceiptEndToEnd : public ::testing::Test {
+class SmsReceiptEndToEnd : public TTerminalEndToEnd {
 protected:
     void SetUp() override {
-        Server = std::make_unique<TInProcessServer>();
-        Home = std::make_unique<TTestHome>(QString::fromStdString(Server->BaseUrl()));
-        Home->WriteParameters(Server->ParameterLines());
-        Home->WriteTerminal({"[Terminal]", "APPNAME=KalvoSmsE2E", "APPID=388", "LOGIN=login", "LOGOUT=logout",
-                             "INTTELCODES=inttelcodes", "SMSRECEIPT=smsreceipt"});
-        Settings = std::make_unique<TTempSettings>();
-        Recorder = std::make_unique<TDialogRecorder>();
-        Session() = TAgentBaseData();
-        auto urls = std::make_unique<TUrlList>();
-        urls->Load();
-        SetApplicationName(urls->ApplicationName());
-        InstallUrlList(std::move(urls));
-        InstallTermSettings(std::make_unique<TRegistryTermApp>(ApplicationName()));
-        InstallTexts(std::make_unique<TAppTextStrings>(ApplicationName()));
-        InstallConnection(std::make_unique<THttpBaseConnection>());
-        Session().AppVersion.SetValue(4.11);
-        ASSERT_TRUE(Connection().Logon(UrlList().URL("LOGIN"), "demo", "demo1234", false));
-        ASSERT_GT(Session().LoginID, 0);
-    }
-    void TearDown() override {
-        ReleaseGlobals();
-        Session() = TAgentBaseData();
-        Recorder.reset();
-        Settings.reset();
-        Home.reset();
-        Server.reset();
+        ASSERT_NO_FATAL_FAILURE(
+            StartLoggedOn("KalvoSmsE2E", {"INTTELCODES=inttelcodes", "SMSRECEIPT=smsreceipt"}));
     }
     // A bet of this terminal's session, as a placing leaves it.
     std::int64_t Bet() {
@@ -68,19 +45,7 @@ protected:
             .Run();
         return id;
     }
-    std::string Outbox() {
-        TDatabasePool::TLease db = Server->Pool().Acquire();
-        TStatement& q = db->Query("SELECT mobile || ' ' || message FROM sms_outbox");
-        std::string rows;
-        while (q.Step())
-            rows += q.Text(0) + "\n";
-        return rows;
-    }
-
-    std::unique_ptr<TInProcessServer> Server;
-    std::unique_ptr<TTestHome> Home;
-    std::unique_ptr<TTempSettings> Settings;
-    std::unique_ptr<TDialogRecorder> Recorder;
+    std::string Outbox() { return Rows("SELECT mobile || ' ' || message FROM sms_outbox", "\n"); }
 };
 
 TEST_F(SmsReceiptEndToEnd, TheChosenCountryAndNumberReceiveTheReceipt) {

@@ -1,0 +1,78 @@
+#include "TerminalEndToEnd.h"
+
+#include "net/AgentBaseData.h"
+#include "net/HttpBaseConnection.h"
+#include "net/UrlList.h"
+#include "platform/Globals.h"
+#include "platform/PrintCanvas.h"
+#include "settings/AppTextStrings.h"
+#include "settings/RegistryPrinterCfg.h"
+#include "settings/RegistryTermApp.h"
+
+#include <QDir>
+#include <QProcess>
+
+void TTerminalEndToEnd::StartLoggedOn(const QString& appName, const QStringList& urlKeys,
+                                      const std::function<void(kalvo_server::TServerConfig&)>& configure) {
+    Server = std::make_unique<TInProcessServer>(configure);
+    Home = std::make_unique<TTestHome>(QString::fromStdString(Server->BaseUrl()));
+    Home->WriteParameters(Server->ParameterLines());
+    QStringList terminal = {"[Terminal]", "APPNAME=" + appName, "APPID=388", "LOGIN=login", "LOGOUT=logout"};
+    Home->WriteTerminal(terminal + urlKeys);
+    Settings = std::make_unique<TTempSettings>();
+    Recorder = std::make_unique<TDialogRecorder>();
+    Session() = TAgentBaseData();
+    auto urls = std::make_unique<TUrlList>();
+    urls->Load();
+    SetApplicationName(urls->ApplicationName());
+    InstallUrlList(std::move(urls));
+    InstallTermSettings(std::make_unique<TRegistryTermApp>(ApplicationName()));
+    InstallTexts(std::make_unique<TAppTextStrings>(ApplicationName()));
+    InstallConnection(std::make_unique<THttpBaseConnection>());
+    TermSettings().WriteParamText("MINSTAKE_PARAM", "1.00");
+    Session().AppVersion.SetValue(4.11);
+    ASSERT_TRUE(Connection().Logon(UrlList().URL("LOGIN"), "demo", "demo1234", false));
+    ASSERT_GT(Session().LoginID, 0);
+}
+
+void TTerminalEndToEnd::TearDown() {
+    Printers::SetPdfFolder(QString());
+    ReleaseGlobals();
+    Session() = TAgentBaseData();
+    Recorder.reset();
+    Settings.reset();
+    Home.reset();
+    Server.reset();
+}
+
+void TTerminalEndToEnd::DownloadTexts() {
+    ASSERT_EQ(Texts().Download(std::nullopt, 1), TAppTextStrings::TDownloadResult::Downloaded);
+}
+
+std::string TTerminalEndToEnd::Rows(const std::string& sql, const std::string& separator) {
+    kalvo_server::TDatabasePool::TLease db = Server->Pool().Acquire();
+    kalvo_server::TStatement& q = db->Query(sql);
+    std::string rows;
+    while (q.Step())
+        rows += q.Text(0) + separator;
+    q.Reset();
+    return rows;
+}
+
+void TTerminalEndToEnd::PrintToPdf() {
+    Printers::SetPdfFolder(PdfDir.path());
+    TRegistryPrinterCfg printer(ApplicationName());
+    printer.SetReceiptPrinterIndex(static_cast<int>(Printers::Names().indexOf(Printers::PdfPrinterName())));
+    printer.SetPrnTypeSelected(true);
+}
+
+QStringList TTerminalEndToEnd::Pdfs() const {
+    return QDir(PdfDir.path()).entryList({"*.pdf"}, QDir::Files, QDir::Name);
+}
+
+QString TTerminalEndToEnd::PdfText(const QString& name) const {
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {"-layout", PdfDir.filePath(name), "-"});
+    EXPECT_TRUE(pdftotext.waitForFinished(30000));
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
