@@ -78,22 +78,30 @@ private:
     std::string FSuffix;
 };
 
-void OfferTypeList(const std::vector<TOfferType>& types, const char* codeKey, const char* descKey,
+struct TListKeys {
+    const char* Code;
+    const char* Description;
+};
+
+void OfferTypeList(const std::vector<TOfferType>& types, std::initializer_list<TListKeys> keys,
                    TReply& reply) {
     reply.Set("ITEM_COUNT", static_cast<std::int64_t>(types.size()));
     int n = 0;
     for (const TOfferType& t : types) {
         const std::string i = "_" + std::to_string(++n);
-        reply.Add(codeKey + i, t.Code);
-        reply.Add(descKey + i, t.Name);
+        for (const TListKeys& k : keys) {
+            reply.Add(k.Code + i, t.Code);
+            reply.Add(k.Description + i, t.Name);
+        }
     }
 }
 
 // Without cat every offer type with its alpha code; with it the types that open events of that
-// fixture set carry, for choosing what a printed list shows.
+// fixture set carry, for choosing what a printed list shows. The offer type form asks without cat
+// before any set is chosen and reads the set keys, so that answer carries both.
 void AlphaCodes(TFixtureQueries& fixtures, const TFormData& form, TReply& reply) {
     if (!form.Has("cat")) {
-        OfferTypeList(fixtures.OfferTypes(), "OTCODE", "OTDESC", reply);
+        OfferTypeList(fixtures.OfferTypes(), {{"OTCODE", "OTDESC"}, {"CATOFFER", "CODESC"}}, reply);
         return;
     }
     const std::optional<std::int64_t> set = form.Int("cat");
@@ -106,7 +114,7 @@ void AlphaCodes(TFixtureQueries& fixtures, const TFormData& form, TReply& reply)
                    "There is no fixture set " + std::to_string(*set) + ".");
         return;
     }
-    OfferTypeList(fixtures.OfferTypes(*set), "CATOFFER", "CODESC", reply);
+    OfferTypeList(fixtures.OfferTypes(*set), {{"CATOFFER", "CODESC"}}, reply);
 }
 
 void EventByCode(TFixtureQueries& fixtures, const TFormData& form, TReply& reply) {

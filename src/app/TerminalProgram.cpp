@@ -14,7 +14,10 @@
 #include "platform/ProgressMonitor.h"
 #include "platform/TerminalButton.h"
 #include "platform/WebView.h"
+#include "print/PrintFixtures.h"
+#include "print/SelPrintFixtures.h"
 #include "print/SelectReceiptType.h"
+#include "settings/PrinterSetup.h"
 #include "settings/RegistryPrinterCfg.h"
 
 #include <QApplication>
@@ -22,19 +25,23 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTextStream>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace {
 
 // --smoke=FILE (the demo's unattended run): logs on with KALVO_AUTOLOGON_USER / KALVO_AUTOLOGON_PASSWORD,
 // waits for the main page, saves a picture of the window to FILE, sells a bet of three picks on the coupon
-// (its picture and its receipt PDF beside FILE), prints what it did and closes.
+// (its picture and its receipt PDF beside FILE), prints a fixture list to a PDF beside them, prints
+// what it did and closes.
 QString SmokeFile(const QStringList& arguments) {
     for (const QString& arg : arguments)
         if (arg.startsWith(QStringLiteral("--smoke=")))
@@ -88,17 +95,44 @@ bool PickThreeHomeWins(TF_SelectFixtures& coupon) {
     return false;
 }
 
-// The customer takes a printed receipt: the choice after the bet is answered as the operator would.
-void TakePrintedReceipts(QObject* owner) {
+// The operator's answers to the questions the smoke run meets: the customer takes a printed receipt,
+// and printouts go to the PDF printer.
+void AnswerAsTheOperator(QObject* owner) {
     auto* answer = new QTimer(owner);
     QObject::connect(answer, &QTimer::timeout, owner, [] {
-        auto* choice = qobject_cast<TF_SelectReceiptType*>(QApplication::activeModalWidget());
-        if (!choice || !choice->isVisible() || !choice->rbPrint->isEnabled())
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
             return;
-        choice->rbPrint->click();
-        choice->OkButton()->Click();
+        if (auto* choice = qobject_cast<TF_SelectReceiptType*>(modal);
+            choice && choice->rbPrint->isEnabled()) {
+            choice->rbPrint->click();
+            choice->OkButton()->Click();
+        } else if (auto* printer = qobject_cast<TF_PrinterSetup*>(modal)) {
+            printer->lbPrinters->setCurrentRow(
+                static_cast<int>(Printers::Names().indexOf(Printers::PdfPrinterName())));
+            printer->btnOk->click();
+        }
     });
     answer->start(200);
+}
+
+// The PDF files printed into folder so far, oldest first.
+QStringList PrintedFiles(const QString& folder) {
+    return QDir(folder).entryList({QStringLiteral("print-*.pdf")}, QDir::Files, QDir::Name);
+}
+
+// Runs act once the dialog's ready says so: the forms pump messages while they load their lists.
+template <typename TForm>
+void ActWhenReady(TForm& form, std::function<bool()> ready, std::function<void()> act) {
+    auto step = std::make_shared<std::function<void()>>();
+    *step = [&form, ready, act, step] {
+        if (!ready()) {
+            QTimer::singleShot(100, &form, *step);
+            return;
+        }
+        act();
+    };
+    QTimer::singleShot(0, &form, *step);
 }
 
 // The coupon part of the smoke run: three picks, a stake, a picture of the coupon, Enter Bet, and the
@@ -117,11 +151,10 @@ void SellSmokeBet(TF_SelectFixtures& coupon, const QString& file) {
     TRegistryPrinterCfg printer(ApplicationName());
     printer.SetPrnTypeSelected(true);
     printer.SetReceiptPrinterIndex(static_cast<int>(Printers::Names().indexOf(Printers::PdfPrinterName())));
-    TakePrintedReceipts(&coupon);
+    AnswerAsTheOperator(&coupon);
     coupon.EnterBetButton->Click();
     out << (coupon.Slip.Count() == 0 ? "bet placed" : "bet not placed") << Qt::endl;
-    const QStringList receipts =
-        QDir(QFileInfo(file).absolutePath()).entryList({QStringLiteral("print-*.pdf")});
+    const QStringList receipts = PrintedFiles(QFileInfo(file).absolutePath());
     out << (receipts.isEmpty()
                 ? QStringLiteral("receipt not printed")
                 : QStringLiteral("receipt: ") + QFileInfo(file).absolutePath() + u'/' + receipts.last())
@@ -132,19 +165,49 @@ void SellSmokeBet(TF_SelectFixtures& coupon, const QString& file) {
 void RunSmokeCoupon(TF_Kalvo400Main& window, const QString& file) {
     TF_Kalvo400Main::SetTask(5, [file](QWidget* owner) {
         TF_SelectFixtures coupon(owner);
-        // The form pumps messages while it loads its sets; act once its match list exists.
-        auto act = std::make_shared<std::function<void()>>();
-        *act = [&coupon, file, act] {
-            if (!coupon.FixtureList) {
-                QTimer::singleShot(100, &coupon, *act);
-                return;
-            }
-            SellSmokeBet(coupon, file);
-        };
-        QTimer::singleShot(0, &coupon, *act);
+        ActWhenReady(
+            coupon, [&coupon] { return coupon.FixtureList != nullptr; },
+            [&coupon, file] { SellSmokeBet(coupon, file); });
         Dialogs::RunModal(coupon);
     });
     window.ButtonClick(5);
+}
+
+// The fixture printing part: the first small match set's odds list added to the print list and
+// printed on the PDF printer into folder.
+void PrintSmokeFixtureList(TF_SelPrintFixtures& form, const QString& folder) {
+    QTextStream out(stdout);
+    Printers::SetPdfFolder(folder);
+    AnswerAsTheOperator(&form);
+    const qsizetype printed = PrintedFiles(folder).size();
+    for (int i = 0; i < form.SetList()->RowCount(); ++i) {
+        TBasePanel& set = *form.SetList()->Row(i);
+        const int matches = set.CellText(1).toInt();
+        if (set.Kind != TF_SelectFixtures::MatchSetKind || matches < 1 || matches > 100)
+            continue;
+        form.ChooseSet(set);
+        if (!form.btnAddToPrint->isEnabled())
+            continue;
+        form.btnAddToPrint->click();
+        form.PrintForm()->btnPrint->click();
+        break;
+    }
+    const QStringList files = PrintedFiles(folder);
+    out << (files.size() > printed ? QStringLiteral("fixture list: ") + folder + u'/' + files.last()
+                                   : QStringLiteral("fixture list not printed"))
+        << Qt::endl;
+    form.done(QDialog::Rejected);
+}
+
+void RunSmokeFixtureList(TF_Kalvo400Main& window, const QString& folder) {
+    TF_Kalvo400Main::SetTask(8, [folder](QWidget* owner) {
+        TF_SelPrintFixtures form(owner);
+        ActWhenReady(
+            form, [&form] { return form.SetList() != nullptr; },
+            [&form, folder] { PrintSmokeFixtureList(form, folder); });
+        Dialogs::RunModal(form);
+    });
+    window.ButtonClick(8);
 }
 
 void ArmSmokeRun(TF_Kalvo400Main& window, const QString& file) {
@@ -163,9 +226,11 @@ void ArmSmokeRun(TF_Kalvo400Main& window, const QString& file) {
         out << (saved ? "screenshot: " : "screenshot failed: ") << file
             << (window.LoggedIn() ? "" : " (not logged on)") << Qt::endl;
         PrintWhatTheOperatorSees(window, out);
-        if (window.LoggedIn())
+        if (window.LoggedIn()) {
             RunSmokeCoupon(window,
                            QString(file).replace(QStringLiteral(".png"), QStringLiteral("-coupon.png")));
+            RunSmokeFixtureList(window, QFileInfo(file).absolutePath());
+        }
         window.close();
     });
     poll->start(500);

@@ -302,3 +302,7 @@ void TTerminalButton::keyPressEvent(QKeyEvent* event) {
     }
     QFrame::keyPressEvent(event);
 }
+
+QAbstractButton* TTerminalButton::Source() const {
+    return FSource;
+}

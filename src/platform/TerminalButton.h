@@ -53,6 +53,8 @@ public:
     void setCaption(const QString& caption);
     void SetText(const QString& caption) { setCaption(caption); }
     QLabel* CaptionLabel() const { return FLabel; }
+    // The form's own button this one covers.
+    QAbstractButton* Source() const;
     // The face currently drawn: 1 normal, 2 pressed or disabled, 0 none (file missing).
     int ShownImage() const { return FShownImage; }
 

@@ -3,6 +3,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Globals.h"
 #include "platform/PainterCanvas.h"
+#include "platform/TerminalButton.h"
 #include "settings/AppTextStrings.h"
 #include "settings/PrinterSetup.h"
 #include "settings/RegistryPrinterCfg.h"
@@ -154,6 +155,36 @@ void TF_PrintFixtures::showEvent(QShowEvent* event) {
     btnAddFixtures->setText(T(347));
     btnPrint->setText(T(45));
     btnAbort->setText(T(126));
+    CoverButtons();
+}
+
+// The form lives as long as its selection dialog and is shown again and again; its buttons are
+// covered once and follow the captions set on each showing.
+void TF_PrintFixtures::CoverButtons() {
+    if (!FCovers.empty()) {
+        for (TTerminalButton* cover : FCovers)
+            cover->setCaption(cover->Source()->text());
+        return;
+    }
+    const QColor colour = TAppTextStrings::ColourFromRef(Texts().ButtonTextColour());
+    FCovers = {new TTerminalButton(this, btnPrint, colour, 45, false, true),
+               new TTerminalButton(this, btnAbort, colour, 126, false, true),
+               new TTerminalButton(this, btnAddFixtures, colour, 347, false, true),
+               new TTerminalButton(this, btnClose, colour, 1, false, true)};
+    SetAbortEnabled(btnAbort->isEnabled());
+}
+
+void TF_PrintFixtures::SetAbortEnabled(bool enabled) {
+    btnAbort->setEnabled(enabled);
+    if (FCovers.size() > 1)
+        FCovers[1]->setEnabled(enabled);
+}
+
+TTerminalButton* TF_PrintFixtures::Cover(const QAbstractButton* source) const {
+    for (TTerminalButton* cover : FCovers)
+        if (cover->Source() == source)
+            return cover;
+    return nullptr;
 }
 
 void TF_PrintFixtures::closeEvent(QCloseEvent* event) {
@@ -194,7 +225,7 @@ void TF_PrintFixtures::Clear() {
     if (FList)
         FList->Clear();
     RemovePreview();
-    btnAbort->setEnabled(false);
+    SetAbortEnabled(false);
 }
 
 void TF_PrintFixtures::RemovePreview() {
@@ -217,7 +248,7 @@ void TF_PrintFixtures::Preview() {
     preview->parentWidget()->resize(width + 26, height + 26);
     preview->show();
     preview->update();
-    btnAbort->setEnabled(true);
+    SetAbortEnabled(true);
 }
 
 void TF_PrintFixtures::PrintList() {

@@ -4,8 +4,11 @@
 
 #include <QDialog>
 #include <memory>
+#include <vector>
 
+class QAbstractButton;
 class QPushButton;
+class TTerminalButton;
 class QScrollArea;
 class QTableWidget;
 
@@ -27,6 +30,8 @@ public:
     TFixturePrnList* List() const { return FList.get(); }
     // The preview as it is drawn now; null when nothing is listed.
     QImage PreviewImage() const;
+    // The terminal button covering one of the four buttons once the form was shown; null before.
+    TTerminalButton* Cover(const QAbstractButton* source) const;
 
     QScrollArea* sbFixList = nullptr;
     QWidget* imgPreview = nullptr;
@@ -43,6 +48,9 @@ private:
     void EnsureList();
     void Preview();
     void RemovePreview();
+    void CoverButtons();
+    void SetAbortEnabled(bool enabled);
 
     std::unique_ptr<TFixturePrnList> FList;
+    std::vector<TTerminalButton*> FCovers;
 };

@@ -2,6 +2,7 @@
 
 #include "betting/Odds.h"
 #include "fixtures/BasePanel.h"
+#include "fixtures/OfferTypeSelection.h"
 #include "fixtures/ScrollPanel.h"
 #include "net/DFValueClass.h"
 #include "net/HttpBaseConnection.h"
@@ -75,15 +76,13 @@ QString TwoDecimals(double value) {
     return TDFValueClass(value, 0, 2).AsText();
 }
 
-QString StoredOfferCodes() {
-    return TermSettings().SelectedCodes();
+// The odds list asks for the offer types the operator chose last, kept in the settings; none
+// chosen means the match offer alone.
+QString OfferCodesOrMatchOffer(const QString& codes) {
+    return codes.isEmpty() ? QStringLiteral("0") : codes;
 }
 
 } // namespace
-
-std::function<QString()> TF_SelPrintFixtures::CurrentOfferCodes = StoredOfferCodes;
-std::function<std::optional<QString>(QWidget*, int)> TF_SelPrintFixtures::ChooseOfferCodes =
-    [](QWidget*, int) -> std::optional<QString> { return StoredOfferCodes(); };
 
 TF_SelPrintFixtures::TF_SelPrintFixtures(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("F_SelPrintFixtures"));
@@ -193,9 +192,7 @@ void TF_SelPrintFixtures::FormShow() {
     FOddsType = TermSettings().OddsType();
     panMatchFixtures->show();
     LoadFixtureSets();
-    FOfferCodes = CurrentOfferCodes ? CurrentOfferCodes() : QString();
-    if (FOfferCodes.isEmpty())
-        FOfferCodes = QStringLiteral("0");
+    FOfferCodes = OfferCodesOrMatchOffer(TermSettings().SelectedCodes());
     FPrintForm = new TF_PrintFixtures(this);
 }
 
@@ -462,12 +459,10 @@ void TF_SelPrintFixtures::ShowPrintPreview() {
 }
 
 void TF_SelPrintFixtures::SelectOfferTypes() {
-    if (!ChooseOfferCodes)
+    TF_OfferTypeSelection selection(this);
+    if (selection.Open(FSetNumber) != 1)
         return;
-    const std::optional<QString> codes = ChooseOfferCodes(this, FSetNumber);
-    if (!codes)
-        return;
-    FOfferCodes = codes->isEmpty() ? QStringLiteral("0") : *codes;
+    FOfferCodes = OfferCodesOrMatchOffer(selection.CurrentCodes);
     if (FSetNumber != 0 &&
         (FView == OddsList || FView == OddsListOfKind4 || FView == CorrectScore || FView == HalfFull))
         LoadOddsList();

@@ -4,8 +4,6 @@
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
-#include <functional>
-#include <optional>
 #include <vector>
 
 class QAction;
@@ -31,12 +29,6 @@ public:
         OddsListOfKind4 = 4,
         HalfFull = 5
     };
-
-    // The offer codes the odds list asks for (comma-separated, "0" for the match offer alone):
-    // CurrentOfferCodes when the dialog shows; ChooseOfferCodes from the offer types menu, nothing
-    // when the operator cancels. Both are seams for the offer type selection form.
-    static std::function<QString()> CurrentOfferCodes;
-    static std::function<std::optional<QString>(QWidget* owner, int category)> ChooseOfferCodes;
 
     explicit TF_SelPrintFixtures(QWidget* owner);
     ~TF_SelPrintFixtures() override;

@@ -1,13 +1,23 @@
 #include "print/SelPrintFixtures.h"
 #include "GlobalsFixture.h"
 #include "fixtures/BasePanel.h"
+#include "fixtures/OfferTypeSelection.h"
 #include "fixtures/ScrollPanel.h"
+#include "platform/Dialogs.h"
 #include "platform/Globals.h"
+#include "platform/PrintCanvas.h"
+#include "platform/TerminalButton.h"
 #include "print/PrintFixtures.h"
+#include "settings/PrinterSetup.h"
+#include "settings/RegistryTermApp.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 
@@ -45,11 +55,10 @@ protected:
         FakeLogon(42, 77, 1);
         Server->Reply(Path("LEAGUEURL"), Sets());
         Server->Reply(Path("LLPRNURL"), OddsList(1200));
-        TF_SelPrintFixtures::CurrentOfferCodes = [] { return QString(); };
-    }
-    void TearDown() override {
-        TF_SelPrintFixtures::CurrentOfferCodes = {};
-        TGlobalsFixture::TearDown();
+        Server->Reply(Path("ALPHACODELISTURL"),
+                      "STATUS=0\r\nITEM_COUNT=2\r\nCATOFFER_1=DC\r\nCODESC_1=Double\r\n"
+                      "CATOFFER_2=OU\r\nCODESC_2=Goals\r\n");
+        TermSettings().SetSelectedCodes(QString());
     }
     std::string Path(const char* key) const { return QUrl(Url(key)).path().toStdString(); }
     TBasePanel& SetRow(TF_SelPrintFixtures& form, int i) { return *form.SetList()->Row(i); }
@@ -139,4 +148,83 @@ TEST_F(SelPrintFixturesTest, RunsInTheRealModalLoopAndCloses) {
         form.btnClose->click();
     });
     EXPECT_EQ(form.exec(), QDialog::Rejected);
+}
+
+// The menu opens the offer type form for the chosen set; its choice reloads the odds list, a cancel
+// leaves the list and the codes as they were, and the choice is kept for the next opening.
+TEST_F(SelPrintFixturesTest, OfferTypesMenuAsksTheOfferTypeFormAndReloadsTheOddsList) {
+    TF_SelPrintFixtures form(nullptr);
+    form.show();
+    form.ChooseSet(SetRow(form, 0));
+    bool cancel = true;
+    Recorder->OnModal("TF_OfferTypeSelection", [&cancel](QDialog& d) {
+        auto& selection = dynamic_cast<TF_OfferTypeSelection&>(d);
+        EXPECT_EQ(selection.Category, 11);
+        selection.Boxes.Find("OU")->setChecked(true);
+        (cancel ? selection.BitBtn2 : selection.BitBtn1)->click();
+        return selection.result();
+    });
+    const size_t requests = Server->RequestCount();
+    form.SelectOfferTypes1->trigger();
+    EXPECT_EQ(form.OfferCodes(), "0");
+    EXPECT_EQ(Server->RequestCount(), requests + 1) << "only the offer types were asked for";
+
+    cancel = false;
+    form.SelectOfferTypes1->trigger();
+    EXPECT_EQ(form.OfferCodes(), "OU");
+    const TRecordedRequest& r = Server->LastRequest();
+    EXPECT_EQ(r.Path, Path("LLPRNURL"));
+    EXPECT_EQ(r.Form("ot"), "OU");
+    EXPECT_EQ(r.Form("cat"), "11");
+
+    TF_SelPrintFixtures again(nullptr);
+    again.show();
+    EXPECT_EQ(again.OfferCodes(), "OU");
+}
+
+TEST_F(SelPrintFixturesTest, OfferTypesMenuRunsTheFormInARealNestedModalLoop) {
+    Dialogs::SetBackend(nullptr);
+    TF_SelPrintFixtures form(nullptr);
+    QTimer::singleShot(0, &form, [&form] {
+        QTimer::singleShot(0, &form, [&form] {
+            auto* selection = form.findChild<TF_OfferTypeSelection*>();
+            ASSERT_TRUE(selection);
+            selection->btnSelectAll->click();
+            selection->BitBtn1->click();
+        });
+        form.SelectOfferTypes1->trigger();
+        EXPECT_EQ(form.OfferCodes(), "DC,OU");
+        form.btnClose->click();
+    });
+    EXPECT_EQ(form.exec(), QDialog::Rejected);
+}
+
+// The preview's buttons are the terminal's own; Print asks for the printer in a real nested loop,
+// prints every page to the PDF printer and closes the preview.
+TEST_F(SelPrintFixturesTest, PreviewPrintsThroughThePrinterChoiceInARealNestedModalLoop) {
+    Server->Reply(Path("LLPRNURL"), OddsList(40));
+    QTemporaryDir pdfs;
+    Printers::SetPdfFolder(pdfs.path());
+    Dialogs::SetBackend(nullptr);
+    TF_SelPrintFixtures form(nullptr);
+    form.show();
+    form.ChooseSet(SetRow(form, 0));
+    form.btnAddToPrint->click();
+    TF_PrintFixtures& preview = *form.PrintForm();
+    ASSERT_TRUE(preview.isVisible());
+    TTerminalButton* print = preview.Cover(preview.btnPrint);
+    ASSERT_TRUE(print);
+    EXPECT_TRUE(preview.btnPrint->isHidden());
+    EXPECT_TRUE(preview.Cover(preview.btnAbort)->getEnabled()) << "something is listed";
+    QTimer::singleShot(0, &form, [] {
+        auto* setup = qobject_cast<TF_PrinterSetup*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(setup);
+        setup->lbPrinters->setCurrentRow(
+            static_cast<int>(Printers::Names().indexOf(Printers::PdfPrinterName())));
+        setup->btnOk->click();
+    });
+    print->Click();
+    EXPECT_EQ(QDir(pdfs.path()).entryList({"*.pdf"}).size(), 1);
+    EXPECT_FALSE(preview.isVisible());
+    Printers::SetPdfFolder(QString());
 }

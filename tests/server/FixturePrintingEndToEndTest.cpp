@@ -1,8 +1,10 @@
 // Printing a fixture list against kalvo-server running in-process: two sets with one offer type,
 // both added to the print list and printed on the PDF printer, read back as text.
 #include "DialogRecorder.h"
+#include "TerminalEndToEnd.h"
 #include "TestHome.h"
 #include "fixtures/BasePanel.h"
+#include "fixtures/OfferTypeSelection.h"
 #include "fixtures/ScrollPanel.h"
 #include "net/AgentBaseData.h"
 #include "net/HttpBaseConnection.h"
@@ -30,57 +32,16 @@ using namespace kalvo_server;
 
 namespace {
 
-class FixturePrintingEndToEnd : public ::testing::Test {
+class FixturePrintingEndToEnd : public TTerminalEndToEnd {
 protected:
     void SetUp() override {
-        Server = std::make_unique<TInProcessServer>();
-        Home = std::make_unique<TTestHome>(QString::fromStdString(Server->BaseUrl()));
-        Home->WriteParameters(Server->ParameterLines());
-        Home->WriteTerminal({"[Terminal]", "APPNAME=KalvoPrintE2E", "APPID=388", "LOGIN=login",
-                             "LOGOUT=logout", "STRDATA=strdata", "LEAGUEURL=leagues", "LLPRNURL=printlist",
-                             "SPALLURL=specialsall", "CSURL=cs", "HFURL=hf"});
-        Settings = std::make_unique<TTempSettings>();
-        Recorder = std::make_unique<TDialogRecorder>();
-        Session() = TAgentBaseData();
-        auto urls = std::make_unique<TUrlList>();
-        urls->Load();
-        SetApplicationName(urls->ApplicationName());
-        InstallUrlList(std::move(urls));
-        InstallTermSettings(std::make_unique<TRegistryTermApp>(ApplicationName()));
-        InstallTexts(std::make_unique<TAppTextStrings>(ApplicationName()));
-        InstallConnection(std::make_unique<THttpBaseConnection>());
-        Session().AppVersion.SetValue(4.11);
-        ASSERT_TRUE(Connection().Logon(UrlList().URL("LOGIN"), "demo", "demo1234", false));
-        ASSERT_EQ(Texts().Download(std::nullopt, 1), TAppTextStrings::TDownloadResult::Downloaded);
+        ASSERT_NO_FATAL_FAILURE(
+            StartLoggedOn("KalvoPrintE2E",
+                          {"STRDATA=strdata", "LEAGUEURL=leagues", "LLPRNURL=printlist",
+                           "SPALLURL=specialsall", "CSURL=cs", "HFURL=hf", "ALPHACODELISTURL=alphacodes"}));
+        ASSERT_NO_FATAL_FAILURE(DownloadTexts());
         Printers::SetPdfFolder(PdfDir.path());
-        TF_SelPrintFixtures::ChooseOfferCodes = [](QWidget*, int) { return std::optional<QString>("X"); };
     }
-
-    void TearDown() override {
-        TF_SelPrintFixtures::ChooseOfferCodes = {};
-        Printers::SetPdfFolder(QString());
-        ReleaseGlobals();
-        Session() = TAgentBaseData();
-        Recorder.reset();
-        Settings.reset();
-        Home.reset();
-        Server.reset();
-    }
-
-    QString PdfText() const {
-        const QStringList pdfs = QDir(PdfDir.path()).entryList({"*.pdf"});
-        EXPECT_EQ(pdfs.size(), 1);
-        QProcess pdftotext;
-        pdftotext.start("pdftotext", {"-layout", PdfDir.filePath(pdfs.value(0)), "-"});
-        EXPECT_TRUE(pdftotext.waitForFinished(30000));
-        return QString::fromUtf8(pdftotext.readAllStandardOutput());
-    }
-
-    std::unique_ptr<TInProcessServer> Server;
-    std::unique_ptr<TTestHome> Home;
-    std::unique_ptr<TTempSettings> Settings;
-    std::unique_ptr<TDialogRecorder> Recorder;
-    QTemporaryDir PdfDir;
 };
 
 } // namespace
@@ -89,27 +50,40 @@ TEST_F(FixturePrintingEndToEnd, TwoSetsOfOneOfferTypePrintEveryMatchNumberAndPri
     TF_SelPrintFixtures form(nullptr);
     form.show();
     ASSERT_TRUE(form.SetList());
+    // The operator ticks one offer type in the offer type form.
+    Recorder->OnModal("TF_OfferTypeSelection", [](QDialog& d) {
+        auto& selection = dynamic_cast<TF_OfferTypeSelection&>(d);
+        TCBOfferType* box = selection.Boxes.Find("DC");
+        EXPECT_TRUE(box);
+        if (box)
+            box->setChecked(true);
+        selection.BitBtn1->click();
+        return selection.result();
+    });
     form.SelectOfferTypes1->trigger();
-    EXPECT_EQ(form.OfferCodes(), "X");
+    ASSERT_EQ(form.OfferCodes(), "DC");
+    // The first two small match sets that offer it go on the list.
     std::vector<TBasePanel*> sets;
-    for (int i = 0; i < form.SetList()->RowCount(); ++i)
-        if (form.SetList()->Row(i)->Kind == 1 && form.SetList()->Row(i)->CellText(1).toInt() < 100)
-            sets.push_back(form.SetList()->Row(i));
-    ASSERT_GE(sets.size(), 2u);
     QStringList expected;
-    for (int s = 0; s < 2; ++s) {
-        form.ChooseSet(*sets[s]);
+    for (int i = 0; i < form.SetList()->RowCount() && sets.size() < 2; ++i) {
+        TBasePanel* set = form.SetList()->Row(i);
+        if (set->Kind != 1 || set->CellText(1).toInt() >= 100)
+            continue;
+        form.ChooseSet(*set);
         const TBaseStringList reply = Connection().ReplyList();
         const int count = reply.IntValue("ITEM_COUNT");
-        ASSERT_GT(count, 0);
+        if (count == 0)
+            continue;
         ASSERT_EQ(form.sgFixtures->rowCount(), count + 1);
         for (int n = 1; n <= count; ++n) {
-            EXPECT_EQ(reply.Value("OTCODE", n), "X");
+            EXPECT_EQ(reply.Value("OTCODE", n), "DC");
             expected << reply.Value("EVENTCODE", n) << reply.Value("ODDS1", n) << reply.Value("ODDS2", n);
         }
         ASSERT_TRUE(form.btnAddToPrint->isEnabled());
         form.btnAddToPrint->click();
+        sets.push_back(set);
     }
+    ASSERT_EQ(sets.size(), 2u);
     ASSERT_TRUE(form.PrintForm());
     EXPECT_FALSE(form.PrintForm()->PreviewImage().isNull());
     Recorder->OnModal("TF_PrinterSetup", [](QDialog& d) {
@@ -120,7 +94,8 @@ TEST_F(FixturePrintingEndToEnd, TwoSetsOfOneOfferTypePrintEveryMatchNumberAndPri
         return setup.result();
     });
     form.PrintForm()->btnPrint->click();
-    const QString text = PdfText();
+    ASSERT_EQ(Pdfs().size(), 1);
+    const QString text = PdfText(Pdfs().value(0));
     for (const QString& item : expected)
         EXPECT_TRUE(text.contains(item)) << item.toStdString();
     EXPECT_TRUE(text.contains(sets[0]->CellText(0))) << text.toStdString();

@@ -68,6 +68,8 @@ TEST_F(KeyEntry, AlphaCodesListEveryOfferTypeAndPerSetOnlyWhatItCarries) {
     ASSERT_EQ(all.Int("ITEM_COUNT"), 6) << all.Body;
     EXPECT_EQ(all.Value("OTCODE_2"), "DC");
     EXPECT_EQ(all.Value("OTDESC_2"), "Double chance");
+    EXPECT_EQ(all.Value("CATOFFER_2"), "DC") << "the offer type form asks without a set too";
+    EXPECT_EQ(all.Value("CODESC_2"), "Double chance");
 
     const TServerReply basketball =
         Ask("alphacodes", {{"cat", std::to_string(TFixtureSeeder::BasketballSetId)}});
