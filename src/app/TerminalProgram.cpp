@@ -121,18 +121,24 @@ QStringList PrintedFiles(const QString& folder) {
     return QDir(folder).entryList({QStringLiteral("print-*.pdf")}, QDir::Files, QDir::Name);
 }
 
-// Runs act once the dialog's ready says so: the forms pump messages while they load their lists.
+// Runs the main window's task tag on the form the operator would get, and acts on that form once
+// ready says it has loaded (the forms pump messages while they load their lists).
 template <typename TForm>
-void ActWhenReady(TForm& form, std::function<bool()> ready, std::function<void()> act) {
-    auto step = std::make_shared<std::function<void()>>();
-    *step = [&form, ready, act, step] {
-        if (!ready()) {
-            QTimer::singleShot(100, &form, *step);
-            return;
-        }
-        act();
-    };
-    QTimer::singleShot(0, &form, *step);
+void RunSmokeTask(TF_Kalvo400Main& window, int tag, std::function<bool(TForm&)> ready,
+                  std::function<void(TForm&)> act) {
+    TF_Kalvo400Main::SetTask(tag, [ready, act](QWidget* owner) {
+        TForm form(owner);
+        auto* poll = new QTimer(&form);
+        QObject::connect(poll, &QTimer::timeout, &form, [&form, poll, ready, act] {
+            if (!ready(form))
+                return;
+            poll->stop();
+            act(form);
+        });
+        poll->start(100);
+        Dialogs::RunModal(form);
+    });
+    window.ButtonClick(tag);
 }
 
 // The coupon part of the smoke run: three picks, a stake, a picture of the coupon, Enter Bet, and the
@@ -162,17 +168,6 @@ void SellSmokeBet(TF_SelectFixtures& coupon, const QString& file) {
     coupon.done(QDialog::Rejected);
 }
 
-void RunSmokeCoupon(TF_Kalvo400Main& window, const QString& file) {
-    TF_Kalvo400Main::SetTask(5, [file](QWidget* owner) {
-        TF_SelectFixtures coupon(owner);
-        ActWhenReady(
-            coupon, [&coupon] { return coupon.FixtureList != nullptr; },
-            [&coupon, file] { SellSmokeBet(coupon, file); });
-        Dialogs::RunModal(coupon);
-    });
-    window.ButtonClick(5);
-}
-
 // The fixture printing part: the first small match set's odds list added to the print list and
 // printed on the PDF printer into folder.
 void PrintSmokeFixtureList(TF_SelPrintFixtures& form, const QString& folder) {
@@ -199,17 +194,6 @@ void PrintSmokeFixtureList(TF_SelPrintFixtures& form, const QString& folder) {
     form.done(QDialog::Rejected);
 }
 
-void RunSmokeFixtureList(TF_Kalvo400Main& window, const QString& folder) {
-    TF_Kalvo400Main::SetTask(8, [folder](QWidget* owner) {
-        TF_SelPrintFixtures form(owner);
-        ActWhenReady(
-            form, [&form] { return form.SetList() != nullptr; },
-            [&form, folder] { PrintSmokeFixtureList(form, folder); });
-        Dialogs::RunModal(form);
-    });
-    window.ButtonClick(8);
-}
-
 void ArmSmokeRun(TF_Kalvo400Main& window, const QString& file) {
     TF_Kalvo400Main::SetAutoLogon(qEnvironmentVariable("KALVO_AUTOLOGON_USER"),
                                   qEnvironmentVariable("KALVO_AUTOLOGON_PASSWORD"));
@@ -227,9 +211,15 @@ void ArmSmokeRun(TF_Kalvo400Main& window, const QString& file) {
             << (window.LoggedIn() ? "" : " (not logged on)") << Qt::endl;
         PrintWhatTheOperatorSees(window, out);
         if (window.LoggedIn()) {
-            RunSmokeCoupon(window,
-                           QString(file).replace(QStringLiteral(".png"), QStringLiteral("-coupon.png")));
-            RunSmokeFixtureList(window, QFileInfo(file).absolutePath());
+            const QString couponShot =
+                QString(file).replace(QStringLiteral(".png"), QStringLiteral("-coupon.png"));
+            RunSmokeTask<TF_SelectFixtures>(
+                window, 5, [](TF_SelectFixtures& coupon) { return coupon.FixtureList != nullptr; },
+                [couponShot](TF_SelectFixtures& coupon) { SellSmokeBet(coupon, couponShot); });
+            const QString folder = QFileInfo(file).absolutePath();
+            RunSmokeTask<TF_SelPrintFixtures>(
+                window, 8, [](TF_SelPrintFixtures& form) { return form.SetList() != nullptr; },
+                [folder](TF_SelPrintFixtures& form) { PrintSmokeFixtureList(form, folder); });
         }
         window.close();
     });

@@ -3,6 +3,7 @@
 #if __has_include("KalvoServer.h")
 
 #include "DialogRecorder.h"
+#include "GlobalsFixture.h"
 #include "TestHome.h"
 #include "app/Kalvo400Main.h"
 #include "net/AgentBaseData.h"
@@ -58,8 +59,7 @@ protected:
     }
     void TearDown() override {
         Window.reset();
-        ReleaseGlobals();
-        Session() = TAgentBaseData();
+        ReleaseTerminalGlobals();
         Recorder.reset();
         Settings.reset();
         Home.reset();
@@ -151,8 +151,7 @@ TEST_F(EndToEndTest, PagesFollowTheTerminalsRegion) {
         ASSERT_TRUE(browser.GetRaw(Texts().Text(325), "terminalid=" + QString::number(Session().TerminalID)));
         EXPECT_TRUE(browser.ReplyText().contains(c.ledger)) << browser.ReplyText().toStdString();
         Window.reset();
-        ReleaseGlobals();
-        Session() = TAgentBaseData();
+        ReleaseTerminalGlobals();
     }
 }
 

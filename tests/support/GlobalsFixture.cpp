@@ -1,23 +1,32 @@
 #include "GlobalsFixture.h"
 
-#include "platform/Globals.h"
 #include "net/AgentBaseData.h"
 #include "net/HttpBaseConnection.h"
 #include "net/UrlList.h"
+#include "platform/Globals.h"
 #include "settings/AppTextStrings.h"
 #include "settings/RegistryTermApp.h"
 
-void TGlobalsFixture::SetUp() {
-    Server = std::make_unique<TFakeServer>();
-    Home = std::make_unique<TTestHome>(Server->BaseUrl());
-    Settings = std::make_unique<TTempSettings>();
-    Recorder = std::make_unique<TDialogRecorder>();
+void InstallTerminalGlobals() {
     auto urls = std::make_unique<TUrlList>();
     urls->Load();
     SetApplicationName(urls->ApplicationName());
     InstallUrlList(std::move(urls));
     InstallTermSettings(std::make_unique<TRegistryTermApp>(ApplicationName()));
     InstallTexts(std::make_unique<TAppTextStrings>(ApplicationName()));
+}
+
+void ReleaseTerminalGlobals() {
+    ReleaseGlobals();
+    Session() = TAgentBaseData();
+}
+
+void TGlobalsFixture::SetUp() {
+    Server = std::make_unique<TFakeServer>();
+    Home = std::make_unique<TTestHome>(Server->BaseUrl());
+    Settings = std::make_unique<TTempSettings>();
+    Recorder = std::make_unique<TDialogRecorder>();
+    InstallTerminalGlobals();
     auto connection = std::make_unique<THttpBaseConnection>();
     connection->SetOptions({QString(), 5, 5});
     InstallConnection(std::move(connection));
@@ -25,8 +34,7 @@ void TGlobalsFixture::SetUp() {
 }
 
 void TGlobalsFixture::TearDown() {
-    ReleaseGlobals();
-    Session() = TAgentBaseData();
+    ReleaseTerminalGlobals();
     Recorder.reset();
     Settings.reset();
     Home.reset();

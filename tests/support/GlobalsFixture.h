@@ -8,6 +8,12 @@
 #include <map>
 #include <memory>
 
+// Installs the URL list read from the program folder, and the settings store and display texts of
+// its application, as the terminal does before its first request.
+void InstallTerminalGlobals();
+// Undoes the installs and clears the session record, as the main window does when it closes.
+void ReleaseTerminalGlobals();
+
 // Installs the process-wide objects against a fresh fake server: a temp program folder whose INI
 // files point at it, temp settings, the URL list, the settings store, the display texts, the
 // connection, a cleared session record and the dialog recorder. Everything is torn down in the main

@@ -1,4 +1,5 @@
 #include "TerminalEndToEnd.h"
+#include "GlobalsFixture.h"
 
 #include "net/AgentBaseData.h"
 #include "net/HttpBaseConnection.h"
@@ -22,12 +23,7 @@ void TTerminalEndToEnd::StartLoggedOn(const QString& appName, const QStringList&
     Settings = std::make_unique<TTempSettings>();
     Recorder = std::make_unique<TDialogRecorder>();
     Session() = TAgentBaseData();
-    auto urls = std::make_unique<TUrlList>();
-    urls->Load();
-    SetApplicationName(urls->ApplicationName());
-    InstallUrlList(std::move(urls));
-    InstallTermSettings(std::make_unique<TRegistryTermApp>(ApplicationName()));
-    InstallTexts(std::make_unique<TAppTextStrings>(ApplicationName()));
+    InstallTerminalGlobals();
     InstallConnection(std::make_unique<THttpBaseConnection>());
     TermSettings().WriteParamText("MINSTAKE_PARAM", "1.00");
     Session().AppVersion.SetValue(4.11);
@@ -37,8 +33,7 @@ void TTerminalEndToEnd::StartLoggedOn(const QString& appName, const QStringList&
 
 void TTerminalEndToEnd::TearDown() {
     Printers::SetPdfFolder(QString());
-    ReleaseGlobals();
-    Session() = TAgentBaseData();
+    ReleaseTerminalGlobals();
     Recorder.reset();
     Settings.reset();
     Home.reset();
