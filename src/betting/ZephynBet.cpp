@@ -3,6 +3,7 @@
 #include "betting/MatchDisplay.h"
 #include "betting/ZephynReceipt.h"
 #include "net/AgentBaseData.h"
+#include "net/FormRequest.h"
 #include "net/HttpBaseConnection.h"
 #include "net/UrlList.h"
 #include "platform/Convert.h"
@@ -34,11 +35,6 @@ QString T(int n) {
 // number is sent in that form.
 QString Shortest(double value) {
     return QString::number(value, 'g', 15);
-}
-
-bool Post(const char* key, const QStringList& lines) {
-    const bool sent = Connection().PostForm(UrlList().URL(QLatin1String(key)), lines);
-    return sent && Connection().StatusCode() == THttpConnectStatus::StatusOk;
 }
 
 QPushButton* DesignButton(QWidget* owner, const char* name, const QString& caption) {
@@ -147,7 +143,7 @@ void TF_ZephynBet::FillAmounts(QComboBox* list, const TBaseStringList& reply, co
 }
 
 void TF_ZephynBet::LoadParameters() {
-    if (!Post("GETCGBPARAMS", {})) {
+    if (!PostToKey("GETCGBPARAMS", {})) {
         Dialogs::ShowMessage(T(384));
         return;
     }
@@ -183,7 +179,7 @@ void TF_ZephynBet::Generate() {
         const QStringList lines = {QStringLiteral("stake=") + Shortest(Stake),
                                    QStringLiteral("win=") + Shortest(Payout),
                                    QStringLiteral("cid=") + QString::number(Session().REGIONID)};
-        if (!Post("GENCGB", lines)) {
+        if (!PostToKey("GENCGB", lines)) {
             Dialogs::ShowMessage(T(384));
             return;
         }
@@ -239,7 +235,7 @@ int TF_ZephynBet::PlaceGenerated() {
             QStringLiteral("COUPON_TYPE=%1").arg(Coupon.CouponType),
             QStringLiteral("STAKE=") + FormatFixed(Stake, 2),
         };
-        if (!Post("PLACECGB", lines)) {
+        if (!PostToKey("PLACECGB", lines)) {
             Dialogs::ShowMessage(T(384));
         } else {
             const TBaseStringList& reply = Connection().ReplyList();

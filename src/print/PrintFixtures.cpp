@@ -1,6 +1,7 @@
 #include "print/PrintFixtures.h"
 
 #include "platform/Dialogs.h"
+#include "platform/FormParts.h"
 #include "platform/Globals.h"
 #include "platform/PainterCanvas.h"
 #include "platform/TerminalButton.h"
@@ -24,13 +25,6 @@ namespace {
 
 QString T(int n) {
     return Texts().Text(n);
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
-    auto* button = new QPushButton(QLatin1String(caption), parent);
-    button->setObjectName(QLatin1String(name));
-    button->setMinimumHeight(40);
-    return button;
 }
 
 TFixturePrnList::TGridRows GridRows(const QTableWidget& grid) {
@@ -125,10 +119,10 @@ TF_PrintFixtures::TF_PrintFixtures(QWidget* owner) : QDialog(owner) {
     sbFixList->setWidget(host);
     layout->addWidget(sbFixList, 1);
     auto* buttons = new QHBoxLayout;
-    btnPrint = MakeButton(this, "btnPrint", "Print");
-    btnAbort = MakeButton(this, "btnAbort", "Clear");
-    btnAddFixtures = MakeButton(this, "btnAddFixtures", "Add Fixtures");
-    btnClose = MakeButton(this, "btnClose", "Close");
+    btnPrint = MakeButton(this, "btnPrint", QStringLiteral("Print"), 40);
+    btnAbort = MakeButton(this, "btnAbort", QStringLiteral("Clear"), 40);
+    btnAddFixtures = MakeButton(this, "btnAddFixtures", QStringLiteral("Add Fixtures"), 40);
+    btnClose = MakeButton(this, "btnClose", QStringLiteral("Close"), 40);
     for (QPushButton* b : {btnPrint, btnAbort, btnAddFixtures, btnClose})
         buttons->addWidget(b);
     layout->addLayout(buttons);

@@ -5,11 +5,13 @@
 #include "fixtures/OfferTypeSelection.h"
 #include "fixtures/ScrollPanel.h"
 #include "net/DFValueClass.h"
+#include "net/FormRequest.h"
 #include "net/HttpBaseConnection.h"
 #include "net/UrlList.h"
 #include "platform/Convert.h"
 #include "platform/DateTimeText.h"
 #include "platform/Dialogs.h"
+#include "platform/FormParts.h"
 #include "platform/Globals.h"
 #include "platform/ProgressMonitor.h"
 #include "print/PrintFixtures.h"
@@ -34,27 +36,6 @@ constexpr int TickMs = 500;
 
 QString T(int n) {
     return Texts().Text(n);
-}
-
-QString Pair(const char* name, const QString& value) {
-    return QLatin1String(name) + QLatin1Char('=') + value;
-}
-
-QString Pair(const char* name, int value) {
-    return Pair(name, QString::number(value));
-}
-
-// Every parameter is its own name=value line, so the offer code list travels as one value.
-bool Post(const char* urlKey, const QStringList& pairs) {
-    return Connection().PostForm(UrlList().URL(QLatin1String(urlKey)), pairs) &&
-           Connection().StatusCode() == THttpConnectStatus::StatusOk;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
-    auto* button = new QPushButton(QLatin1String(caption), parent);
-    button->setObjectName(QLatin1String(name));
-    button->setMinimumHeight(44);
-    return button;
 }
 
 QTableWidget* MakeGrid(QWidget* parent, const char* name) {
@@ -125,10 +106,10 @@ TF_SelPrintFixtures::TF_SelPrintFixtures(QWidget* owner) : QDialog(owner) {
     layout->addLayout(body, 1);
 
     auto* buttons = new QHBoxLayout;
-    btnAddToPrint = MakeButton(this, "btnAddToPrint", "Add to Print");
-    btnPrint = MakeButton(this, "btnPrint", "Print");
-    btnClose = MakeButton(this, "btnClose", "Close");
-    btnShowMatches = MakeButton(this, "btnShowMatches", "");
+    btnAddToPrint = MakeButton(this, "btnAddToPrint", QStringLiteral("Add to Print"), 44);
+    btnPrint = MakeButton(this, "btnPrint", QStringLiteral("Print"), 44);
+    btnClose = MakeButton(this, "btnClose", QStringLiteral("Close"), 44);
+    btnShowMatches = MakeButton(this, "btnShowMatches", QStringLiteral(""), 44);
     btnShowMatches->hide();
     btnAddToPrint->setEnabled(false);
     btnPrint->setEnabled(false);
@@ -198,7 +179,7 @@ void TF_SelPrintFixtures::FormShow() {
 
 void TF_SelPrintFixtures::LoadFixtureSets() {
     setCursor(Qt::WaitCursor);
-    if (!Post("LEAGUEURL", {QStringLiteral("prn=1")})) {
+    if (!PostToKey("LEAGUEURL", {QStringLiteral("prn=1")})) {
         unsetCursor();
         Dialogs::ShowMessage(T(384));
         DelayedClose(Timer1);
@@ -280,8 +261,8 @@ void TF_SelPrintFixtures::LoadOddsList() {
         SetCell(sgFixtures, 0, c, heads[c]);
     labFixHdr->setText(FSetName);
     panMatchFixtures->show();
-    const bool sent =
-        Post("LLPRNURL", {Pair("oddstype", FOddsType), Pair("cat", FSetNumber), Pair("ot", FOfferCodes)});
+    const bool sent = PostToKey(
+        "LLPRNURL", {Pair("oddstype", FOddsType), Pair("cat", FSetNumber), Pair("ot", FOfferCodes)});
     if (!sent) {
         CloseProgress();
         Dialogs::ShowMessage(T(384));
@@ -338,7 +319,7 @@ void TF_SelPrintFixtures::LoadTwoUpList() {
     sgFixtures->setColumnCount(4);
     sgFixtures->setRowCount(2);
     sgFixtures->clearContents();
-    if (!Post("SPALLURL", {Pair("ot", FOddsType), Pair("cat", FSetNumber)})) {
+    if (!PostToKey("SPALLURL", {Pair("ot", FOddsType), Pair("cat", FSetNumber)})) {
         Dialogs::ShowMessage(T(384));
         return;
     }
@@ -404,7 +385,7 @@ void TF_SelPrintFixtures::ShowPrices(int tag) {
                   QStringLiteral(", ") + cell(3);
     FView = static_cast<TView>(tag);
     const char* key = tag == CorrectScore ? "CSURL" : "HFURL";
-    if (!Post(key, {Pair("bt", 3), Pair("cat", FSetNumber), Pair("evid", eventId)})) {
+    if (!PostToKey(key, {Pair("bt", 3), Pair("cat", FSetNumber), Pair("evid", eventId)})) {
         Dialogs::ShowMessage(T(384));
         return;
     }

@@ -1,0 +1,18 @@
+#include "net/FormRequest.h"
+
+#include "net/HttpBaseConnection.h"
+#include "net/UrlList.h"
+#include "platform/Globals.h"
+
+QString Pair(const char* name, const QString& value) {
+    return QLatin1String(name) + QLatin1Char('=') + value;
+}
+
+QString Pair(const char* name, int value) {
+    return Pair(name, QString::number(value));
+}
+
+bool PostToKey(const char* urlKey, const QStringList& lines) {
+    return Connection().PostForm(UrlList().URL(QLatin1String(urlKey)), lines) &&
+           Connection().StatusCode() == THttpConnectStatus::StatusOk;
+}

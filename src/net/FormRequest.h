@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// One name=value line of a form request. Each line is encoded on its own by the connection, so a
+// value may hold "&", "=" or "," and still travel as one value.
+QString Pair(const char* name, const QString& value);
+QString Pair(const char* name, int value);
+
+// Posts the lines to the script of urlKey; true when a reply came back with status OK.
+bool PostToKey(const char* urlKey, const QStringList& lines = {});
