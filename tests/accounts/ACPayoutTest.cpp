@@ -183,9 +183,8 @@ TEST_F(ACPayoutTest, AForcedPayoutSendsItsReasonEncodedAndClosesBothDialogs) {
         Submit("ABCDEFGH");
         Dialog->memForce->setFocus();
         TypeText(Dialog->memForce, "Lost phon");
-        EXPECT_FALSE(Dialog->ForceButton()->isEnabled());
-        Dialog->memForce->setPlainText(reason);
-        TypeKey(Dialog->memForce, Qt::Key_Space, " ");
+        EXPECT_FALSE(Dialog->ForceButton()->isEnabled()) << "\"Lost pho\" and its line break are 10";
+        TypeText(Dialog->memForce, "e");
         EXPECT_TRUE(Dialog->ForceButton()->isEnabled());
         Dialog->memForce->setPlainText(reason);
 

@@ -83,7 +83,10 @@ TEST_F(ACReportTest, PrintoutsListTheLabelsAsShown) {
     EXPECT_FALSE(roll.contains("T219")) << "no tax, no tax row";
     EXPECT_TRUE(roll.contains("Cancelled Bets:"));
 
-    Dialog->labTaxAmount->setText("3.00");
+    std::string taxed = Figures;
+    taxed.replace(taxed.find("TAX=0"), 5, "TAX=3");
+    Server->Reply("/scripts/getreport", taxed);
+    Dialog->OkButton()->Click();
     const QStringList sheet = Printed(false, [this] { Dialog->PrintButton()->Click(); });
     ASSERT_FALSE(sheet.isEmpty());
     EXPECT_EQ(sheet[0], "T177");
