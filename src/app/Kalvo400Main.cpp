@@ -2,6 +2,10 @@
 
 #include "platform/ProgressMonitor.h"
 
+#include "accounts/ACPayout.h"
+#include "accounts/ACReport.h"
+#include "accounts/EnterDeposit.h"
+#include "accounts/OpenClientAC.h"
 #include "betting/Ledger.h"
 #include "betting/PayoutBetWin.h"
 #include "betting/ZephynBet.h"
@@ -76,6 +80,26 @@ void RunWinPayout(QWidget* owner) {
     Dialogs::RunModal(dialog);
 }
 
+void RunDeposit(QWidget* owner) {
+    TF_EnterDeposit dialog(owner);
+    Dialogs::RunModal(dialog);
+}
+
+void RunAccountPayout(QWidget* owner) {
+    TF_ACPayout dialog(owner);
+    Dialogs::RunModal(dialog);
+}
+
+void RunOpenAccount(QWidget* owner) {
+    TF_OpenClientAC dialog(owner);
+    Dialogs::RunModal(dialog);
+}
+
+void RunAccountReport(QWidget* owner) {
+    TF_GetACReport dialog(owner);
+    Dialogs::RunModal(dialog);
+}
+
 void RunFixturePrinting(QWidget* owner) {
     TF_SelPrintFixtures dialog(owner);
     Dialogs::RunModal(dialog);
@@ -109,6 +133,10 @@ const std::array<TF_Kalvo400Main::TButtonSpec, TF_Kalvo400Main::ButtonCount>& TF
 void TF_Kalvo400Main::RestoreDefaultTasks() {
     // Each task dialog joins this table when it exists; until then its button stays hidden.
     Tasks().clear();
+    Tasks()[1] = RunOpenAccount;
+    Tasks()[2] = RunDeposit;
+    Tasks()[3] = RunAccountReport;
+    Tasks()[4] = RunAccountPayout;
     Tasks()[7] = RunWinPayout;
     Tasks()[5] = RunCoupon;
     Tasks()[6] = RunZephyn;

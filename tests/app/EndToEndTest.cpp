@@ -107,7 +107,11 @@ TEST_F(EndToEndTest, StartUpLogonParametersAndLogout) {
     EXPECT_TRUE(Window->Button(TMain::Liability)->getEnabled());
     EXPECT_TRUE(Window->Button(TMain::EnterBet)->isVisible());
     EXPECT_TRUE(Window->Button(TMain::WinPayout)->isVisible());
-    EXPECT_EQ(Window->Button(TMain::Liability)->getTop(), 86);
+    EXPECT_TRUE(Window->Button(TMain::Deposit)->isVisible());
+    EXPECT_TRUE(Window->Button(TMain::ACPayout)->isVisible());
+    EXPECT_TRUE(Window->Button(TMain::Report)->isVisible());
+    EXPECT_FALSE(Window->Button(TMain::OpenNewAC)->isVisible()) << "switched off by the seed's feature 6";
+    EXPECT_EQ(Window->Button(TMain::Liability)->getTop(), 216);
 
     // After the logout the server no longer accepts the session.
     Window->close();

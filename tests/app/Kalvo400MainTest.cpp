@@ -132,18 +132,16 @@ TEST_F(MainWindowTest, StartUpFetchesTextsFirstAndWaitsForTheTimer) {
     EXPECT_TRUE(B(TMain::Close)->getEnabled());
     EXPECT_TRUE(Window->Timer1->isActive());
     EXPECT_TRUE(Window->LogonPending());
-    // Only tasks whose dialog exists are offered.
-    EXPECT_TRUE(B(TMain::EnterBet)->isVisible());
-    EXPECT_FALSE(B(TMain::Deposit)->isVisible());
-    EXPECT_EQ(B(TMain::EnterBet)->getTop(), 6);
-    EXPECT_TRUE(B(TMain::Zephyn)->isVisible());
-    EXPECT_EQ(B(TMain::Zephyn)->getTop(), 46);
-    EXPECT_TRUE(B(TMain::Liability)->isVisible());
-    EXPECT_TRUE(B(TMain::WinPayout)->isVisible());
-    EXPECT_EQ(B(TMain::WinPayout)->getTop(), 86);
-    EXPECT_EQ(B(TMain::Liability)->getTop(), 126);
-    EXPECT_TRUE(B(TMain::ViewFixtures)->isVisible());
-    EXPECT_EQ(B(TMain::ViewFixtures)->getTop(), 176);
+    // Every task has its dialog, so the whole column is offered.
+    const std::pair<TMain::TButtonIndex, int> tops[] = {
+        {TMain::EnterBet, 6},    {TMain::Zephyn, 46},     {TMain::Deposit, 86},
+        {TMain::WinPayout, 136}, {TMain::ACPayout, 176},  {TMain::OpenNewAC, 216},
+        {TMain::Report, 266},    {TMain::Liability, 306}, {TMain::ViewFixtures, 356},
+    };
+    for (const auto& [button, top] : tops) {
+        EXPECT_TRUE(B(button)->isVisible()) << button;
+        EXPECT_EQ(B(button)->getTop(), top) << button;
+    }
     EXPECT_TRUE(B(TMain::Settings)->isVisible());
     EXPECT_TRUE(B(TMain::Login)->isVisible());
 }
@@ -165,11 +163,9 @@ TEST_F(MainWindowTest, StoredTextsAreNotFetchedAgain) {
 }
 
 TEST_F(MainWindowTest, LogonDownloadsParametersAndAFeatureSwitchHidesDeposit) {
-    TMain::SetTask(5, [](QWidget*) {});
-    TMain::SetTask(2, [](QWidget*) {});
     Start();
     EXPECT_TRUE(B(TMain::Deposit)->isVisible());
-    EXPECT_EQ(B(TMain::Liability)->getTop(), 176);
+    EXPECT_EQ(B(TMain::Liability)->getTop(), 306);
     Window->Timer1Timer();
     EXPECT_TRUE(Window->LoggedIn());
     EXPECT_EQ(Paths(),
@@ -177,7 +173,8 @@ TEST_F(MainWindowTest, LogonDownloadsParametersAndAFeatureSwitchHidesDeposit) {
     EXPECT_EQ(Server->LastRequest().Form("loginid"), "77");
     EXPECT_FALSE(B(TMain::Deposit)->isVisible());
     EXPECT_FALSE(B(TMain::Zephyn)->isVisible()) << "switched off by its feature";
-    EXPECT_EQ(B(TMain::Liability)->getTop(), 86);
+    EXPECT_EQ(B(TMain::WinPayout)->getTop(), 46);
+    EXPECT_EQ(B(TMain::Liability)->getTop(), 216);
     EXPECT_TRUE(B(TMain::EnterBet)->getEnabled());
     EXPECT_EQ(Window->windowTitle(), "Kalvo V 0.00 - Logged in as: Corner");
     EXPECT_EQ(Window->WebBrowserMain->Url(), UrlList().MainPageAddress());
@@ -336,4 +333,23 @@ TEST_F(MainWindowTest, SettingsButtonOpensTheSettings) {
     B(TMain::Settings)->Click();
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(Recorder->Log().contains("modal: TF_ApplicationSettings"));
+}
+
+TEST_F(MainWindowTest, AccountButtonsOpenTheirDialogs) {
+    const std::pair<TMain::TButtonIndex, std::string> tasks[] = {
+        {TMain::Deposit, "TF_EnterDeposit"},
+        {TMain::ACPayout, "TF_ACPayout"},
+        {TMain::OpenNewAC, "TF_OpenClientAC"},
+        {TMain::Report, "TF_GetACReport"},
+    };
+    for (const auto& [button, dialog] : tasks)
+        Recorder->OnModal(dialog, [](QDialog&) { return int(QDialog::Rejected); });
+    Server->Reply("/scripts/termparams", "STATUS=0\r\nMINBET=1\r\n");
+    StartAndLogOn();
+    for (const auto& [button, dialog] : tasks) {
+        ASSERT_TRUE(B(button)->getEnabled()) << dialog;
+        Recorder->ClearLog();
+        B(button)->Click();
+        EXPECT_TRUE(Recorder->Log().contains(QString::fromStdString("modal: " + dialog))) << dialog;
+    }
 }
