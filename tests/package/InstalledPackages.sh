@@ -39,8 +39,9 @@ cpack --config "$BUILD/CPackConfig.cmake" -B "$WORK/packages" >"$WORK/cpack.log"
 ROOT="$WORK/root"
 mkdir -p "$ROOT" "$WORK/control"
 for name in kalvo-terminal kalvo-server; do
-    deb="$(ls "$WORK/packages/${name}_"*.deb 2>/dev/null | head -n 1)"
-    [ -n "$deb" ] || { ls "$WORK/packages"; fail "no $name package"; }
+    debs=("$WORK/packages/${name}_"*.deb)
+    deb="${debs[0]}"
+    [ -f "$deb" ] || { ls "$WORK/packages"; fail "no $name package"; }
     echo "$(basename "$deb"): Depends: $(dpkg-deb -f "$deb" Depends)"
     dpkg-deb -x "$deb" "$ROOT"
     dpkg-deb -e "$deb" "$WORK/control/$name"
@@ -62,7 +63,15 @@ expect_line usr/lib/systemd/system/kalvo-server.service "User=kalvo-server"
 grep -q '^ExecStart=/usr/bin/kalvo-server --db /var/lib/kalvo-server/' "$UNIT" || fail "the unit's ExecStart"
 for script in postinst prerm postrm; do
     [ -x "$WORK/control/kalvo-server/$script" ] || fail "the server package has no $script"
+    sh -n "$WORK/control/kalvo-server/$script" || fail "the server's $script is not a valid shell script"
 done
+# systemd's own reading of the unit: a misspelt setting is only warned about, so any complaint naming
+# the unit fails (what it says about the machine it runs on does not).
+if command -v systemd-analyze >/dev/null; then
+    sed "s|/usr/bin/kalvo-server|$ROOT/usr/bin/kalvo-server|" "$UNIT" >"$WORK/kalvo-server.service"
+    complaints="$(systemd-analyze verify "$WORK/kalvo-server.service" 2>&1 | grep -F kalvo-server.service)" || true
+    [ -z "$complaints" ] || fail "systemd finds fault with the unit: $complaints"
+fi
 grep -qxF /etc/kalvo/kalvo-server.conf "$WORK/control/kalvo-server/conffiles" || fail "server conffiles"
 grep -qxF /etc/kalvo/terminal/MarrowParams.ini "$WORK/control/kalvo-terminal/conffiles" || fail "terminal conffiles"
 
