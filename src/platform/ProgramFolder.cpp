@@ -69,6 +69,7 @@ void LocateProgramFolder(const QString& executableDir) {
 }
 
 bool ProgramFolderIsInstalled() {
+    ProgramFolder(); // the folder is picked on first use
     return Installed;
 }
 
