@@ -75,6 +75,36 @@ fi
 grep -qxF /etc/kalvo/kalvo-server.conf "$WORK/control/kalvo-server/conffiles" || fail "server conffiles"
 grep -qxF /etc/kalvo/terminal/MarrowParams.ini "$WORK/control/kalvo-terminal/conffiles" || fail "terminal conffiles"
 
+# The server's maintainer scripts, run against stand-ins for every command they call. PATH holds only
+# the stand-ins, so nothing on this machine changes: configure makes the user and the database folder,
+# remove keeps both, purge deletes them.
+STUBS="$WORK/stubs"
+mkdir -p "$STUBS"
+cat >"$STUBS/stand-in" <<'STANDIN'
+#!/bin/sh
+echo "${0##*/} $*" >>"$CALLS"
+[ "${0##*/}" != getent ] || [ "$USER_EXISTS" = 1 ]
+STANDIN
+chmod +x "$STUBS/stand-in"
+for command in getent adduser install deluser delgroup rm deb-systemd-helper deb-systemd-invoke systemctl; do
+    ln -s stand-in "$STUBS/$command"
+done
+run_script() { # script, action, whether the user exists already
+    CALLS="$WORK/calls-$1-$2"
+    : >"$CALLS"
+    CALLS="$CALLS" USER_EXISTS="$3" PATH="$STUBS" /bin/sh "$WORK/control/kalvo-server/$1" "$2" ||
+        fail "the server's $1 $2 failed"
+}
+run_script postinst configure 0
+grep -q '^adduser --system .* kalvo-server$' "$CALLS" || fail "postinst does not create the service user"
+grep -qxF 'install -d -o kalvo-server -g kalvo-server -m 0750 /var/lib/kalvo-server' "$CALLS" ||
+    fail "postinst does not create the database folder"
+run_script postrm remove 1
+! grep -qE '^(rm|deluser|delgroup) ' "$CALLS" || fail "removing the server deletes its database or user"
+run_script postrm purge 1
+grep -qxF 'rm -rf /var/lib/kalvo-server' "$CALLS" || fail "purging the server keeps its database"
+grep -qxF 'deluser --quiet --system kalvo-server' "$CALLS" || fail "purging the server keeps its user"
+
 # The installed server, on a fresh database of its own.
 "$ROOT/usr/bin/kalvo-server" --db "$WORK/kalvo.db" --seed --listen 127.0.0.1:0 >"$WORK/server.log" 2>&1 &
 SERVER_PID=$!
