@@ -254,6 +254,8 @@ int RunTerminal(const QStringList& arguments) {
     QElapsedTimer started;
     started.start();
     Dialogs::SetTitle(QStringLiteral("Kalvo388"));
+    // Lets the desktop pair the window with the menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("kalvo-terminal"));
     // The server words the texts; Qt's own words (Yes, No, Cancel) follow the system's language.
     Dialogs::UseQtTranslations(QLocale());
     InitProgramFolder(arguments);

@@ -51,7 +51,8 @@ void Select(int index);
 // A canvas for the printer at index; an index out of range falls back to the default printer.
 std::unique_ptr<TPrintCanvas> CreateCanvas(int index);
 
-// Folder of the PDF printer (default: the program folder's "printouts" folder).
+// Folder of the PDF printer (default: the program folder's "printouts" folder, or the user's
+// kalvo/printouts data folder when the program folder is the installed, shared one).
 QString PdfFolder();
 void SetPdfFolder(const QString& folder);
 

@@ -5,9 +5,15 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#ifndef KALVO_INSTALLED_HOME
+#define KALVO_INSTALLED_HOME "../share/kalvo/terminal"
+#endif
+
 namespace {
 
 QString Folder;
+// The installed folder is shared by every user of the machine and not theirs to write.
+bool Installed = false;
 
 QString WithSlash(const QString& folder) {
     QString f = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
@@ -24,7 +30,7 @@ QString ProgramFolder() {
         if (!env.isEmpty())
             Folder = WithSlash(env);
         else if (QCoreApplication::instance())
-            Folder = WithSlash(QCoreApplication::applicationDirPath());
+            LocateProgramFolder(QCoreApplication::applicationDirPath());
         else
             Folder = WithSlash(QDir::currentPath());
     }
@@ -39,6 +45,7 @@ QString ProgramFileName() {
 
 void InitProgramFolder(const QStringList& arguments) {
     Folder.clear();
+    Installed = false;
     const qsizetype at = arguments.indexOf(QStringLiteral("--home"));
     if (at >= 0 && at + 1 < arguments.size()) {
         Folder = WithSlash(arguments[at + 1]);
@@ -53,6 +60,20 @@ void InitProgramFolder(const QStringList& arguments) {
     ProgramFolder();
 }
 
+void LocateProgramFolder(const QString& executableDir) {
+    const QString own = WithSlash(executableDir);
+    const QString installed = WithSlash(own + QStringLiteral(KALVO_INSTALLED_HOME));
+    Installed =
+        !QFileInfo::exists(own + QStringLiteral("Kalvoterminal40.ini")) && QFileInfo(installed).isDir();
+    Folder = Installed ? installed : own;
+}
+
+bool ProgramFolderIsInstalled() {
+    ProgramFolder(); // the folder is picked on first use
+    return Installed;
+}
+
 void SetProgramFolder(const QString& folder) {
+    Installed = false;
     Folder = folder.isEmpty() ? QString() : WithSlash(folder);
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 TQPrinterCanvas::TQPrinterCanvas(const QString& printerName, const QString& pdfFile)
     : FPrinter(QPrinter::HighResolution) {
@@ -101,7 +102,12 @@ void Select(int index) {
 }
 
 QString PdfFolder() {
-    return PdfDir.isEmpty() ? ProgramFolder() + QStringLiteral("printouts/") : PdfDir;
+    if (!PdfDir.isEmpty())
+        return PdfDir;
+    if (ProgramFolderIsInstalled())
+        return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+               QStringLiteral("/kalvo/printouts/");
+    return ProgramFolder() + QStringLiteral("printouts/");
 }
 
 void SetPdfFolder(const QString& folder) {
