@@ -433,3 +433,30 @@ TEST_F(ClientAccountsGateway, AHandedSecretLeavesTheOutboxAndAnUndeliveredOneOpe
     EXPECT_EQ(Count("client_accounts"), before);
     EXPECT_EQ(One("SELECT COUNT(*) FROM client_messages WHERE address = '46701112244'"), 0);
 }
+
+TEST_F(ClientAccounts, AClientChangesThePasswordAndLogsOut) {
+    const std::string first = TAccountSeeder::MailAccountSecret;
+    const auto browser = WebLogin("emil.m", first);
+    ASSERT_TRUE(browser);
+    struct TCase {
+        std::string Current, Fresh;
+        int Status;
+    };
+    const TCase cases[] = {
+        {"wrong-one", "new-secret-1", 400}, {first, "short", 400}, {first, "new-secret-1", 200}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Current + "|" + c.Fresh);
+        const auto res =
+            WebPost(*browser, "/web/account/secret",
+                    TFormData::Encode({{"token", browser->Token}, {"current", c.Current}, {"new", c.Fresh}}));
+        EXPECT_EQ(res->status, c.Status);
+        EXPECT_EQ(res->get_header_value("Cache-Control"), "no-store");
+    }
+    EXPECT_FALSE(WebLogin("emil.m", first));
+    EXPECT_TRUE(WebLogin("emil.m", "new-secret-1"));
+    EXPECT_EQ(One("SELECT first_secret FROM client_accounts WHERE username = 'emil.m'"), 0);
+
+    EXPECT_EQ(WebPost(*browser, "/web/account/logout", "token=" + browser->Token)->status, 200);
+    EXPECT_EQ(WebGet(*browser)->body.find("Balance"), std::string::npos);
+    EXPECT_EQ(WebPost(*browser, "/web/account/payout", "amount=1&token=" + browser->Token)->status, 403);
+}
