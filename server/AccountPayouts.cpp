@@ -56,16 +56,8 @@ int StatusOf(const TRequest& r) {
                                                        : ReqStatus::ReceiptOrForced;
 }
 
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 std::optional<std::string> RequestCodeOf(const std::string& typed) {
-    std::string code = Trim(typed);
-    std::transform(code.begin(), code.end(), code.begin(), [](unsigned char c) { return std::toupper(c); });
+    const std::string code = UpperAscii(TrimTyped(typed));
     if (code.size() != TPayoutRules::RequestCodeLength ||
         !std::all_of(code.begin(), code.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
         return std::nullopt;
@@ -347,10 +339,10 @@ void TAccountPayouts::Effect(TDatabase& db, const TSession& session, const TForm
     if (status == ReqStatus::Locked)
         return reply.Refuse(PayoutCode::Locked, "Too many wrong receipt codes: this payout is locked.");
     if (forced)
-        return Force(db, transaction, session, *request, Trim(form.Value("comment")), reply);
+        return Force(db, transaction, session, *request, TrimTyped(form.Value("comment")), reply);
     if (status == ReqStatus::PayableAtOnce)
         return Pay(db, transaction, session, *request, reply);
-    if (!request->ReceiptCode.Verify(Trim(form.Value("rcode"))))
+    if (!request->ReceiptCode.Verify(TrimTyped(form.Value("rcode"))))
         return WrongCode(db, transaction, *request, reply);
     Pay(db, transaction, session, *request, reply);
 }

@@ -32,11 +32,6 @@ struct TClient {
     std::string TokenHash;
 };
 
-std::string Upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
-
 std::string Later(std::chrono::minutes by) {
     return TClock::Format(TClock::Current() + by);
 }
@@ -236,7 +231,7 @@ bool SecureSite(TRequestContext& context) {
 
 void Login(TRequestContext& context, httplib::Response& res) {
     TDatabase& db = context.Db();
-    const std::string user = Upper(context.Form().Value("user"));
+    const std::string user = UpperAscii(context.Form().Value("user"));
     const std::string secret = context.Form().Value("secret");
     const auto stored = user.size() <= 64 ? SecretOf(db, "username_key = ?", user) : std::nullopt;
     if (!stored) {

@@ -22,18 +22,6 @@ namespace {
 
 using TLines = std::vector<std::pair<std::string, std::string>>;
 
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-std::string Upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
-
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
@@ -100,9 +88,9 @@ struct TRefusal {
 
 std::optional<TRefusal> ReadOpenRequest(TDatabase& db, const TSession& session, const TFormData& form,
                                         TOpenRequest& request) {
-    const std::string phone = Trim(form.Value("data2"));
-    request.Name = Trim(form.Value("data3"));
-    const std::string email = Trim(form.Value("data4"));
+    const std::string phone = TrimTyped(form.Value("data2"));
+    request.Name = TrimTyped(form.Value("data3"));
+    const std::string email = TrimTyped(form.Value("data4"));
     if (phone.empty() && request.Name.empty() && email.empty())
         return TRefusal{OpenCode::NothingGiven, "Give a mobile number, a user name or an e-mail address."};
     if (!phone.empty()) {
@@ -125,7 +113,8 @@ std::optional<TRefusal> ReadOpenRequest(TDatabase& db, const TSession& session, 
 }
 
 std::optional<TRefusal> TakenRefusal(TDatabase& db, const TOpenRequest& r) {
-    if (!r.Name.empty() && Exists(db, "SELECT 1 FROM client_accounts WHERE username_key = ?", Upper(r.Name)))
+    if (!r.Name.empty() &&
+        Exists(db, "SELECT 1 FROM client_accounts WHERE username_key = ?", UpperAscii(r.Name)))
         return TRefusal{OpenCode::NameTaken, "This user name is taken."};
     if (r.Phone && Exists(db, "SELECT 1 FROM client_accounts WHERE phone = ?", *r.Phone))
         return TRefusal{OpenCode::PhoneTaken, "An account with this mobile number exists."};
@@ -160,9 +149,9 @@ std::optional<TDepositAccount> AccountBy(TDatabase& db, const char* sql, const s
 
 std::variant<TDepositAccount, TRefusal> DepositAccount(TDatabase& db, const TSession& session,
                                                        const TFormData& form) {
-    const std::string dac = Upper(Trim(form.Value("DAC")));
-    const std::string phone = Trim(form.Value("DACPHONE"));
-    const std::string mail = Trim(form.Value("DACMAIL"));
+    const std::string dac = UpperAscii(TrimTyped(form.Value("DAC")));
+    const std::string phone = TrimTyped(form.Value("DACPHONE"));
+    const std::string mail = TrimTyped(form.Value("DACMAIL"));
     std::optional<TDepositAccount> found;
     if (!dac.empty()) {
         found = AccountBy(db, "SELECT id, username FROM client_accounts WHERE username_key = ?", dac);
@@ -243,6 +232,18 @@ std::int64_t InsertDeposit(TDatabase& db, const TSession& session, std::int64_t 
 
 } // namespace
 
+std::string TrimTyped(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::string UpperAscii(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
 void AuditMoney(TDatabase& db, const TMoneyChange& c) {
     TStatement& a =
         db.Query("INSERT INTO money_audit (at, kind, terminal_id, operator_id, session_id,"
@@ -286,7 +287,7 @@ bool DeliverClientMessage(TDatabase& db, const TSmsGateway& gateway, const TClie
 }
 
 std::optional<std::int64_t> TClientAccounts::ParseAmount(const std::string& text) {
-    std::string typed = Trim(text);
+    std::string typed = TrimTyped(text);
     if (const auto comma = typed.find(',');
         comma != std::string::npos && typed.find('.') == std::string::npos)
         typed[comma] = '.';
@@ -311,7 +312,7 @@ std::int64_t TClientAccounts::Insert(TDatabase& db, const std::string& userName,
     TStatement& q = db.Query("INSERT INTO client_accounts (username, username_key, phone, email, email_key,"
                              " secret_salt, secret_hash, secret_iterations, shop_id, opened_terminal_id,"
                              " opened_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
-    q.Bind(1, userName).Bind(2, Upper(userName));
+    q.Bind(1, userName).Bind(2, UpperAscii(userName));
     if (phone)
         q.Bind(3, *phone);
     else

@@ -37,6 +37,11 @@ inline constexpr int RepeatedRnd = -4006;
 inline constexpr int BadPhone = -4007;
 } // namespace DepositCode
 
+// What a counter or a client typed, without blanks or line breaks at either end.
+std::string TrimTyped(const std::string& text);
+// Names and codes are compared in capitals; only ASCII letters change.
+std::string UpperAscii(std::string text);
+
 // One change of money, written in the same transaction as the change itself. A row that names an
 // account changes that account's balance by its amount; one without changes only the till.
 struct TMoneyChange {
