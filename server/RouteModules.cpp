@@ -1,5 +1,7 @@
 #include "RouteModules.h"
 
+#include "AccountRoutes.h"
+#include "AccountWeb.h"
 #include "BettingRoutes.h"
 #include "CouponRoutes.h"
 #include "GeneratedBets.h"
@@ -29,6 +31,8 @@ std::vector<std::unique_ptr<TRouteModule>> CreateRouteModules() {
     modules.push_back(std::make_unique<TSmsRoutes>());
     modules.push_back(std::make_unique<TPayoutRoutes>());
     modules.push_back(std::make_unique<TGeneratedBetRoutes>());
+    modules.push_back(std::make_unique<TAccountRoutes>());
+    modules.push_back(std::make_unique<TAccountWeb>());
     return modules;
 }
 

@@ -51,14 +51,18 @@ void TRouter::SessionScript(const std::string& name, TSessionHandler handler) {
 }
 
 void TRouter::Page(const std::string& name, TPageHandler handler) {
-    AddPage(false, name, std::move(handler));
+    AddPage(false, std::string(WebFolder) + name, std::move(handler));
 }
 
 void TRouter::PagePost(const std::string& name, TPageHandler handler) {
-    AddPage(true, name, std::move(handler));
+    AddPage(true, std::string(WebFolder) + name, std::move(handler));
 }
 
-void TRouter::AddPage(bool post, const std::string& name, TPageHandler handler) {
+void TRouter::ScriptPage(const std::string& name, TPageHandler handler) {
+    AddPage(false, std::string(ScriptFolder) + name, std::move(handler));
+}
+
+void TRouter::AddPage(bool post, const std::string& path, TPageHandler handler) {
     const TServerContext& server = FServer;
     auto run = [&server, handler](const httplib::Request& req, httplib::Response& res) {
         try {
@@ -70,7 +74,6 @@ void TRouter::AddPage(bool post, const std::string& name, TPageHandler handler) 
             res.set_content("The page could not be built.", ReplyType);
         }
     };
-    const std::string path = std::string(WebFolder) + name;
     if (post)
         FHttp.Post(path, run);
     else

@@ -37,9 +37,12 @@ public:
     void Page(const std::string& name, TPageHandler handler);
     // Answers POST on WebFolder + name: the forms of the admin pages.
     void PagePost(const std::string& name, TPageHandler handler);
+    // Answers GET on ScriptFolder + name with a page: the script addresses the terminal's browser
+    // view opens itself.
+    void ScriptPage(const std::string& name, TPageHandler handler);
 
 private:
-    void AddPage(bool post, const std::string& name, TPageHandler handler);
+    void AddPage(bool post, const std::string& path, TPageHandler handler);
 
     httplib::Server& FHttp;
     const TServerContext& FServer;

@@ -1,5 +1,6 @@
 #include "Seeder.h"
 
+#include "AccountSeeder.h"
 #include "BettingSeeder.h"
 #include "Clock.h"
 #include "Database.h"
@@ -193,6 +194,8 @@ std::vector<TDemoCredential> TSeeder::Seed(TDatabase& db, const TSeedOptions& op
         TFixtureSeeder::Seed(db, std::time(nullptr));
         if (options.SettledBets)
             TSettledBetSeeder::Seed(db);
+        if (options.ClientAccounts)
+            TAccountSeeder::Seed(db, options.PasswordIterations);
     });
     return credentials;
 }

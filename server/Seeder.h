@@ -15,6 +15,8 @@ struct TSeedOptions {
     int PasswordIterations = TPasswordHash::DefaultIterations;
     // The demo shop's bets that are settled already (won, lost, paid, void, one still open).
     bool SettledBets = true;
+    // The demo shop's client accounts with their balances and one payout waiting.
+    bool ClientAccounts = true;
 };
 
 struct TDemoCredential {

@@ -27,6 +27,10 @@ struct TServerConfig {
     std::string SmsCommand;
     // How long a pre-bet code made on the web site can be loaded at the counter.
     int PrebetHours = 48;
+    // PBKDF2 rounds for client account secrets and for payout receipt codes. A receipt code is short
+    // and locks after a few wrong tries, so it needs fewer rounds than a secret chosen for the long run.
+    int AccountHashIterations = 600000;
+    int ReceiptCodeIterations = 20000;
 };
 
 } // namespace kalvo_server

@@ -245,7 +245,7 @@ TEST_F(PlaceBetEndToEnd, AWinningBetIsPaidOnceAtTheCounter) {
     dialog.btnOkClick();
     EXPECT_EQ(Recorder->Messages(), (QStringList{"Paid", "Paid already", "Refused"}));
     EXPECT_EQ(One("SELECT COUNT(*) FROM bet_payouts"), "1");
-    EXPECT_EQ(One("SELECT amount_cents FROM money_audit"), "-" + promised);
+    EXPECT_EQ(One("SELECT amount_cents FROM money_audit WHERE kind = 'bet payout'"), "-" + promised);
 }
 
 // A computer generated bet from the customer's choice to the printed receipt: the stored bet holds

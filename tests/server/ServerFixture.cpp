@@ -77,6 +77,7 @@ void TServerFixture::SetUp() {
         seed.Date = "2026-12-13";
         seed.PasswordIterations = TestIterations;
         seed.SettledBets = SeedSettledBets;
+        seed.ClientAccounts = SeedClientAccounts;
         TSeeder::Seed(*db, seed);
     }
     Server->Start();

@@ -82,6 +82,7 @@ protected:
 
     // Most tests count the bets they place from none.
     bool SeedSettledBets = false;
+    bool SeedClientAccounts = false;
     std::filesystem::path Dir;
     std::unique_ptr<kalvo_server::TKalvoServer> Server;
 };

@@ -1,0 +1,104 @@
+#include "AccountReport.h"
+
+#include "BetBook.h"
+#include "BetOrder.h"
+#include "Clock.h"
+#include "Database.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+namespace kalvo_server {
+
+namespace {
+
+struct TFigure {
+    std::int64_t Count = 0;
+    std::int64_t Cents = 0;
+};
+
+TFigure Sum(TDatabase& db, const char* sql, std::int64_t shopId, const std::string& from,
+            const std::string& to) {
+    TStatement& q = db.Query(sql);
+    q.Bind(1, shopId).Bind(2, from).Bind(3, to);
+    q.Step();
+    const TFigure f{q.Int(0), q.Int(1)};
+    q.Reset();
+    return f;
+}
+
+void SetFigure(TReply& reply, const char* countKey, const char* amountKey, const TFigure& f) {
+    reply.Set(countKey, f.Count);
+    reply.Set(amountKey, FormatCents(f.Cents));
+}
+
+} // namespace
+
+std::optional<std::string> TAccountReport::DayStartUtc(const std::string& day, const std::string& zone) {
+    const QDate date = QDate::fromString(QString::fromStdString(day), "yyyy-MM-dd");
+    if (day.size() != 10 || !date.isValid())
+        return std::nullopt;
+    const QTimeZone tz(QByteArray::fromStdString(zone));
+    const QDateTime start =
+        tz.isValid() ? QDateTime(date, QTime(0, 0), tz) : QDateTime(date, QTime(0, 0), QTimeZone::utc());
+    const auto seconds = start.toSecsSinceEpoch();
+    return TClock::Format(TClock::TTime(std::chrono::seconds(seconds)));
+}
+
+void TAccountReport::Report(TDatabase& db, const TSession& session, const TFormData& form, TReply& reply) {
+    const std::string zone = TBetBook::ShopTimeZone(db, session.TerminalId);
+    const std::string startDay = form.Value("STARTDATE");
+    const std::string endDay = form.Value("ENDDATE");
+    const auto from = DayStartUtc(startDay, zone);
+    const auto to = DayStartUtc(endDay, zone);
+    if (!from || !to || *from >= *to)
+        return reply.Refuse(ErrCode::BadRequest, "Give STARTDATE and a later ENDDATE as yyyy-mm-dd.");
+    const qint64 days = QDate::fromString(QString::fromStdString(startDay), "yyyy-MM-dd")
+                            .daysTo(QDate::fromString(QString::fromStdString(endDay), "yyyy-MM-dd"));
+    if (days > MaxDays)
+        return reply.Refuse(ErrCode::BadRequest, "A report covers at most 400 days.");
+
+    // Every figure reads stored rows of the shop's counters whose time lies in [from, to).
+    const TFigure bets =
+        Sum(db,
+            "SELECT COUNT(*), COALESCE(SUM(b.stake_cents), 0) FROM bets b JOIN terminals t"
+            " ON t.id = b.terminal_id WHERE t.shop_id = ? AND b.placed_at >= ? AND b.placed_at < ?",
+            session.ShopId, *from, *to);
+    const TFigure tax =
+        Sum(db,
+            "SELECT COUNT(*), COALESCE(SUM(b.stake_tax_cents), 0) FROM bets b JOIN terminals t"
+            " ON t.id = b.terminal_id WHERE t.shop_id = ? AND b.placed_at >= ? AND b.placed_at < ?",
+            session.ShopId, *from, *to);
+    const TFigure cancelled =
+        Sum(db,
+            "SELECT COUNT(*), COALESCE(SUM(b.stake_cents), 0) FROM bets b JOIN terminals t"
+            " ON t.id = b.terminal_id WHERE t.shop_id = ? AND b.placed_at >= ?"
+            " AND b.placed_at < ? AND b.status = 'cancelled'",
+            session.ShopId, *from, *to);
+    const TFigure wins =
+        Sum(db,
+            "SELECT COUNT(*), COALESCE(SUM(p.amount_cents), 0) FROM bet_payouts p JOIN terminals t"
+            " ON t.id = p.terminal_id WHERE t.shop_id = ? AND p.paid_at >= ? AND p.paid_at < ?",
+            session.ShopId, *from, *to);
+    const TFigure deposits = Sum(db,
+                                 "SELECT COUNT(*), COALESCE(SUM(amount_cents), 0) FROM deposits"
+                                 " WHERE shop_id = ? AND created_at >= ? AND created_at < ?",
+                                 session.ShopId, *from, *to);
+    const TFigure payouts =
+        Sum(db,
+            "SELECT COUNT(*), COALESCE(SUM(net_cents), 0) FROM payout_requests WHERE shop_id = ?"
+            " AND state IN ('paid', 'forced') AND paid_at >= ? AND paid_at < ?",
+            session.ShopId, *from, *to);
+    reply.Ok();
+    SetFigure(reply, "BCOUNT", "STAKES", bets);
+    reply.Set("TAX", FormatCents(tax.Cents));
+    SetFigure(reply, "CCOUNT", "CAMOUNT", cancelled);
+    SetFigure(reply, "WINSCOUNT", "WINSAMOUNT", wins);
+    SetFigure(reply, "DCOUNT", "DAMOUNT", deposits);
+    SetFigure(reply, "ACPAYCOUNT", "ACPAYAMOUNT", payouts);
+    // What the shop's tills took in over the range, net: the same sum the terminal's total row makes.
+    reply.Set("BALANCE",
+              FormatCents(bets.Cents - cancelled.Cents - wins.Cents + deposits.Cents - payouts.Cents));
+}
+
+} // namespace kalvo_server

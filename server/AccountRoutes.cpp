@@ -1,0 +1,130 @@
+#include "AccountRoutes.h"
+
+#include "AccountPayouts.h"
+#include "AccountReport.h"
+#include "ClientAccounts.h"
+#include "Database.h"
+#include "Html.h"
+#include "ServerConfig.h"
+#include "SmsGateway.h"
+#include "TraderLogin.h"
+
+#include <httplib.h>
+
+namespace kalvo_server {
+
+namespace {
+
+constexpr const char* HtmlType = "text/html; charset=utf-8";
+
+// The address carries the terminal and its LoginID only, so the page is shown to the machine that
+// holds that very session, and lists its own shop's payouts alone.
+std::optional<std::int64_t> ShopOfLiveSession(TRequestContext& context) {
+    const auto terminal = context.Form().Int("data1");
+    const auto login = context.Form().Int("data2");
+    if (!terminal || !login || *terminal <= 0 || *login <= 0)
+        return std::nullopt;
+    TStatement& q =
+        context.Db().Query("SELECT t.shop_id FROM sessions s JOIN terminals t ON t.id = s.terminal_id"
+                           " WHERE s.id = ? AND s.terminal_id = ? AND s.ended_at IS NULL"
+                           " AND s.remote_addr = ?");
+    q.Bind(1, *login).Bind(2, *terminal).Bind(3, context.RemoteAddress());
+    std::optional<std::int64_t> shop;
+    if (q.Step())
+        shop = q.Int(0);
+    q.Reset();
+    return shop;
+}
+
+std::string PayoutRow(const TShopPayoutRow& r) {
+    return "<tr><td>" + THtml::Escape(r.MaskedCode) + "</td><td>" + THtml::Escape(r.State) +
+           "</td><td class=\"num\">" + THtml::Money(r.AmountCents) + "</td><td class=\"num\">" +
+           THtml::Money(r.NetCents) + "</td><td>" + THtml::Escape(r.CreatedAt) + "</td><td>" +
+           THtml::Escape(r.PaidAt) + "</td><td>" +
+           (r.PaidTerminal > 0 ? std::to_string(r.PaidTerminal) : std::string()) + "</td></tr>";
+}
+
+void PayoutPage(TRequestContext& context, httplib::Response& res) {
+    ProtectTraderPage(res);
+    const auto shop = ShopOfLiveSession(context);
+    if (!shop) {
+        res.status = 403;
+        res.set_content(THtml::Page("Client payouts", "<div class=\"box\"><p>The payouts are shown only at a "
+                                                      "counter that is logged on.</p></div>"),
+                        HtmlType);
+        return;
+    }
+    const auto rows = TAccountPayouts::ShopRows(context.Db(), *shop, TAccountRoutes::PayoutPageRows);
+    std::string body;
+    if (rows.empty()) {
+        body = "<p>No client of this shop has asked for a payout yet.</p>";
+    } else {
+        body = "<table><tr><th>Code</th><th>State</th><th>Amount</th><th>Paid out</th><th>Asked (UTC)</th>"
+               "<th>Paid (UTC)</th><th>Terminal</th></tr>";
+        for (const auto& r : rows)
+            body += PayoutRow(r);
+        body += "</table>";
+    }
+    res.set_content(THtml::Page("Client payouts", body), HtmlType);
+}
+
+std::string Cell(const std::string& text) {
+    return "<td>" + THtml::Escape(text) + "</td>";
+}
+
+void ShowAdminPage(TRequestContext& context, httplib::Response& res) {
+    ProtectTraderPage(res);
+    if (!TraderOf(context))
+        return AskTraderLogin(res);
+    TDatabase& db = context.Db();
+    std::string body =
+        "<h2>Forced payouts</h2><table><tr><th>Asked (UTC)</th><th>Request</th><th>Terminal</th>"
+        "<th>Message</th></tr>";
+    TStatement& n =
+        db.Query("SELECT created_at, payout_request_id, terminal_id, message FROM admin_notifications"
+                 " ORDER BY id DESC LIMIT 200");
+    while (n.Step())
+        body += "<tr>" + Cell(n.Text(0)) + Cell(std::to_string(n.Int(1))) + Cell(std::to_string(n.Int(2))) +
+                Cell(n.Text(3)) + "</tr>";
+    body += "</table><h2>Messages to clients</h2><table><tr><th>Queued (UTC)</th><th>Account</th><th>To</th>"
+            "<th>Text</th><th>State</th></tr>";
+    TStatement& m = db.Query("SELECT created_at, account_id, address, message, state FROM client_messages"
+                             " ORDER BY id DESC LIMIT 200");
+    while (m.Step())
+        body += "<tr>" + Cell(m.Text(0)) + Cell(std::to_string(m.Int(1))) + Cell(m.Text(2)) +
+                Cell(m.Text(3)) + Cell(m.Text(4)) + "</tr>";
+    body += "</table>";
+    res.set_content(THtml::Page("Client accounts", body), HtmlType);
+}
+
+} // namespace
+
+void TAccountRoutes::Register(TRouter& router) {
+    router.SessionScript("openac", [](TRequestContext& context, const TSession& session, TReply& reply) {
+        const TSmsGateway gateway(context.Server().Config.SmsCommand);
+        TClientAccounts::Open(context.Db(), session, context.Form(),
+                              context.Server().Config.AccountHashIterations, gateway, reply);
+    });
+    router.SessionScript("placedeposit",
+                         [](TRequestContext& context, const TSession& session, TReply& reply) {
+                             TClientAccounts::Deposit(context.Db(), session, context.Form(), reply);
+                         });
+    router.SessionScript("payoutparams", [](TRequestContext&, const TSession&, TReply& reply) {
+        TAccountPayouts::Params(reply);
+    });
+    router.SessionScript("requestpayout",
+                         [](TRequestContext& context, const TSession& session, TReply& reply) {
+                             TAccountPayouts::Lookup(context.Db(), session, context.Form(), reply);
+                         });
+    router.SessionScript("effectpayout",
+                         [](TRequestContext& context, const TSession& session, TReply& reply) {
+                             TAccountPayouts::Effect(context.Db(), session, context.Form(), reply);
+                         });
+    router.SessionScript("getreport", [](TRequestContext& context, const TSession& session, TReply& reply) {
+        TAccountReport::Report(context.Db(), session, context.Form(), reply);
+    });
+    router.ScriptPage("browse_payoutac", &PayoutPage);
+    router.Page(AdminPage, &ShowAdminPage);
+}
+
+} // namespace kalvo_server

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Router.h"
+
+namespace kalvo_server {
+
+// Client accounts at the counter: OPENAC, PLACEDEPOSIT, PAYOUTPARAMS, REQUESTPAYOUT, EFFECTPAYOUT,
+// GETREPORT, the counter's payout page BROWSE_PAYOUTAC and the traders' page of forced payouts and
+// client messages.
+class TAccountRoutes : public TRouteModule {
+public:
+    void Register(TRouter& router) override;
+
+    static constexpr const char* AdminPage = "admin/accounts";
+    static constexpr int PayoutPageRows = 50;
+};
+
+} // namespace kalvo_server

@@ -1,0 +1,462 @@
+// Client accounts against kalvo-server in-process: opening an account, deposits, the client web area,
+// payouts with request and receipt codes or forced, the counter's payout page and the shop report.
+#include "ServerFixture.h"
+
+#include "AccountSeeder.h"
+#include "Clock.h"
+#include "Database.h"
+#include "FormData.h"
+
+#include <httplib.h>
+
+#include <QDate>
+#include <QString>
+
+#include <atomic>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+using namespace kalvo_server;
+
+namespace {
+
+constexpr const char* FormType = "application/x-www-form-urlencoded";
+
+std::string After(const std::string& text, const std::string& marker, std::size_t length) {
+    const auto at = text.find(marker);
+    return at == std::string::npos ? std::string() : text.substr(at + marker.size(), length);
+}
+
+} // namespace
+
+class ClientAccounts : public TServerFixture {
+protected:
+    ClientAccounts() { SeedClientAccounts = true; }
+    void Configure(TServerConfig& config) override {
+        config.AccountHashIterations = TestIterations;
+        config.ReceiptCodeIterations = TestIterations;
+    }
+
+    long long One(const std::string& sql) {
+        TDatabasePool::TLease db = Server->Pool().Acquire();
+        TStatement& q = db->Query(sql);
+        const long long value = q.Step() ? q.Int(0) : -1;
+        q.Reset();
+        return value;
+    }
+    std::string Text(const std::string& sql) {
+        TDatabasePool::TLease db = Server->Pool().Acquire();
+        TStatement& q = db->Query(sql);
+        const std::string value = q.Step() ? q.Text(0) : std::string();
+        q.Reset();
+        return value;
+    }
+    long long Balance(const std::string& user) {
+        return One("SELECT balance_cents FROM client_accounts WHERE username = '" + user + "'");
+    }
+    // Every balance is the sum of the audit rows that name its account.
+    void ExpectBalancesMatchAudit() {
+        EXPECT_EQ(One("SELECT COUNT(*) FROM client_accounts a WHERE a.balance_cents <> (SELECT"
+                      " COALESCE(SUM(m.amount_cents), 0) FROM money_audit m WHERE m.account_id = a.id)"),
+                  0);
+    }
+    std::string LastMessageTo(const std::string& address) {
+        return Text("SELECT message FROM client_messages WHERE address = '" + address + "' ORDER BY id DESC");
+    }
+
+    TServerReply Deposit(const TLogonIds& ids, const TFormList& who, const std::string& amount,
+                         const std::string& rnd) {
+        TFormList pairs = {{"BET_TYPE", "40000"}};
+        pairs.insert(pairs.end(), who.begin(), who.end());
+        pairs.insert(pairs.end(), {{"AMOUNT", amount}, {"RND", rnd}});
+        return SessionPost("placedeposit", ids, pairs);
+    }
+    TServerReply Open(const TLogonIds& ids, const std::string& phone, const std::string& name,
+                      const std::string& email) {
+        return SessionPost("openac", ids, {{"data2", phone}, {"data3", name}, {"data4", email}});
+    }
+    TServerReply Lookup(const TLogonIds& ids, const std::string& code) {
+        return SessionPost("requestpayout", ids, {{"rcode", code}});
+    }
+    TServerReply Effect(const TLogonIds& ids, const std::string& receipt, long long wid) {
+        return SessionPost(
+            "effectpayout", ids,
+            {{"rcode", receipt}, {"comment", ""}, {"forc", "0"}, {"wid", std::to_string(wid)}});
+    }
+
+    // The client's browser: the session cookie and the form token of its pages.
+    struct TBrowser {
+        std::string Cookie;
+        std::string Token;
+    };
+    httplib::Result WebPost(const TBrowser& b, const std::string& path, const std::string& body) {
+        httplib::Client client("127.0.0.1", Server->Port());
+        httplib::Headers headers;
+        if (!b.Cookie.empty())
+            headers.emplace("Cookie", b.Cookie);
+        return client.Post(path, headers, body, FormType);
+    }
+    httplib::Result WebGet(const TBrowser& b) {
+        httplib::Client client("127.0.0.1", Server->Port());
+        return client.Get("/web/account", httplib::Headers{{"Cookie", b.Cookie}});
+    }
+    std::optional<TBrowser> WebLogin(const std::string& user, const std::string& secret) {
+        const auto res =
+            WebPost({}, "/web/account/login", TFormData::Encode({{"user", user}, {"secret", secret}}));
+        if (!res || res->status != 303)
+            return std::nullopt;
+        const std::string cookie = res->get_header_value("Set-Cookie");
+        EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
+        EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos);
+        TBrowser b{cookie.substr(0, cookie.find(';')), {}};
+        const auto page = WebGet(b);
+        b.Token = After(page->body, "name=\"token\" value=\"", 64);
+        return b;
+    }
+    // Asks for a payout on the web area; the request code shown on the page.
+    std::string AskPayout(const TBrowser& b, const std::string& amount) {
+        const auto res =
+            WebPost(b, "/web/account/payout", TFormData::Encode({{"token", b.Token}, {"amount", amount}}));
+        return res && res->status == 200 ? After(res->body, "Your request code is ", 8) : std::string();
+    }
+};
+
+TEST_F(ClientAccounts, OpeningRefusesBadOrTakenDetailsAndWritesNothing) {
+    const TLogonIds demo = LogonOk("demo", "demo1234");
+    struct TCase {
+        std::string Phone, Name, Email;
+        int ErrCode;
+    };
+    const TCase cases[] = {
+        {"", "", "", -3},
+        {"4612", "", "", -501},
+        {"46812345678", "", "", -501}, // a Stockholm landline
+        {"", "", "no-at-sign.example.com", -7000},
+        {"", "", "two@@example.com", -7000},
+        {"46 701234567", "", "", -205}, // maria.k's phone, with the blank of the country list
+        {"", "MARIA.K", "new@example.com", -7032},
+        {"", "bad name!", "new@example.com", -203},
+        {"", "lonely", "", -203}, // nowhere to send the first password
+        {"", "", "EMIL@example.com", -203},
+    };
+    const long long before = Count("client_accounts");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Phone + "|" + c.Name + "|" + c.Email);
+        const TServerReply r = Open(demo, c.Phone, c.Name, c.Email);
+        EXPECT_EQ(r.Status(), 0);
+        EXPECT_EQ(r.ErrCode(), c.ErrCode);
+        EXPECT_FALSE(r.Value("ERRMSG").empty());
+    }
+    EXPECT_EQ(Count("client_accounts"), before);
+    EXPECT_EQ(Count("client_messages"), 0);
+}
+
+TEST_F(ClientAccounts, AnAccountOpenedAtTheCounterLogsInWithTheSecretFromTheOutbox) {
+    const TLogonIds demo = LogonOk("demo", "demo1234");
+    const TServerReply opened = Open(demo, "46 701112233", "", "");
+    ASSERT_EQ(opened.ErrCode(), 0) << opened.Body;
+    const std::string name = opened.Value("USERNAME");
+    EXPECT_TRUE(std::regex_match(name, std::regex("K[0-9]{7}"))) << name;
+
+    const std::string sms = LastMessageTo("46701112233");
+    const std::string secret = After(sms, "First password: ", 8);
+    ASSERT_EQ(secret.size(), 8u) << sms;
+    EXPECT_EQ(opened.Body.find(secret), std::string::npos);
+    EXPECT_FALSE(WebLogin(name, "wrong-secret"));
+    const auto browser = WebLogin(name, secret);
+    ASSERT_TRUE(browser);
+    EXPECT_NE(WebGet(*browser)->body.find("Balance: <b>0.00</b>"), std::string::npos);
+
+    // Without a phone the first password goes to the e-mail address, and the chosen name stands.
+    const TServerReply byMail = Open(demo, "", "john.smith", "john.smith@example.com");
+    ASSERT_EQ(byMail.ErrCode(), 0) << byMail.Body;
+    EXPECT_EQ(byMail.Value("USERNAME"), "john.smith");
+    const std::string mail = LastMessageTo("john.smith@example.com");
+    EXPECT_TRUE(WebLogin("JOHN.SMITH", After(mail, "First password: ", 8)));
+    EXPECT_EQ(Open(demo, "", "John.Smith", "other@example.com").ErrCode(), -7032);
+}
+
+TEST_F(ClientAccounts, ADepositSentAgainIsCreditedOnce) {
+    const TLogonIds demo = LogonOk("demo", "demo1234");
+    const long long before = Balance("maria.k");
+    const TServerReply first = Deposit(demo, {{"DAC", "MARIA.K"}}, "12,5", "777");
+    ASSERT_EQ(first.ErrCode(), 0) << first.Body;
+    EXPECT_GT(first.Int("RECEIPT"), 0);
+    EXPECT_EQ(first.Value("TRANSNUM"), first.Value("RECEIPT"));
+    for (const char* key : {"DATEDAY", "DATEMONTH", "DATEYEAR", "DATEHOUR", "DATEMIN", "DATESEC"})
+        EXPECT_GE(first.Int(key), 0) << key;
+
+    const TServerReply again = Deposit(demo, {{"DAC", "MARIA.K"}}, "12,5", "777");
+    EXPECT_EQ(again.ErrCode(), 0);
+    EXPECT_EQ(again.Value("RECEIPT"), first.Value("RECEIPT"));
+    EXPECT_EQ(Deposit(demo, {{"DAC", "MARIA.K"}}, "13.00", "777").ErrCode(), -4006);
+    EXPECT_EQ(Balance("maria.k"), before + 1250);
+
+    // By mobile number: the country code may come with a leading blank or "+".
+    for (const char* phone : {" 46701234567", "+46701234567", "46.701234567"})
+        EXPECT_EQ(
+            Deposit(demo, {{"DACPHONE", phone}}, "1", std::string("8") + std::to_string(Count("deposits")))
+                .ErrCode(),
+            0)
+            << phone;
+    EXPECT_EQ(Balance("maria.k"), before + 1550);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM money_audit WHERE kind = 'deposit' AND terminal_id = 1"), 4);
+    ExpectBalancesMatchAudit();
+}
+
+TEST_F(ClientAccounts, BadDepositsAreRefusedAndWriteNothing) {
+    const TLogonIds demo = LogonOk("demo", "demo1234");
+    struct TCase {
+        TFormList Who;
+        std::string Amount, Rnd;
+        int ErrCode;
+    };
+    const TFormList maria = {{"DAC", "MARIA.K"}};
+    const TCase cases[] = {
+        {maria, "0", "1", -4003},
+        {maria, "-5", "2", -4003},
+        {maria, "1.234", "3", -4003},
+        {maria, "abc", "4", -4003},
+        {maria, "1,2,3", "5", -4003},
+        {maria, "10000.01", "6", -4004},
+        {maria, "1e3", "7", -4003},
+        {maria, "5", "", -4005},
+        {maria, "5", "x", -4005},
+        {{}, "5", "8", -4001},
+        {{{"DAC", "NOBODY"}}, "5", "9", -4002},
+        {{{"DACPHONE", "4612"}}, "5", "10", -4007},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Amount + "|" + c.Rnd);
+        EXPECT_EQ(Deposit(demo, c.Who, c.Amount, c.Rnd).ErrCode(), c.ErrCode);
+    }
+    EXPECT_EQ(SessionPost("placedeposit", demo,
+                          {{"BET_TYPE", "35000"}, {"DAC", "MARIA.K"}, {"AMOUNT", "5"}, {"RND", "11"}})
+                  .ErrCode(),
+              1400);
+    EXPECT_EQ(Count("deposits"), 0);
+    EXPECT_EQ(Balance("maria.k"), TAccountSeeder::PhoneAccountCents - TAccountSeeder::RequestCents);
+}
+
+TEST_F(ClientAccounts, APayoutAskedOnTheWebIsPaidOnceWithBothCodes) {
+    const TLogonIds demo = LogonOk("demo", "demo1234");
+    const auto browser = WebLogin("maria.k", TAccountSeeder::PhoneAccountSecret);
+    ASSERT_TRUE(browser);
+    const long long before = Balance("maria.k");
+    EXPECT_EQ(AskPayout(*browser, "999999"), "");
+    EXPECT_EQ(WebPost(*browser, "/web/account/payout", "amount=5&token=forged")->status, 403);
+    EXPECT_EQ(Balance("maria.k"), before);
+
+    const std::string code = AskPayout(*browser, "20.00");
+    ASSERT_EQ(code.size(), 8u);
+    EXPECT_EQ(Balance("maria.k"), before - 2000);
+    const std::string receipt =
+        After(LastMessageTo(TAccountSeeder::PhoneAccountNumber), "receipt code is ", 6);
+
+    const TServerReply found = Lookup(demo, code);
+    EXPECT_EQ(found.Int("REQSTATUS"), 12);
+    EXPECT_EQ(found.Value("APP_AMOUNT"), "20.00");
+    EXPECT_EQ(found.Value("CHARGE"), "0.20");
+    EXPECT_EQ(found.Value("NETAMOUNT"), "19.80");
+    EXPECT_EQ(Lookup(LogonOk("berlin", "berlin1234"), code).ErrCode(), -4101); // another shop's counter
+
+    const long long wid = found.Int("WID");
+    // The request number alone, without the code typed at this counter, pays nothing.
+    EXPECT_EQ(Effect(LogonOk("anna", "anna1234"), receipt, wid).ErrCode(), -4101);
+    EXPECT_EQ(Effect(demo, receipt == "000000" ? "000001" : "000000", wid).ErrCode(), -4103);
+    EXPECT_EQ(Effect(demo, receipt, wid).ErrCode(), 0);
+    EXPECT_EQ(Effect(demo, receipt, wid).ErrCode(), -4105);
+    EXPECT_EQ(Lookup(demo, code).Int("REQSTATUS"), 20);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM money_audit WHERE kind = 'account payout'"), 1);
+    EXPECT_EQ(Balance("maria.k"), before - 2000);
+    ExpectBalancesMatchAudit();
+}
+
+TEST_F(ClientAccounts, RequestStatesFollowTheAccountAndTheAmount) {
+    const TLogonIds demo = LogonOk("demo", "demo1234");
+    const auto emil = WebLogin("emil.m", TAccountSeeder::MailAccountSecret);
+    ASSERT_TRUE(emil);
+    const std::string noPhone = AskPayout(*emil, "10");
+    EXPECT_EQ(Lookup(demo, noPhone).Int("REQSTATUS"), 11);
+    EXPECT_EQ(Effect(demo, "", Lookup(demo, noPhone).Int("WID")).ErrCode(), 0);
+
+    EXPECT_EQ(Deposit(demo, {{"DAC", "MARIA.K"}}, "1000", "1").ErrCode(), 0);
+    const auto maria = WebLogin("maria.k", TAccountSeeder::PhoneAccountSecret);
+    const std::string large = AskPayout(*maria, "600");
+    EXPECT_EQ(Lookup(demo, large).Int("REQSTATUS"), 18);
+    const long long wid = Lookup(demo, large).Int("WID");
+    EXPECT_EQ(SessionPost("effectpayout", demo,
+                          {{"rcode", "0000"},
+                           {"forc", "1"},
+                           {"comment", "Client lost the phone"},
+                           {"wid", std::to_string(wid)}})
+                  .ErrCode(),
+              -4106);
+    for (int i = 0; i < 3; ++i)
+        Effect(demo, "99999" + std::to_string(i), wid);
+    EXPECT_EQ(Lookup(demo, large).Int("REQSTATUS"), 17);
+    EXPECT_EQ(Effect(demo, "123456", wid).ErrCode(), -4104);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM money_audit WHERE kind LIKE 'account payout%'"), 1);
+}
+
+TEST_F(ClientAccounts, AForcedPayoutKeepsItsReasonAndTellsTheAdministration) {
+    const TLogonIds demo = LogonOk("demo", "demo1234");
+    const TServerReply found = Lookup(demo, "demopaya");
+    ASSERT_EQ(found.Int("REQSTATUS"), 12) << found.Body;
+    EXPECT_EQ(found.Value("NETAMOUNT"), "29.70");
+    const std::string wid = found.Value("WID");
+    EXPECT_EQ(SessionPost("effectpayout", demo,
+                          {{"rcode", "0000"}, {"forc", "1"}, {"comment", "short"}, {"wid", wid}})
+                  .ErrCode(),
+              -4107);
+    // The terminal sends the forced payout in the query, its reason percent-encoded with its line break.
+    const std::string reason = "Phone stolen;\r\nID card & licence seen";
+    const TServerReply forced =
+        Post(Url("effectpayout") + "?data1=" + std::to_string(demo.TerminalId) +
+                 "&rcode=0000&forc=1&comment=" + TFormData::PercentEncode(reason) + "&wid=" + wid,
+             {{"loginid", std::to_string(demo.LoginId)}, {"sessionid", std::to_string(demo.SessionNumber)}});
+    EXPECT_EQ(forced.ErrCode(), 0) << forced.Body;
+    EXPECT_EQ(Lookup(demo, "DEMOPAYA").Int("REQSTATUS"), 21);
+    EXPECT_EQ(Text("SELECT forced_reason FROM payout_requests WHERE id = " + wid), reason);
+    EXPECT_NE(Text("SELECT message FROM admin_notifications WHERE payout_request_id = " + wid).find(reason),
+              std::string::npos);
+    EXPECT_EQ(Effect(demo, TAccountSeeder::ReceiptCode, std::stoll(wid)).ErrCode(), -4105);
+
+    httplib::Client trader("127.0.0.1", Server->Port());
+    trader.set_basic_auth("trader", "trader1234");
+    const auto page = trader.Get("/web/admin/accounts");
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("ID card &amp; licence seen"), std::string::npos);
+}
+
+TEST_F(ClientAccounts, TwentyClientsPayingOneRequestAtOncePayItOnce) {
+    const TLogonIds demo = LogonOk("demo", "demo1234");
+    const long long wid = Lookup(demo, TAccountSeeder::RequestCode).Int("WID");
+    std::atomic<int> paid{0};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 20; ++i)
+        clients.emplace_back([&] {
+            if (Effect(demo, TAccountSeeder::ReceiptCode, wid).ErrCode() == 0)
+                ++paid;
+        });
+    for (std::thread& t : clients)
+        t.join();
+    EXPECT_EQ(paid, 1);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM money_audit WHERE kind = 'account payout'"), 1);
+}
+
+TEST_F(ClientAccounts, GuessingCodesIsStopped) {
+    const TLogonIds demo = LogonOk("demo", "demo1234");
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(Lookup(demo, "ZZZZZZZ" + std::string(1, static_cast<char>('A' + i))).ErrCode(), -4101);
+    EXPECT_EQ(Lookup(demo, TAccountSeeder::RequestCode).ErrCode(), -4102);
+    EXPECT_EQ(Lookup(demo, "ABC").ErrCode(), 1400);
+
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(WebLogin("maria.k", "guess" + std::to_string(i)));
+    const auto locked =
+        WebPost({}, "/web/account/login",
+                TFormData::Encode({{"user", "maria.k"}, {"secret", TAccountSeeder::PhoneAccountSecret}}));
+    EXPECT_EQ(locked->status, 429);
+}
+
+TEST_F(ClientAccounts, ThePayoutPageShowsTheLiveSessionsShopOnly) {
+    const TLogonIds demo = LogonOk("demo", "demo1234");
+    const TLogonIds berlin = LogonOk("berlin", "berlin1234");
+    const auto page = [&](long long terminal, long long login) {
+        return Get("/scripts/browse_payoutac?data1=" + std::to_string(terminal) +
+                   "&data2=" + std::to_string(login));
+    };
+    const TServerReply own = page(demo.TerminalId, demo.LoginId);
+    EXPECT_EQ(own.HttpStatus, 200);
+    EXPECT_NE(own.Body.find("******YA"), std::string::npos);
+    EXPECT_EQ(own.Body.find(TAccountSeeder::RequestCode), std::string::npos);
+    EXPECT_EQ(page(berlin.TerminalId, berlin.LoginId).Body.find("******YA"), std::string::npos);
+    EXPECT_EQ(page(demo.TerminalId, berlin.LoginId).HttpStatus, 403);
+    EXPECT_EQ(page(demo.TerminalId, 0).HttpStatus, 403);
+}
+
+TEST_F(ClientAccounts, TheReportAddsUpWhatTheShopDid) {
+    const TLogonIds demo = LogonOk("demo", "demo1234");
+    const TLogonIds anna = LogonOk("anna", "anna1234");
+    const TServerReply bet =
+        SessionPost("place", demo, PlacePairs({{101, 1, "1.85", 4}}, "10.00", "1.85", "4242"));
+    ASSERT_EQ(bet.ErrCode(), 0) << bet.Body;
+    ASSERT_EQ(Deposit(anna, {{"DAC", "EMIL.M"}}, "25.05", "1").ErrCode(), 0);
+    const long long wid = Lookup(demo, TAccountSeeder::RequestCode).Int("WID");
+    ASSERT_EQ(Effect(demo, TAccountSeeder::ReceiptCode, wid).ErrCode(), 0);
+
+    const QDate today = QDate::fromString(
+        QString::fromStdString(TClock::FormatIn(TClock::Current(), "Europe/London").substr(0, 10)),
+        "yyyy-MM-dd");
+    const auto report = [&](const TLogonIds& ids, const QDate& from, const QDate& to) {
+        return SessionPost("getreport", ids,
+                           {{"STARTDATE", from.toString("yyyy-MM-dd").toStdString()},
+                            {"ENDDATE", to.toString("yyyy-MM-dd").toStdString()}});
+    };
+    const TServerReply r = report(anna, today, today.addDays(1));
+    ASSERT_EQ(r.ErrCode(), 0) << r.Body;
+    const std::pair<const char*, const char*> expected[] = {
+        {"BCOUNT", "1"},      {"STAKES", "10.00"}, {"TAX", "0.00"},          {"CCOUNT", "0"},
+        {"CAMOUNT", "0.00"},  {"WINSCOUNT", "0"},  {"WINSAMOUNT", "0.00"},   {"DCOUNT", "1"},
+        {"DAMOUNT", "25.05"}, {"ACPAYCOUNT", "1"}, {"ACPAYAMOUNT", "29.70"}, {"BALANCE", "5.35"},
+    };
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ(r.Value(key), value) << key;
+    EXPECT_EQ(report(demo, today.addDays(-1), today).Value("BCOUNT"), "0");
+    EXPECT_EQ(report(LogonOk("berlin", "berlin1234"), today, today.addDays(1)).Value("DCOUNT"), "0");
+    EXPECT_EQ(report(demo, today, today).ErrCode(), 1400);
+    EXPECT_EQ(report(demo, today, QDate()).ErrCode(), 1400);
+}
+
+// A gateway program that takes messages for one number only.
+class ClientAccountsGateway : public ClientAccounts {
+protected:
+    void Configure(TServerConfig& config) override {
+        ClientAccounts::Configure(config);
+        const std::filesystem::path script = Dir / "gateway.sh";
+        std::ofstream(script) << "#!/bin/sh\ncase \"$1\" in +46701112233) exit 0;; *) exit 1;; esac\n";
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        config.SmsCommand = script.string();
+    }
+};
+
+TEST_F(ClientAccountsGateway, AHandedSecretLeavesTheOutboxAndAnUndeliveredOneOpensNothing) {
+    const TLogonIds demo = LogonOk("demo", "demo1234");
+    ASSERT_EQ(Open(demo, "46701112233", "", "").ErrCode(), 0);
+    EXPECT_EQ(Text("SELECT state || '|' || message FROM client_messages WHERE address = '46701112233'"),
+              "handed|");
+
+    const long long before = Count("client_accounts");
+    EXPECT_EQ(Open(demo, "46701112244", "", "").ErrCode(), -220);
+    EXPECT_EQ(Count("client_accounts"), before);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM client_messages WHERE address = '46701112244'"), 0);
+}
+
+TEST_F(ClientAccounts, AClientChangesThePasswordAndLogsOut) {
+    const std::string first = TAccountSeeder::MailAccountSecret;
+    const auto browser = WebLogin("emil.m", first);
+    ASSERT_TRUE(browser);
+    struct TCase {
+        std::string Current, Fresh;
+        int Status;
+    };
+    const TCase cases[] = {
+        {"wrong-one", "new-secret-1", 400}, {first, "short", 400}, {first, "new-secret-1", 200}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Current + "|" + c.Fresh);
+        const auto res =
+            WebPost(*browser, "/web/account/secret",
+                    TFormData::Encode({{"token", browser->Token}, {"current", c.Current}, {"new", c.Fresh}}));
+        EXPECT_EQ(res->status, c.Status);
+        EXPECT_EQ(res->get_header_value("Cache-Control"), "no-store");
+    }
+    EXPECT_FALSE(WebLogin("emil.m", first));
+    EXPECT_TRUE(WebLogin("emil.m", "new-secret-1"));
+    EXPECT_EQ(One("SELECT first_secret FROM client_accounts WHERE username = 'emil.m'"), 0);
+
+    EXPECT_EQ(WebPost(*browser, "/web/account/logout", "token=" + browser->Token)->status, 200);
+    EXPECT_EQ(WebGet(*browser)->body.find("Balance"), std::string::npos);
+    EXPECT_EQ(WebPost(*browser, "/web/account/payout", "amount=1&token=" + browser->Token)->status, 403);
+}
