@@ -59,54 +59,15 @@ QString AutoUser;
 QString AutoPassword;
 std::function<void()> LogonShownHook;
 
-void RunCoupon(QWidget* owner) {
-    TF_SelectFixtures dialog(owner);
-    Dialogs::RunModal(dialog);
-}
-
-void RunZephyn(QWidget* owner) {
-    TF_ZephynBet dialog(owner);
+// A task whose dialog is created, shown modally and freed.
+template <typename TDialog> void RunDialog(QWidget* owner) {
+    TDialog dialog(owner);
     Dialogs::RunModal(dialog);
 }
 
 void RunLedger(QWidget* owner) {
     TF_Ledger dialog(owner);
     dialog.TerminalIdText = QString::number(Session().TerminalID);
-    Dialogs::RunModal(dialog);
-}
-
-void RunWinPayout(QWidget* owner) {
-    TF_PayoutBetWin dialog(owner);
-    Dialogs::RunModal(dialog);
-}
-
-void RunDeposit(QWidget* owner) {
-    TF_EnterDeposit dialog(owner);
-    Dialogs::RunModal(dialog);
-}
-
-void RunAccountPayout(QWidget* owner) {
-    TF_ACPayout dialog(owner);
-    Dialogs::RunModal(dialog);
-}
-
-void RunOpenAccount(QWidget* owner) {
-    TF_OpenClientAC dialog(owner);
-    Dialogs::RunModal(dialog);
-}
-
-void RunAccountReport(QWidget* owner) {
-    TF_GetACReport dialog(owner);
-    Dialogs::RunModal(dialog);
-}
-
-void RunFixturePrinting(QWidget* owner) {
-    TF_SelPrintFixtures dialog(owner);
-    Dialogs::RunModal(dialog);
-}
-
-void RunSettings(QWidget* owner) {
-    TF_ApplicationSettings dialog(owner);
     Dialogs::RunModal(dialog);
 }
 
@@ -133,16 +94,16 @@ const std::array<TF_Kalvo400Main::TButtonSpec, TF_Kalvo400Main::ButtonCount>& TF
 void TF_Kalvo400Main::RestoreDefaultTasks() {
     // Each task dialog joins this table when it exists; until then its button stays hidden.
     Tasks().clear();
-    Tasks()[1] = RunOpenAccount;
-    Tasks()[2] = RunDeposit;
-    Tasks()[3] = RunAccountReport;
-    Tasks()[4] = RunAccountPayout;
-    Tasks()[7] = RunWinPayout;
-    Tasks()[5] = RunCoupon;
-    Tasks()[6] = RunZephyn;
-    Tasks()[8] = RunFixturePrinting;
+    Tasks()[1] = RunDialog<TF_OpenClientAC>;
+    Tasks()[2] = RunDialog<TF_EnterDeposit>;
+    Tasks()[3] = RunDialog<TF_GetACReport>;
+    Tasks()[4] = RunDialog<TF_ACPayout>;
+    Tasks()[5] = RunDialog<TF_SelectFixtures>;
+    Tasks()[6] = RunDialog<TF_ZephynBet>;
+    Tasks()[7] = RunDialog<TF_PayoutBetWin>;
+    Tasks()[8] = RunDialog<TF_SelPrintFixtures>;
     Tasks()[9] = RunLedger;
-    Tasks()[11] = RunSettings;
+    Tasks()[11] = RunDialog<TF_ApplicationSettings>;
 }
 
 void TF_Kalvo400Main::SetTask(int tag, TTaskRunner runner) {

@@ -2,6 +2,8 @@
 // payouts with request and receipt codes or forced, the counter's payout page and the shop report.
 #include "ServerFixture.h"
 
+#include "ClientBrowser.h"
+
 #include "AccountSeeder.h"
 #include "Clock.h"
 #include "Database.h"
@@ -18,17 +20,6 @@
 #include <thread>
 
 using namespace kalvo_server;
-
-namespace {
-
-constexpr const char* FormType = "application/x-www-form-urlencoded";
-
-std::string After(const std::string& text, const std::string& marker, std::size_t length) {
-    const auto at = text.find(marker);
-    return at == std::string::npos ? std::string() : text.substr(at + marker.size(), length);
-}
-
-} // namespace
 
 class ClientAccounts : public TServerFixture {
 protected:
@@ -85,41 +76,15 @@ protected:
             {{"rcode", receipt}, {"comment", ""}, {"forc", "0"}, {"wid", std::to_string(wid)}});
     }
 
-    // The client's browser: the session cookie and the form token of its pages.
-    struct TBrowser {
-        std::string Cookie;
-        std::string Token;
-    };
-    httplib::Result WebPost(const TBrowser& b, const std::string& path, const std::string& body) {
-        httplib::Client client("127.0.0.1", Server->Port());
-        httplib::Headers headers;
-        if (!b.Cookie.empty())
-            headers.emplace("Cookie", b.Cookie);
-        return client.Post(path, headers, body, FormType);
-    }
-    httplib::Result WebGet(const TBrowser& b) {
-        httplib::Client client("127.0.0.1", Server->Port());
-        return client.Get("/web/account", httplib::Headers{{"Cookie", b.Cookie}});
-    }
-    std::optional<TBrowser> WebLogin(const std::string& user, const std::string& secret) {
-        const auto res =
-            WebPost({}, "/web/account/login", TFormData::Encode({{"user", user}, {"secret", secret}}));
-        if (!res || res->status != 303)
+    std::optional<TClientBrowser> WebLogin(const std::string& user, const std::string& secret) {
+        TClientBrowser b(Server->Port());
+        if (!b.LogIn(user, secret))
             return std::nullopt;
-        const std::string cookie = res->get_header_value("Set-Cookie");
-        EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
-        EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos);
-        TBrowser b{cookie.substr(0, cookie.find(';')), {}};
-        const auto page = WebGet(b);
-        b.Token = After(page->body, "name=\"token\" value=\"", 64);
+        EXPECT_NE(b.SetCookie.find("HttpOnly"), std::string::npos);
+        EXPECT_NE(b.SetCookie.find("SameSite=Strict"), std::string::npos);
         return b;
     }
-    // Asks for a payout on the web area; the request code shown on the page.
-    std::string AskPayout(const TBrowser& b, const std::string& amount) {
-        const auto res =
-            WebPost(b, "/web/account/payout", TFormData::Encode({{"token", b.Token}, {"amount", amount}}));
-        return res && res->status == 200 ? After(res->body, "Your request code is ", 8) : std::string();
-    }
+    TClientBrowser Anonymous() const { return TClientBrowser(Server->Port()); }
 };
 
 TEST_F(ClientAccounts, OpeningRefusesBadOrTakenDetailsAndWritesNothing) {
@@ -160,20 +125,20 @@ TEST_F(ClientAccounts, AnAccountOpenedAtTheCounterLogsInWithTheSecretFromTheOutb
     EXPECT_TRUE(std::regex_match(name, std::regex("K[0-9]{7}"))) << name;
 
     const std::string sms = LastMessageTo("46701112233");
-    const std::string secret = After(sms, "First password: ", 8);
+    const std::string secret = TextAfter(sms, "First password: ", 8);
     ASSERT_EQ(secret.size(), 8u) << sms;
     EXPECT_EQ(opened.Body.find(secret), std::string::npos);
     EXPECT_FALSE(WebLogin(name, "wrong-secret"));
     const auto browser = WebLogin(name, secret);
     ASSERT_TRUE(browser);
-    EXPECT_NE(WebGet(*browser)->body.find("Balance: <b>0.00</b>"), std::string::npos);
+    EXPECT_NE(browser->Page()->body.find("Balance: <b>0.00</b>"), std::string::npos);
 
     // Without a phone the first password goes to the e-mail address, and the chosen name stands.
     const TServerReply byMail = Open(demo, "", "john.smith", "john.smith@example.com");
     ASSERT_EQ(byMail.ErrCode(), 0) << byMail.Body;
     EXPECT_EQ(byMail.Value("USERNAME"), "john.smith");
     const std::string mail = LastMessageTo("john.smith@example.com");
-    EXPECT_TRUE(WebLogin("JOHN.SMITH", After(mail, "First password: ", 8)));
+    EXPECT_TRUE(WebLogin("JOHN.SMITH", TextAfter(mail, "First password: ", 8)));
     EXPECT_EQ(Open(demo, "", "John.Smith", "other@example.com").ErrCode(), -7032);
 }
 
@@ -244,15 +209,15 @@ TEST_F(ClientAccounts, APayoutAskedOnTheWebIsPaidOnceWithBothCodes) {
     const auto browser = WebLogin("maria.k", TAccountSeeder::PhoneAccountSecret);
     ASSERT_TRUE(browser);
     const long long before = Balance("maria.k");
-    EXPECT_EQ(AskPayout(*browser, "999999"), "");
-    EXPECT_EQ(WebPost(*browser, "/web/account/payout", "amount=5&token=forged")->status, 403);
+    EXPECT_EQ(browser->AskPayout("999999"), "");
+    EXPECT_EQ(browser->Post("/web/account/payout", "amount=5&token=forged")->status, 403);
     EXPECT_EQ(Balance("maria.k"), before);
 
-    const std::string code = AskPayout(*browser, "20.00");
+    const std::string code = browser->AskPayout("20.00");
     ASSERT_EQ(code.size(), 8u);
     EXPECT_EQ(Balance("maria.k"), before - 2000);
     const std::string receipt =
-        After(LastMessageTo(TAccountSeeder::PhoneAccountNumber), "receipt code is ", 6);
+        TextAfter(LastMessageTo(TAccountSeeder::PhoneAccountNumber), "receipt code is ", 6);
 
     const TServerReply found = Lookup(demo, code);
     EXPECT_EQ(found.Int("REQSTATUS"), 12);
@@ -277,13 +242,13 @@ TEST_F(ClientAccounts, RequestStatesFollowTheAccountAndTheAmount) {
     const TLogonIds demo = LogonOk("demo", "demo1234");
     const auto emil = WebLogin("emil.m", TAccountSeeder::MailAccountSecret);
     ASSERT_TRUE(emil);
-    const std::string noPhone = AskPayout(*emil, "10");
+    const std::string noPhone = emil->AskPayout("10");
     EXPECT_EQ(Lookup(demo, noPhone).Int("REQSTATUS"), 11);
     EXPECT_EQ(Effect(demo, "", Lookup(demo, noPhone).Int("WID")).ErrCode(), 0);
 
     EXPECT_EQ(Deposit(demo, {{"DAC", "MARIA.K"}}, "1000", "1").ErrCode(), 0);
     const auto maria = WebLogin("maria.k", TAccountSeeder::PhoneAccountSecret);
-    const std::string large = AskPayout(*maria, "600");
+    const std::string large = maria->AskPayout("600");
     EXPECT_EQ(Lookup(demo, large).Int("REQSTATUS"), 18);
     const long long wid = Lookup(demo, large).Int("WID");
     EXPECT_EQ(SessionPost("effectpayout", demo,
@@ -355,9 +320,9 @@ TEST_F(ClientAccounts, GuessingCodesIsStopped) {
 
     for (int i = 0; i < 5; ++i)
         EXPECT_FALSE(WebLogin("maria.k", "guess" + std::to_string(i)));
-    const auto locked =
-        WebPost({}, "/web/account/login",
-                TFormData::Encode({{"user", "maria.k"}, {"secret", TAccountSeeder::PhoneAccountSecret}}));
+    const auto locked = Anonymous().Post(
+        "/web/account/login",
+        TFormData::Encode({{"user", "maria.k"}, {"secret", TAccountSeeder::PhoneAccountSecret}}));
     EXPECT_EQ(locked->status, 429);
 }
 
@@ -446,9 +411,9 @@ TEST_F(ClientAccounts, AClientChangesThePasswordAndLogsOut) {
         {"wrong-one", "new-secret-1", 400}, {first, "short", 400}, {first, "new-secret-1", 200}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Current + "|" + c.Fresh);
-        const auto res =
-            WebPost(*browser, "/web/account/secret",
-                    TFormData::Encode({{"token", browser->Token}, {"current", c.Current}, {"new", c.Fresh}}));
+        const auto res = browser->Post(
+            "/web/account/secret",
+            TFormData::Encode({{"token", browser->Token}, {"current", c.Current}, {"new", c.Fresh}}));
         EXPECT_EQ(res->status, c.Status);
         EXPECT_EQ(res->get_header_value("Cache-Control"), "no-store");
     }
@@ -456,7 +421,7 @@ TEST_F(ClientAccounts, AClientChangesThePasswordAndLogsOut) {
     EXPECT_TRUE(WebLogin("emil.m", "new-secret-1"));
     EXPECT_EQ(One("SELECT first_secret FROM client_accounts WHERE username = 'emil.m'"), 0);
 
-    EXPECT_EQ(WebPost(*browser, "/web/account/logout", "token=" + browser->Token)->status, 200);
-    EXPECT_EQ(WebGet(*browser)->body.find("Balance"), std::string::npos);
-    EXPECT_EQ(WebPost(*browser, "/web/account/payout", "amount=1&token=" + browser->Token)->status, 403);
+    EXPECT_EQ(browser->Post("/web/account/logout", "token=" + browser->Token)->status, 200);
+    EXPECT_EQ(browser->Page()->body.find("Balance"), std::string::npos);
+    EXPECT_EQ(browser->Post("/web/account/payout", "amount=1&token=" + browser->Token)->status, 403);
 }

@@ -9,6 +9,8 @@ TInProcessServer::TInProcessServer(const std::function<void(TServerConfig&)>& co
     TServerConfig config;
     config.DatabasePath = (FDb.path() + "/kalvo.db").toStdString();
     config.Threads = 2;
+    config.AccountHashIterations = 1000;
+    config.ReceiptCodeIterations = 1000;
     if (configure)
         configure(config);
     FServer = std::make_unique<TKalvoServer>(config);
@@ -24,8 +26,9 @@ TInProcessServer::TInProcessServer(const std::function<void(TServerConfig&)>& co
 
 TInProcessServer::~TInProcessServer() = default;
 
-QStringList TInProcessServer::ParameterLines() const {
-    const QString host = QString::fromStdString(BaseUrl()).mid(QStringLiteral("http://").size());
+QStringList TInProcessServer::ParameterLines(const std::string& through) const {
+    const QString host =
+        QString::fromStdString(through.empty() ? BaseUrl() : through).mid(QStringLiteral("http://").size());
     return {"; Kalvo terminal parameters",
             ";",
             "SERVSELECTION=1",

@@ -19,8 +19,9 @@ public:
 
     const std::string& BaseUrl() const { return FServer->BaseUrl(); }
     kalvo_server::TDatabasePool& Pool() { return FServer->Pool(); }
-    // The parameters file of a terminal that talks to this server.
-    QStringList ParameterLines() const;
+    int Port() const { return FServer->Port(); }
+    // The parameters file of a terminal that talks to this server, or to it through another address.
+    QStringList ParameterLines(const std::string& through = {}) const;
 
 private:
     QTemporaryDir FDb;

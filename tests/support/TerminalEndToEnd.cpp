@@ -17,7 +17,9 @@ void TTerminalEndToEnd::StartLoggedOn(const QString& appName, const QStringList&
                                       const std::function<void(kalvo_server::TServerConfig&)>& configure) {
     Server = std::make_unique<TInProcessServer>(configure);
     Home = std::make_unique<TTestHome>(QString::fromStdString(Server->BaseUrl()));
-    Home->WriteParameters(Server->ParameterLines());
+    if (ThroughLossyProxy)
+        Proxy = std::make_unique<TLossyProxy>(Server->Port());
+    Home->WriteParameters(Server->ParameterLines(Proxy ? Proxy->BaseUrl() : std::string()));
     QStringList terminal = {"[Terminal]", "APPNAME=" + appName, "APPID=388", "LOGIN=login", "LOGOUT=logout"};
     Home->WriteTerminal(terminal + urlKeys);
     Settings = std::make_unique<TTempSettings>();
@@ -37,6 +39,7 @@ void TTerminalEndToEnd::TearDown() {
     Recorder.reset();
     Settings.reset();
     Home.reset();
+    Proxy.reset();
     Server.reset();
 }
 

@@ -2,6 +2,7 @@
 
 #include "DialogRecorder.h"
 #include "InProcessServer.h"
+#include "LossyProxy.h"
 #include "TestHome.h"
 
 #include <QStringList>
@@ -37,4 +38,7 @@ protected:
     std::unique_ptr<TTempSettings> Settings;
     std::unique_ptr<TDialogRecorder> Recorder;
     QTemporaryDir PdfDir;
+    // Set before StartLoggedOn: the terminal talks to the server through a proxy that can lose replies.
+    bool ThroughLossyProxy = false;
+    std::unique_ptr<TLossyProxy> Proxy;
 };

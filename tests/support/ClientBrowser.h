@@ -1,0 +1,31 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <optional>
+#include <string>
+
+// The text of length characters after marker in text; empty when marker is not there.
+std::string TextAfter(const std::string& text, const std::string& marker, std::size_t length);
+
+// A client's browser on the web area of kalvo-server: its session cookie and the form token of its
+// pages.
+class TClientBrowser {
+public:
+    explicit TClientBrowser(int port) : FPort(port) {}
+
+    // Logs in; false when the server refused.
+    bool LogIn(const std::string& user, const std::string& secret);
+    httplib::Result Post(const std::string& path, const std::string& body) const;
+    httplib::Result Page() const;
+    // Asks for a payout; the request code the page shows, empty when it was refused.
+    std::string AskPayout(const std::string& amount) const;
+
+    std::string Cookie;
+    std::string Token;
+    // The Set-Cookie header of the last log-in.
+    std::string SetCookie;
+
+private:
+    int FPort;
+};
