@@ -1,6 +1,10 @@
 #include "app/TerminalProgram.h"
 
+#include "accounts/ACPayout.h"
+#include "accounts/ACReport.h"
+#include "accounts/EnterDeposit.h"
 #include "app/Kalvo400Main.h"
+#include "betting/PayoutBetWin.h"
 #include "fixtures/BasePanel.h"
 #include "fixtures/FixSelectBox.h"
 #include "fixtures/FixtureEventList.h"
@@ -21,12 +25,15 @@
 #include "settings/RegistryPrinterCfg.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -96,7 +103,7 @@ bool PickThreeHomeWins(TF_SelectFixtures& coupon) {
 }
 
 // The operator's answers to the questions the smoke run meets: the customer takes a printed receipt,
-// and printouts go to the PDF printer.
+// printouts go to the PDF printer, and a message box is read out and closed.
 void AnswerAsTheOperator(QObject* owner) {
     auto* answer = new QTimer(owner);
     QObject::connect(answer, &QTimer::timeout, owner, [] {
@@ -111,6 +118,9 @@ void AnswerAsTheOperator(QObject* owner) {
             printer->lbPrinters->setCurrentRow(
                 static_cast<int>(Printers::Names().indexOf(Printers::PdfPrinterName())));
             printer->btnOk->click();
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            QTextStream(stdout) << "message: " << box->text().simplified() << Qt::endl;
+            box->done(QMessageBox::Ok);
         }
     });
     answer->start(200);
@@ -194,6 +204,84 @@ void PrintSmokeFixtureList(TF_SelPrintFixtures& form, const QString& folder) {
     form.done(QDialog::Rejected);
 }
 
+// The money at the counter, with the demo's seeded figures named by the environment: the winning bet
+// KALVO_SMOKE_WIN_RECEIPT paid out, a deposit of 10.00 into KALVO_SMOKE_ACCOUNT, the request
+// KALVO_SMOKE_PAYOUT ("request code:receipt code") paid, and today's account report printed.
+void RunSmokeMoney(TF_Kalvo400Main& window, const QString& folder) {
+    const QString win = qEnvironmentVariable("KALVO_SMOKE_WIN_RECEIPT");
+    const QString account = qEnvironmentVariable("KALVO_SMOKE_ACCOUNT");
+    const QStringList payout = qEnvironmentVariable("KALVO_SMOKE_PAYOUT").split(u':');
+    auto printedLine = [folder](const char* what, qsizetype before) {
+        const QStringList files = PrintedFiles(folder);
+        QTextStream(stdout) << what
+                            << (files.size() > before ? QStringLiteral(": ") + folder + u'/' + files.last()
+                                                      : QStringLiteral(" not printed"))
+                            << Qt::endl;
+    };
+    if (!win.isEmpty())
+        RunSmokeTask<TF_PayoutBetWin>(
+            window, 7, [](TF_PayoutBetWin& d) { return d.GetWinButton() != nullptr; },
+            [win](TF_PayoutBetWin& d) {
+                AnswerAsTheOperator(&d);
+                d.edReceiptNo->setText(win);
+                d.GetWinButton()->Click();
+                const QString amount = d.edAmount->text();
+                const bool offered = d.PayoutButton()->getEnabled();
+                if (offered)
+                    d.PayoutButton()->Click();
+                QTextStream(stdout) << (offered ? "win paid: " + win + ' ' + amount : "win not paid: " + win)
+                                    << Qt::endl;
+                d.CancelButton()->Click();
+            });
+    if (!account.isEmpty())
+        RunSmokeTask<TF_EnterDeposit>(
+            window, 2, [](TF_EnterDeposit& d) { return d.OkButton() && d.cbIntTelCodes->count() > 0; },
+            [account, printedLine, folder](TF_EnterDeposit& d) {
+                AnswerAsTheOperator(&d);
+                const qsizetype before = PrintedFiles(folder).size();
+                d.edCustID->setText(account);
+                d.edAmount->setText(QStringLiteral("10.00"));
+                d.grab().save(folder + QStringLiteral("/smoke-deposit.png"));
+                d.OkButton()->Click();
+                printedLine("deposit receipt", before);
+                d.done(QDialog::Rejected);
+            });
+    if (payout.size() == 2)
+        RunSmokeTask<TF_ACPayout>(
+            window, 4, [](TF_ACPayout& d) { return d.ReqCodeButton() && d.edReqCode->isEnabled(); },
+            [payout, folder](TF_ACPayout& d) {
+                AnswerAsTheOperator(&d);
+                d.edReqCode->setText(payout[0]);
+                d.ReqCodeButton()->Click();
+                d.edReceiptCode->setText(payout[1]);
+                d.grab().save(folder + QStringLiteral("/smoke-account-payout.png"));
+                const bool offered = d.ReceiptCodeButton()->getEnabled();
+                const QString total = d.labTotal->text();
+                if (offered)
+                    d.ReceiptCodeButton()->Click();
+                QTextStream(stdout) << (offered && d.result() == QDialog::Accepted
+                                            ? "account payout completed: " + total
+                                            : QStringLiteral("account payout not completed"))
+                                    << Qt::endl;
+                if (d.isVisible())
+                    d.done(QDialog::Rejected);
+            });
+    RunSmokeTask<TF_GetACReport>(
+        window, 3, [](TF_GetACReport& d) { return d.OkButton() != nullptr; },
+        [printedLine, folder](TF_GetACReport& d) {
+            AnswerAsTheOperator(&d);
+            d.OkButton()->Click();
+            d.grab().save(folder + QStringLiteral("/smoke-report.png"));
+            QTextStream(stdout) << "report: deposits " << d.labDepCount->text() << ' '
+                                << d.labDepAmount->text() << " withdrawals " << d.labPayCount->text() << ' '
+                                << d.labPayAmount->text() << Qt::endl;
+            const qsizetype before = PrintedFiles(folder).size();
+            d.PrintButton()->Click();
+            printedLine("report printout", before);
+            d.done(QDialog::Rejected);
+        });
+}
+
 void ArmSmokeRun(TF_Kalvo400Main& window, const QString& file) {
     TF_Kalvo400Main::SetAutoLogon(qEnvironmentVariable("KALVO_AUTOLOGON_USER"),
                                   qEnvironmentVariable("KALVO_AUTOLOGON_PASSWORD"));
@@ -220,6 +308,7 @@ void ArmSmokeRun(TF_Kalvo400Main& window, const QString& file) {
             RunSmokeTask<TF_SelPrintFixtures>(
                 window, 8, [](TF_SelPrintFixtures& form) { return form.SetList() != nullptr; },
                 [folder](TF_SelPrintFixtures& form) { PrintSmokeFixtureList(form, folder); });
+            RunSmokeMoney(window, folder);
         }
         window.close();
     });
