@@ -40,17 +40,6 @@ protected:
             pairs.emplace_back("data4", std::to_string(command));
         return SessionPost("zrtauth", who ? *who : Demo, pairs);
     }
-    void Sql(const std::string& sql) {
-        TDatabasePool::TLease db = Server->Pool().Acquire();
-        db->Execute(sql);
-    }
-    std::string One(const std::string& sql) {
-        TDatabasePool::TLease db = Server->Pool().Acquire();
-        TStatement& q = db->Query(sql);
-        const std::string value = q.Step() ? q.Text(0) : "";
-        q.Reset();
-        return value;
-    }
     httplib::Result Admin(const std::string& user, const std::string& password,
                           const std::string& body = {}) {
         httplib::Client client("127.0.0.1", Server->Port());
@@ -83,9 +72,9 @@ TEST_F(Betting, PlacesTheTwoSelectionExampleWithEveryReceiptFigure) {
         EXPECT_FALSE(r.Value(key).empty()) << key;
     EXPECT_EQ(Count("bets"), 1);
     EXPECT_EQ(Count("bet_selections"), 2);
-    EXPECT_EQ(One("SELECT group_concat(check_number || '@' || odds_text, ' ') FROM bet_selections"),
+    EXPECT_EQ(OneText("SELECT group_concat(check_number || '@' || odds_text, ' ') FROM bet_selections"),
               "0042@1.85 0042@4.00");
-    EXPECT_EQ(One("SELECT stake_cents || '/' || potential_win_cents || '/' || rnd FROM bets"),
+    EXPECT_EQ(OneText("SELECT stake_cents || '/' || potential_win_cents || '/' || rnd FROM bets"),
               "1000/7400/123456789");
 }
 
@@ -231,7 +220,7 @@ TEST_F(Betting, TraderLowersTheStakeAndTheTerminalPlacesIt) {
     const TServerReply again = Poll(id, TAuthorisations::CommandPlace);
     EXPECT_EQ(again.Int("TRANSNUM"), placed.Int("TRANSNUM"));
     EXPECT_EQ(Count("bets"), 1);
-    EXPECT_EQ(One("SELECT stake_cents FROM bets"), "45000");
+    EXPECT_EQ(OneText("SELECT stake_cents FROM bets"), "45000");
 
     // The original request sent again is that bet, not a new one.
     const TServerReply resent = Place(PlacePairs(TwoPicks, "600.00", "7.40", "21"));

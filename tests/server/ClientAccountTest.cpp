@@ -29,20 +29,6 @@ protected:
         config.ReceiptCodeIterations = TestIterations;
     }
 
-    long long One(const std::string& sql) {
-        TDatabasePool::TLease db = Server->Pool().Acquire();
-        TStatement& q = db->Query(sql);
-        const long long value = q.Step() ? q.Int(0) : -1;
-        q.Reset();
-        return value;
-    }
-    std::string Text(const std::string& sql) {
-        TDatabasePool::TLease db = Server->Pool().Acquire();
-        TStatement& q = db->Query(sql);
-        const std::string value = q.Step() ? q.Text(0) : std::string();
-        q.Reset();
-        return value;
-    }
     long long Balance(const std::string& user) {
         return One("SELECT balance_cents FROM client_accounts WHERE username = '" + user + "'");
     }
@@ -53,7 +39,7 @@ protected:
                   0);
     }
     std::string LastMessageTo(const std::string& address) {
-        return Text("SELECT message FROM client_messages WHERE address = '" + address + "' ORDER BY id DESC");
+        return OneText("SELECT message FROM client_messages WHERE address = '" + address + "' ORDER BY id DESC");
     }
 
     TServerReply Deposit(const TLogonIds& ids, const TFormList& who, const std::string& amount,
@@ -283,8 +269,8 @@ TEST_F(ClientAccounts, AForcedPayoutKeepsItsReasonAndTellsTheAdministration) {
              {{"loginid", std::to_string(demo.LoginId)}, {"sessionid", std::to_string(demo.SessionNumber)}});
     EXPECT_EQ(forced.ErrCode(), 0) << forced.Body;
     EXPECT_EQ(Lookup(demo, "DEMOPAYA").Int("REQSTATUS"), 21);
-    EXPECT_EQ(Text("SELECT forced_reason FROM payout_requests WHERE id = " + wid), reason);
-    EXPECT_NE(Text("SELECT message FROM admin_notifications WHERE payout_request_id = " + wid).find(reason),
+    EXPECT_EQ(OneText("SELECT forced_reason FROM payout_requests WHERE id = " + wid), reason);
+    EXPECT_NE(OneText("SELECT message FROM admin_notifications WHERE payout_request_id = " + wid).find(reason),
               std::string::npos);
     EXPECT_EQ(Effect(demo, TAccountSeeder::ReceiptCode, std::stoll(wid)).ErrCode(), -4105);
 
@@ -390,7 +376,7 @@ protected:
 TEST_F(ClientAccountsGateway, AHandedSecretLeavesTheOutboxAndAnUndeliveredOneOpensNothing) {
     const TLogonIds demo = LogonOk("demo", "demo1234");
     ASSERT_EQ(Open(demo, "46701112233", "", "").ErrCode(), 0);
-    EXPECT_EQ(Text("SELECT state || '|' || message FROM client_messages WHERE address = '46701112233'"),
+    EXPECT_EQ(OneText("SELECT state || '|' || message FROM client_messages WHERE address = '46701112233'"),
               "handed|");
 
     const long long before = Count("client_accounts");

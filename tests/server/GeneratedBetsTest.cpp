@@ -80,17 +80,6 @@ protected:
         return SessionPost("placecgb", who ? *who : Demo,
                            {{"CT", "30000"}, {"MCOUNT", "3"}, {"CGBID", id}, {"COUPON_TYPE", "30000"}});
     }
-    void Sql(const std::string& sql) {
-        TDatabasePool::TLease db = Server->Pool().Acquire();
-        db->Execute(sql);
-    }
-    std::string One(const std::string& sql) {
-        TDatabasePool::TLease db = Server->Pool().Acquire();
-        TStatement& q = db->Query(sql);
-        const std::string value = q.Step() ? q.Text(0) : "";
-        q.Reset();
-        return value;
-    }
     TLogonIds Demo;
 };
 
@@ -120,12 +109,12 @@ TEST_F(GeneratedBets, EveryGeneratedCouponIsOpenAndReachesTheWin) {
             std::string signature;
             for (long long i = 1; i <= count; ++i) {
                 const std::string outcome = r.Value("FIX_" + std::to_string(i) + "_Objectid");
-                const std::string event = One("SELECT event_id FROM outcomes WHERE id = " + outcome);
-                EXPECT_EQ(One("SELECT COUNT(*) FROM events WHERE status = 'open' AND kickoff > '" +
-                              TClock::Now() + "' AND id = " + event),
+                const std::string event = OneText("SELECT event_id FROM outcomes WHERE id = " + outcome);
+                EXPECT_EQ(OneText("SELECT COUNT(*) FROM events WHERE status = 'open' AND kickoff > '" +
+                               TClock::Now() + "' AND id = " + event),
                           "1");
                 events.insert(event);
-                total *= std::stod(One("SELECT price FROM outcomes WHERE id = " + outcome)) / 100.0;
+                total *= std::stod(OneText("SELECT price FROM outcomes WHERE id = " + outcome)) / 100.0;
                 signature += outcome + ",";
             }
             EXPECT_EQ(events.size(), static_cast<std::size_t>(count));
@@ -175,12 +164,12 @@ TEST_F(GeneratedBets, PlacesExactlyTheStoredCouponOnce) {
     EXPECT_EQ(first.Value("GROSSTAKE"), "10.00");
     const std::string bet = first.Value("BETID");
     EXPECT_EQ(
-        One("SELECT group_concat(outcome_id) FROM (SELECT outcome_id FROM bet_selections WHERE bet_id = " +
-            bet + " ORDER BY position)"),
-        One("SELECT group_concat(outcome_id) FROM (SELECT outcome_id FROM generated_selections"
-            " WHERE coupon_id = " +
-            id + " ORDER BY position)"));
-    EXPECT_EQ(One("SELECT COUNT(*) FROM bet_selections WHERE bet_id = " + bet), g.Value("ITEM_COUNT"));
+        OneText("SELECT group_concat(outcome_id) FROM (SELECT outcome_id FROM bet_selections WHERE bet_id = " +
+             bet + " ORDER BY position)"),
+        OneText("SELECT group_concat(outcome_id) FROM (SELECT outcome_id FROM generated_selections"
+             " WHERE coupon_id = " +
+             id + " ORDER BY position)"));
+    EXPECT_EQ(OneText("SELECT COUNT(*) FROM bet_selections WHERE bet_id = " + bet), g.Value("ITEM_COUNT"));
 
     const TServerReply again = PlaceCoupon(id);
     EXPECT_EQ(again.Value("BETID"), bet);

@@ -155,13 +155,29 @@ TServerReply TServerFixture::SessionPost(const std::string& script, const TLogon
 }
 
 long long TServerFixture::Count(const std::string& table) {
-    TDatabasePool::TLease db = Server->Pool().Acquire();
     // The table name comes from the test itself, never from a request.
-    TStatement& q = db->Query("SELECT COUNT(*) FROM " + table);
-    q.Step();
-    const long long n = q.Int(0);
+    return One("SELECT COUNT(*) FROM " + table);
+}
+
+long long TServerFixture::One(const std::string& sql) {
+    TDatabasePool::TLease db = Server->Pool().Acquire();
+    TStatement& q = db->Query(sql);
+    const long long value = q.Step() ? q.Int(0) : -1;
     q.Reset();
-    return n;
+    return value;
+}
+
+void TServerFixture::Sql(const std::string& sql) {
+    TDatabasePool::TLease db = Server->Pool().Acquire();
+    db->Execute(sql);
+}
+
+std::string TServerFixture::OneText(const std::string& sql) {
+    TDatabasePool::TLease db = Server->Pool().Acquire();
+    TStatement& q = db->Query(sql);
+    const std::string value = q.Step() ? q.Text(0) : std::string();
+    q.Reset();
+    return value;
 }
 
 std::string TServerFixture::TraderToken(const std::string& user, const std::string& password,

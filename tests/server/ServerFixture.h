@@ -75,6 +75,11 @@ protected:
                             const std::string& page = "/web/admin/authorisations");
 
     long long Count(const std::string& table);
+    // The first column of the first row of sql: a whole number (-1 without a row) or its text.
+    long long One(const std::string& sql);
+    std::string OneText(const std::string& sql);
+    // Runs fixed SQL of the test's own on the server's database.
+    void Sql(const std::string& sql);
     std::string BaseUrl() const { return Server->BaseUrl(); }
 
     static std::string Url(const std::string& script) { return "/scripts/" + script; }

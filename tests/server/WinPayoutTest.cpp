@@ -32,13 +32,6 @@ protected:
     TServerReply Pay(const TLogonIds& ids, const std::string& receipt) {
         return SessionPost("inspay", ids, {{"Type", "2"}, {"RECEIPT", receipt}});
     }
-    long long One(const std::string& sql) {
-        TDatabasePool::TLease db = Server->Pool().Acquire();
-        TStatement& q = db->Query(sql);
-        const long long value = q.Step() ? q.Int(0) : -1;
-        q.Reset();
-        return value;
-    }
     httplib::Result PostResult(const std::string& body, const std::string& token) {
         httplib::Client client("127.0.0.1", Server->Port());
         client.set_basic_auth("trader", "trader1234");
