@@ -193,6 +193,7 @@ std::vector<TDemoCredential> TSeeder::Seed(TDatabase& db, const TSeedOptions& op
         TFixtureSeeder::Seed(db, std::time(nullptr));
         if (options.SettledBets)
             TSettledBetSeeder::Seed(db);
+        db.AfterExplicitIds();
     });
     return credentials;
 }
