@@ -81,15 +81,7 @@ protected:
         Server.reset();
     }
 
-    std::string Rows(const std::string& sql) {
-        TDatabasePool::TLease db = Server->Pool().Acquire();
-        TStatement& q = db->Query(sql);
-        std::string rows;
-        while (q.Step())
-            rows += q.Text(0) + ";";
-        q.Reset();
-        return rows;
-    }
+    std::string Rows(const std::string& sql) { return JoinedRows(Server->Pool(), sql); }
 
     // The match sets as listed, smallest first so that the large coupon is not the one opened.
     std::vector<TBasePanel*> MatchSets() const {
@@ -190,7 +182,7 @@ TEST_F(CouponEndToEnd, ABetBuiltOnTheCouponIsStoredAsPicked) {
                         .arg(s.EventId)
                         .arg(s.ObjectId)
                         .arg(s.BetType)
-                        .arg(s.Odds.GetValue(), 0, 'f', 2)
+                        .arg(qRound(s.Odds.GetValue() * 100))
                         .toStdString();
     }
     if (const QByteArray dir = qgetenv("KALVO_SHOT_DIR"); !dir.isEmpty())
@@ -213,7 +205,8 @@ TEST_F(CouponEndToEnd, ABetBuiltOnTheCouponIsStoredAsPicked) {
     EXPECT_EQ(QDir(printouts.path()).entryList({"*.pdf"}), QStringList{"print-0001.pdf"});
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM bets"), "1;") << Recorder->Log().join("|").toStdString();
     EXPECT_EQ(Rows("SELECT stake_cents FROM bets"), "500;");
-    EXPECT_EQ(Rows("SELECT event_id || ',' || outcome_id || ',' || bet_type || ',' || printf('%.2f', odds) "
+    EXPECT_EQ(Rows("SELECT event_id || ',' || outcome_id || ',' || bet_type || ',' || CAST(ROUND(odds * 100) "
+                   "AS INTEGER) "
                    "FROM bet_selections ORDER BY position"),
               expected);
     EXPECT_EQ(Form->Slip.Count(), 0);

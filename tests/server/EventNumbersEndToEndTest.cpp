@@ -67,15 +67,7 @@ protected:
         Server.reset();
     }
 
-    std::string Rows(const std::string& sql) {
-        TDatabasePool::TLease db = Server->Pool().Acquire();
-        TStatement& q = db->Query(sql);
-        std::string rows;
-        while (q.Step())
-            rows += q.Text(0) + ";";
-        q.Reset();
-        return rows;
-    }
+    std::string Rows(const std::string& sql) { return JoinedRows(Server->Pool(), sql); }
 
     // The page's radio group of a match answered with one of its outcomes.
     std::string Pick(const std::string& match, int outcomeCode) {

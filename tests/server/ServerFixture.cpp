@@ -67,7 +67,8 @@ void TServerFixture::SetUp() {
     Dir = std::filesystem::temp_directory_path() / ("kalvo-server-test-" + std::to_string(rd()));
     std::filesystem::create_directories(Dir);
     TServerConfig config;
-    config.DatabasePath = (Dir / "kalvo.db").string();
+    Db = std::make_unique<TTestDatabase>(Dir);
+    config.DatabasePath = Db->Target();
     config.Threads = 4;
     Configure(config);
     Server = std::make_unique<TKalvoServer>(config);
@@ -84,6 +85,7 @@ void TServerFixture::SetUp() {
 
 void TServerFixture::TearDown() {
     Server.reset();
+    Db.reset();
     std::error_code ec;
     std::filesystem::remove_all(Dir, ec);
 }

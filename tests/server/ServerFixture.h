@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KalvoServer.h"
+#include "TestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,7 @@ protected:
                             const std::string& page = "/web/admin/authorisations");
 
     long long Count(const std::string& table);
+    std::string Rows(const std::string& sql) { return JoinedRows(Server->Pool(), sql); }
     std::string BaseUrl() const { return Server->BaseUrl(); }
 
     static std::string Url(const std::string& script) { return "/scripts/" + script; }
@@ -83,5 +85,6 @@ protected:
     // Most tests count the bets they place from none.
     bool SeedSettledBets = false;
     std::filesystem::path Dir;
+    std::unique_ptr<TTestDatabase> Db;
     std::unique_ptr<kalvo_server::TKalvoServer> Server;
 };
