@@ -156,8 +156,10 @@ void TPgDatabase::Fail(PGresult* result, const std::string& what) {
         FBroken = true;
         throw TDatabaseRetry("connection lost: " + message);
     }
-    // Serialisation failure, deadlock: another transaction won; ours left nothing behind.
-    if (code == "40001" || code == "40P01")
+    // Serialisation failure, deadlock: another transaction won; ours left nothing behind. A unique
+    // key taken by a transaction we could not see yet is the same race: run again, the request
+    // finds the row (a repeated RND, a paid bet) and answers from it.
+    if (code == "40001" || code == "40P01" || code == "23505")
         throw TDatabaseRetry(message);
     // The server is shutting down or restarting; another connection may find it back.
     if (code.rfind("57P", 0) == 0 || code.rfind("08", 0) == 0) {

@@ -90,13 +90,13 @@ void TServerFixture::TearDown() {
     std::filesystem::remove_all(Dir, ec);
 }
 
-TServerReply TServerFixture::PostRaw(const std::string& pathAndQuery, const std::string& body) {
-    httplib::Client client("127.0.0.1", Server->Port());
+TServerReply TServerFixture::PostRaw(const std::string& pathAndQuery, const std::string& body, int port) {
+    httplib::Client client("127.0.0.1", port ? port : Server->Port());
     return Read(client.Post(pathAndQuery.c_str(), body, "application/x-www-form-urlencoded"));
 }
 
-TServerReply TServerFixture::Post(const std::string& pathAndQuery, const TFormList& pairs) {
-    return PostRaw(pathAndQuery, TFormData::Encode(pairs));
+TServerReply TServerFixture::Post(const std::string& pathAndQuery, const TFormList& pairs, int port) {
+    return PostRaw(pathAndQuery, TFormData::Encode(pairs), port);
 }
 
 TServerReply TServerFixture::Get(const std::string& pathAndQuery) {
@@ -148,11 +148,11 @@ TLogonIds TServerFixture::LogonOk(const std::string& user, const std::string& pa
 }
 
 TServerReply TServerFixture::SessionPost(const std::string& script, const TLogonIds& ids,
-                                         const TFormList& extra) {
+                                         const TFormList& extra, int port) {
     TFormList pairs = {{"loginid", std::to_string(ids.LoginId)},
                        {"sessionid", std::to_string(ids.SessionNumber)}};
     pairs.insert(pairs.end(), extra.begin(), extra.end());
-    return Post(Url(script) + "?data1=" + std::to_string(ids.TerminalId), pairs);
+    return Post(Url(script) + "?data1=" + std::to_string(ids.TerminalId), pairs, port);
 }
 
 long long TServerFixture::Count(const std::string& table) {

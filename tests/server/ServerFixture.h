@@ -54,9 +54,10 @@ protected:
     // Lets a test change the configuration before the server is created.
     virtual void Configure(kalvo_server::TServerConfig&) {}
 
-    TServerReply Post(const std::string& pathAndQuery, const TFormList& pairs);
+    // Port 0 is the fixture's own server; another names a second server on the same database.
+    TServerReply Post(const std::string& pathAndQuery, const TFormList& pairs, int port = 0);
     TServerReply Get(const std::string& pathAndQuery);
-    TServerReply PostRaw(const std::string& pathAndQuery, const std::string& body);
+    TServerReply PostRaw(const std::string& pathAndQuery, const std::string& body, int port = 0);
 
     static TFormList LogonPairs(const std::string& user, const std::string& password,
                                 long long sessionNumber = 123456, bool force = false,
@@ -69,7 +70,8 @@ protected:
     // A good logon; fails the test otherwise.
     TLogonIds LogonOk(const std::string& user, const std::string& password, long long sessionNumber = 123456);
     // A session request as the terminal sends it: data1 in the query, loginid/sessionid first.
-    TServerReply SessionPost(const std::string& script, const TLogonIds& ids, const TFormList& extra = {});
+    TServerReply SessionPost(const std::string& script, const TLogonIds& ids, const TFormList& extra = {},
+                             int port = 0);
 
     // The anti-forgery token of the trader pages, as the trader's own list page carries it.
     std::string TraderToken(const std::string& user, const std::string& password,
