@@ -101,8 +101,8 @@ public:
 
     // The write transaction of TTransaction.
     virtual void BeginWrite() = 0;
-    void Commit() { Execute("COMMIT"); }
-    void Rollback() { Execute("ROLLBACK"); }
+    virtual void Commit() { Execute("COMMIT"); }
+    virtual void Rollback() { Execute("ROLLBACK"); }
 
     // Runs fn inside one write transaction; commits when it returns, rolls back when it throws.
     void InTransaction(const std::function<void()>& fn);

@@ -2,9 +2,16 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+
 namespace kalvo_server {
 
 namespace {
+
+constexpr std::chrono::milliseconds BusyTimeout{10000};
 
 [[noreturn]] void Fail(sqlite3* db, const std::string& what) {
     throw TDatabaseError(what + ": " + (db ? sqlite3_errmsg(db) : "no database"));
@@ -71,9 +78,25 @@ private:
     sqlite3_stmt* FStmt = nullptr;
 };
 
+// One writer at a time per database file in this process. SQLite would make the others retry
+// BEGIN IMMEDIATE in growing sleeps of its busy handler, which leaves some requests waiting far
+// longer than the writes ahead of them take; a mutex hands the turn on the moment it is free.
+std::timed_mutex& WriterTurn(const std::string& path) {
+    static std::mutex registry;
+    static std::map<std::string, std::unique_ptr<std::timed_mutex>> turns;
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::weakly_canonical(path, ec);
+    const std::string key = ec ? path : absolute.string();
+    const std::lock_guard lock(registry);
+    auto& turn = turns[key];
+    if (!turn)
+        turn = std::make_unique<std::timed_mutex>();
+    return *turn;
+}
+
 } // namespace
 
-TSqliteDatabase::TSqliteDatabase(const std::string& path) {
+TSqliteDatabase::TSqliteDatabase(const std::string& path) : FWriting(WriterTurn(path), std::defer_lock) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &FDb, flags, nullptr) != SQLITE_OK) {
         const std::string message = FDb ? sqlite3_errmsg(FDb) : "out of memory";
@@ -81,7 +104,7 @@ TSqliteDatabase::TSqliteDatabase(const std::string& path) {
         throw TDatabaseError("cannot open database " + path + ": " + message);
     }
     // Writers queue behind each other instead of failing at once when requests overlap.
-    sqlite3_busy_timeout(FDb, 10000);
+    sqlite3_busy_timeout(FDb, static_cast<int>(BusyTimeout.count()));
     Execute("PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
 }
 
@@ -101,6 +124,36 @@ void TSqliteDatabase::Execute(const std::string& sql) {
         sqlite3_free(error);
         throw TDatabaseError("SQL failed: " + message + " (" + sql.substr(0, 40) + ")");
     }
+}
+
+void TSqliteDatabase::BeginWrite() {
+    // As long as SQLite's own busy timeout would have waited for another process's writer.
+    if (!FWriting.try_lock_for(BusyTimeout))
+        throw TDatabaseError("the database is locked: another write did not end in time");
+    try {
+        Execute("BEGIN IMMEDIATE");
+    } catch (...) {
+        FWriting.unlock();
+        throw;
+    }
+}
+
+void TSqliteDatabase::Commit() {
+    // A failed COMMIT leaves the transaction open, and the turn with it, until the rollback.
+    Execute("COMMIT");
+    if (FWriting.owns_lock())
+        FWriting.unlock();
+}
+
+void TSqliteDatabase::Rollback() {
+    struct TRelease {
+        std::unique_lock<std::timed_mutex>& Lock;
+        ~TRelease() {
+            if (Lock.owns_lock())
+                Lock.unlock();
+        }
+    } release{FWriting};
+    Execute("ROLLBACK");
 }
 
 std::int64_t TSqliteDatabase::LastInsertId() {

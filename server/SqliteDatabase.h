@@ -2,6 +2,8 @@
 
 #include "Database.h"
 
+#include <mutex>
+
 struct sqlite3;
 
 namespace kalvo_server {
@@ -19,13 +21,17 @@ public:
     int UserVersion() override;
     void SetUserVersion(int version) override;
     void EnableWal() override;
-    void BeginWrite() override { Execute("BEGIN IMMEDIATE"); }
+    void BeginWrite() override;
+    void Commit() override;
+    void Rollback() override;
 
 protected:
     std::unique_ptr<TStatement> Prepare(std::string_view sql) override;
 
 private:
     sqlite3* FDb = nullptr;
+    // Held from BEGIN to COMMIT or ROLLBACK: the writers of this process wait their turn here.
+    std::unique_lock<std::timed_mutex> FWriting;
 };
 
 } // namespace kalvo_server
