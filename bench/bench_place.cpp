@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <list>
 #include <mutex>
@@ -93,8 +94,11 @@ void RunClient(int port, int index, std::atomic<int>& ready, int clients, Clock:
         const auto t0 = Clock::now();
         const auto r = client.Post(path.c_str(), PlaceBody(session, i), "application/x-www-form-urlencoded");
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-        if (!r || Field("\r\n" + r->body, "ERRCODE") != "0")
-            ++out.Failures;
+        if (!r || Field("\r\n" + r->body, "ERRCODE") != "0") {
+            // The first few say why a run failed; thousands would bury the figures.
+            if (++out.Failures < 4)
+                std::fprintf(stderr, "%s\n", r ? r->body.c_str() : httplib::to_string(r.error()).c_str());
+        }
     }
     std::lock_guard lock(out.Mutex);
     out.PlaceMs.insert(out.PlaceMs.end(), times.begin(), times.end());

@@ -24,7 +24,11 @@ public:
     void UnlockSchema() override;
     void AfterExplicitIds() override;
     bool Broken() const override { return FBroken; }
-    void BeginWrite() override { Execute("BEGIN ISOLATION LEVEL SERIALIZABLE"); }
+    // Snapshot isolation: two transactions writing one row, or one unique key, cannot both commit,
+    // and every rule that must hold across requests rests on such a row or key. Serializable would
+    // also guard reads, but its page-wide read locks made unrelated counters' placings fail each
+    // other under load, so often that requests ran out of attempts.
+    void BeginWrite() override { Execute("BEGIN ISOLATION LEVEL REPEATABLE READ"); }
 
     // The server process serving this connection; tests end it to see a dropped connection handled.
     int BackendPid() const;

@@ -38,7 +38,7 @@ void RunRetrying(const std::function<void()>& attempt) {
                 throw;
         }
         // Requests that collided once would collide again if they came back at the same moment.
-        const int ceiling = std::min(1 << run, 64);
+        const int ceiling = 1 << std::min(run, 7);
         std::this_thread::sleep_for(std::chrono::milliseconds(random() % ceiling));
     }
 }

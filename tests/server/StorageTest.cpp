@@ -117,24 +117,14 @@ TEST_F(PgStorage, ValuesComeBackAsBoundAndInsertsGiveTheirIds) {
 TEST_F(PgStorage, ATransactionThatLostToAnotherIsRetryable) {
     const auto first = TDatabase::Open(Db->Target());
     const auto second = TDatabase::Open(Db->Target());
-    auto countAndAdd = [](TDatabase& db) {
-        TStatement& q = db.Query("SELECT COUNT(*) FROM regions");
-        q.Step();
-        const std::int64_t n = q.Int(0);
-        q.Reset();
-        db.Query("INSERT INTO regions (name) VALUES (?1)").Bind(1, std::to_string(n)).Run();
-    };
-    TTransaction a(*first);
-    TTransaction b(*second);
-    countAndAdd(*first);
-    countAndAdd(*second);
-    a.Commit();
-    EXPECT_THROW(
-        {
-            countAndAdd(*second);
-            b.Commit();
-        },
-        TDatabaseRetry);
+    first->Query("INSERT INTO regions (id, name) VALUES (1, 'English')").Run();
+    TTransaction late(*second);
+    TStatement& read = second->Query("SELECT name FROM regions WHERE id = 1");
+    ASSERT_TRUE(read.Step());
+    read.Reset();
+    first->Query("UPDATE regions SET name = 'Deutsch' WHERE id = 1").Run();
+    EXPECT_THROW(second->Query("UPDATE regions SET name = 'Other' WHERE id = 1").Run(), TDatabaseRetry)
+        << "the row changed after this transaction's snapshot";
     EXPECT_FALSE(second->Broken());
 }
 

@@ -1,5 +1,7 @@
 #include "ServerFixture.h"
 
+#include "Seeder.h"
+
 #include <httplib.h>
 
 #include <QProcess>
@@ -79,6 +81,24 @@ TEST_F(TwoServers, TheSamePlacingSentToBothStoresOneBet) {
         EXPECT_EQ(r.Value("BETID"), replies.front().Value("BETID"));
     }
     EXPECT_EQ(Count("bets"), before + 1);
+}
+
+TEST_F(TwoServers, TwoSessionsOfOneCounterPlacingAtOnceGetTheirOwnReceipts) {
+    {
+        kalvo_server::TDatabasePool::TLease db = Server->Pool().Acquire();
+        kalvo_server::TSeeder::AddOperator(*db, "second", "second1234", 1, TestIterations);
+    }
+    const TLogonIds sessions[] = {LogonOk("demo", "demo1234"), LogonOk("second", "second1234", 777)};
+    std::atomic<int> next{0};
+    const auto replies = AtOnce(8, [&](int port) {
+        const int n = ++next;
+        return SessionPost("place", sessions[n % 2],
+                           PlacePairs({{101, 1, "1.85", 4}}, "10.00", "1.85", std::to_string(5000 + n)),
+                           port);
+    });
+    for (const TServerReply& r : replies)
+        EXPECT_EQ(r.ErrCode(), 0) << r.Body;
+    EXPECT_EQ(Rows("SELECT COUNT(DISTINCT receipt_number) FROM bets WHERE terminal_id = 1"), "8;");
 }
 
 TEST_F(TwoServers, AWinningBetPaidThroughBothIsPaidOnce) {
