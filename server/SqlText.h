@@ -13,8 +13,8 @@ namespace SqlText {
 // next number after the highest seen so far, as SQLite counts them.
 std::string NumberedPlaceholders(std::string_view sql);
 
-// The column types of a schema script: INTEGER PRIMARY KEY (SQLite's row id) becomes an identity
-// column, INTEGER a 64-bit integer, REAL a double and BLOB bytea.
+// The column types of a schema script: INTEGER PRIMARY KEY (SQLite's row id, with or without
+// AUTOINCREMENT) becomes an identity column, INTEGER a 64-bit integer, REAL a double and BLOB bytea.
 std::string PostgresDdl(std::string_view sql);
 
 } // namespace SqlText
