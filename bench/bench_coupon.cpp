@@ -81,10 +81,10 @@ void BM_SeedDemoData(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         const std::string path = (dir / ("seed" + std::to_string(round++) + ".db")).string();
-        TDatabase db(path);
-        TMigrations::Apply(db);
+        const auto db = TDatabase::Open(path);
+        TMigrations::Apply(*db);
         state.ResumeTiming();
-        TSeeder::Seed(db, QuickSeed());
+        TSeeder::Seed(*db, QuickSeed());
     }
     std::filesystem::remove_all(dir);
 }

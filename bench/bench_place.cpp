@@ -1,18 +1,27 @@
-// PLACE under counter load: 20 terminals at once on loopback, each logged on and placing two-selection
-// bets one after the other (a fresh connection per request, as the terminal makes them). Every bet is
-// checked against the fixtures and written in its own transaction. Reports bets per second and the
-// median and 99th percentile latency.
+// PLACE under counter load: 20 or 200 terminals at once on loopback, each logged on at its own
+// counter and placing two-selection bets one after the other for a fixed time (a fresh connection
+// per request, as the terminal makes them), against one or two kalvo-server programs on one
+// database. Reports placings per second and the median and 99th percentile latency.
+//
+// The database is an SQLite file, or with KALVO_TEST_DB set (scripts/with-postgres) a new PostgreSQL
+// database; two server processes need PostgreSQL. Every bet is checked against the fixtures and
+// written in its own transaction.
 #include "Database.h"
-#include "KalvoServer.h"
+#include "Migrations.h"
 #include "Seeder.h"
+#include "TestDatabase.h"
 
+#include <QProcess>
+#include <QRegularExpression>
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <list>
 #include <mutex>
 #include <random>
 #include <string>
@@ -24,8 +33,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int Clients = 20;
-constexpr int BetsPerClient = 50;
+constexpr auto Window = std::chrono::seconds(8);
+constexpr int FirstBenchTerminal = 1000;
 
 struct TResults {
     std::mutex Mutex;
@@ -55,73 +64,123 @@ std::string PlaceBody(const std::string& session, int rnd) {
            std::to_string(rnd) + "&OBJ_DATA_ARR=1011%2C1.85%2C4%2C0042%3B1022%2C4.00%2C2%2C7312";
 }
 
-void RunClient(int port, int index, TResults& out) {
+// Logs terminal `index` on, waits for every other terminal, then places until the window ends.
+void RunClient(int port, int index, std::atomic<int>& ready, int clients, Clock::time_point& end,
+               TResults& out) {
     httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(60, 0);
     const std::string number = std::to_string(100000 + index);
     const std::string logonBody = "username=bench" + std::to_string(index) +
                                   "&password=bench-password&SessionID=000" + number +
                                   "&CKey=000000001&SKey=000000002&AppVersion=4.11&ForceLogin=1";
-    // Twenty connects at the same instant can overflow the listen queue; a terminal would log on again.
+    // Many connects at the same instant can overflow the listen queue; a terminal would log on again.
     httplib::Result logon = client.Post("/scripts/login", logonBody, "application/x-www-form-urlencoded");
-    for (int attempt = 0; !logon && attempt < 3; ++attempt)
+    for (int attempt = 0; !logon && attempt < 5; ++attempt)
         logon = client.Post("/scripts/login", logonBody, "application/x-www-form-urlencoded");
     const std::string loginId = logon ? Field("\r\n" + logon->body, "LoginID") : std::string();
     const std::string terminal = logon ? Field("\r\n" + logon->body, "TerminalID") : std::string();
-    if (loginId.empty()) {
+    if (loginId.empty())
         ++out.Failures;
+    if (++ready == clients)
+        end = Clock::now() + Window;
+    while (ready < clients)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (loginId.empty())
         return;
-    }
     const std::string path = "/scripts/place?data1=" + terminal;
     const std::string session = "loginid=" + loginId + "&sessionid=" + number;
     std::vector<double> times;
-    for (int i = 0; i < BetsPerClient; ++i) {
+    for (int i = 1; Clock::now() < end; ++i) {
         const auto t0 = Clock::now();
-        const auto r = client.Post(path.c_str(), PlaceBody(session, index * 1000 + i + 1),
-                                   "application/x-www-form-urlencoded");
+        const auto r = client.Post(path.c_str(), PlaceBody(session, i), "application/x-www-form-urlencoded");
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-        if (!r || Field("\r\n" + r->body, "ERRCODE") != "0")
-            ++out.Failures;
+        if (!r || Field("\r\n" + r->body, "ERRCODE") != "0") {
+            // The first few say why a run failed; thousands would bury the figures.
+            if (++out.Failures < 4)
+                std::fprintf(stderr, "%s\n", r ? r->body.c_str() : httplib::to_string(r.error()).c_str());
+        }
     }
     std::lock_guard lock(out.Mutex);
     out.PlaceMs.insert(out.PlaceMs.end(), times.begin(), times.end());
 }
 
-void BM_TwentyTerminalsPlacing(benchmark::State& state) {
+// The demo data and one counter with its own operator for every bench terminal.
+void Prepare(const std::string& target, int terminals) {
+    const auto db = TDatabase::Open(target);
+    TMigrations::Apply(*db);
+    TSeedOptions seed;
+    seed.PasswordIterations = 1000;
+    TSeeder::Seed(*db, seed);
+    db->InTransaction([&] {
+        for (int i = 0; i < terminals; ++i) {
+            const int id = FirstBenchTerminal + i;
+            db->Query("INSERT INTO terminals (id, shop_id, name) VALUES (?1, 1, ?2)")
+                .Bind(1, id)
+                .Bind(2, "Bench " + std::to_string(i))
+                .Run();
+            TSeeder::AddOperator(*db, "bench" + std::to_string(i), "bench-password", id, 1000);
+        }
+        db->AfterExplicitIds();
+    });
+}
+
+// A kalvo-server program on the database; its port once it listens, 0 when it never does.
+int StartServer(QProcess& process, const std::string& target) {
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(KALVO_SERVER_PATH, {"--db", QString::fromStdString(target), "--listen", "127.0.0.1:0"});
+    const QRegularExpression listening("listening on http://127\\.0\\.0\\.1:(\\d+)");
+    QString output;
+    while (process.waitForReadyRead(30000)) {
+        output += QString::fromUtf8(process.readAll());
+        if (const auto match = listening.match(output); match.hasMatch())
+            return match.captured(1).toInt();
+    }
+    return 0;
+}
+
+void BM_Placing(benchmark::State& state) {
+    const int terminals = static_cast<int>(state.range(0));
+    const int processes = static_cast<int>(state.range(1));
+    if (processes > 1 && !TTestDatabase::OnPostgres()) {
+        state.SkipWithError("several server processes need PostgreSQL (KALVO_TEST_DB)");
+        return;
+    }
     const auto dir = std::filesystem::temp_directory_path() /
                      ("kalvo-bench-place-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(dir);
     {
-        TServerConfig config;
-        config.DatabasePath = (dir / "bench.db").string();
-        config.Threads = 24;
-        TKalvoServer server(config);
-        {
-            TDatabasePool::TLease db = server.Pool().Acquire();
-            TSeedOptions seed;
-            seed.PasswordIterations = 1000;
-            TSeeder::Seed(*db, seed);
-            db->InTransaction([&] {
-                for (int i = 0; i < Clients; ++i)
-                    TSeeder::AddOperator(*db, "bench" + std::to_string(i), "bench-password", 1 + i % 4, 1000);
-            });
+        TTestDatabase database(dir);
+        Prepare(database.Target(), terminals);
+        std::list<QProcess> servers;
+        std::vector<int> ports;
+        for (int p = 0; p < processes; ++p)
+            ports.push_back(StartServer(servers.emplace_back(), database.Target()));
+        if (std::count(ports.begin(), ports.end(), 0) > 0) {
+            state.SkipWithError("a server did not start");
+            return;
         }
-        server.Start();
 
         TResults results;
-        double seconds = 0;
         for (auto _ : state) {
-            const auto start = Clock::now();
+            std::atomic<int> ready{0};
+            Clock::time_point end = Clock::time_point::max();
             std::vector<std::thread> clients;
-            for (int i = 0; i < Clients; ++i)
-                clients.emplace_back(RunClient, server.Port(), i, std::ref(results));
+            for (int i = 0; i < terminals; ++i)
+                clients.emplace_back(RunClient, ports[static_cast<size_t>(i % processes)], i, std::ref(ready),
+                                     terminals, std::ref(end), std::ref(results));
             for (auto& t : clients)
                 t.join();
-            seconds = std::chrono::duration<double>(Clock::now() - start).count();
         }
-        state.counters["clients"] = Clients;
+        for (QProcess& server : servers) {
+            server.terminate();
+            server.waitForFinished(10000);
+        }
+        state.counters["terminals"] = terminals;
+        state.counters["processes"] = processes;
         state.counters["bets"] = static_cast<double>(results.PlaceMs.size());
         state.counters["failures"] = results.Failures.load();
-        state.counters["place_per_s"] = static_cast<double>(results.PlaceMs.size()) / seconds;
+        state.counters["place_per_s"] =
+            static_cast<double>(results.PlaceMs.size()) / std::chrono::duration<double>(Window).count();
         state.counters["place_p50_ms"] = Percentile(results.PlaceMs, 0.50);
         state.counters["place_p99_ms"] = Percentile(results.PlaceMs, 0.99);
     }
@@ -129,7 +188,15 @@ void BM_TwentyTerminalsPlacing(benchmark::State& state) {
     std::filesystem::remove_all(dir, ec);
 }
 
-BENCHMARK(BM_TwentyTerminalsPlacing)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_Placing)
+    ->ArgNames({"terminals", "processes"})
+    ->Args({20, 1})
+    ->Args({200, 1})
+    ->Args({20, 2})
+    ->Args({200, 2})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -218,6 +218,10 @@ std::int64_t TBetBook::Insert(TDatabase& db, const TSession& session, const TPla
                               std::optional<std::int64_t> authorisationId) {
     const TClock::TTime placedAt = TClock::Current();
     const std::string now = TClock::Format(placedAt);
+    // Receipt numbers count per counter. Writing the counter's row first makes two sessions of one
+    // counter placing at once take turns: on PostgreSQL the second waits, fails as a serialisation
+    // failure and runs again, then counts the first one's bet.
+    db.Query("UPDATE terminals SET id = id WHERE id = ?1").Bind(1, session.TerminalId).Run();
     TStatement& q = db.Query(
         "INSERT INTO bets (terminal_id, session_id, operator_id, rnd, fingerprint, receipt_number, placed_at,"
         " stake_cents, stake_tax_cents, net_stake_cents, total_odds, potential_win_cents, win_bonus_cents,"

@@ -21,10 +21,17 @@ TDatabasePool::TLease TDatabasePool::Acquire() {
             return TLease(*this, std::move(db));
         }
     }
-    return TLease(*this, std::make_unique<TDatabase>(FPath));
+    return TLease(*this, TDatabase::Open(FPath));
 }
 
 void TDatabasePool::Release(std::unique_ptr<TDatabase> db) {
+    if (db->Broken()) {
+        // The database server went away or restarted: the idle connections are most likely dead
+        // too, and each would cost a request one failed attempt. New ones are opened on demand.
+        std::lock_guard lock(FMutex);
+        FIdle.clear();
+        return;
+    }
     db->ResetStatements();
     std::lock_guard lock(FMutex);
     FIdle.push_back(std::move(db));

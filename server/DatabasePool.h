@@ -9,8 +9,9 @@
 
 namespace kalvo_server {
 
-// Connections to one database file, handed to one request thread at a time. WAL mode lets the
-// readers run side by side; writers queue on SQLite's own lock.
+// Connections to one database, handed to one request thread at a time. On SQLite WAL mode lets the
+// readers run side by side and writers queue on SQLite's own lock; on PostgreSQL each connection is
+// a session of its own. A connection found broken is dropped, never handed out again.
 class TDatabasePool {
 public:
     explicit TDatabasePool(std::string path);

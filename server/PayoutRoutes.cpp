@@ -97,10 +97,9 @@ std::string EnterResult(TRequestContext& context) {
     return error;
 }
 
-void PostResult(TRequestContext& context, httplib::Response& res, const std::string& trader,
-                TTraderTokens& tokens) {
+void PostResult(TRequestContext& context, httplib::Response& res, const std::string& trader) {
     ProtectTraderPage(res);
-    if (!tokens.Matches(trader, context.Form().Value("token"))) {
+    if (!TTraderTokens::Matches(context.Db(), trader, context.Form().Value("token"))) {
         res.status = 403;
         res.set_content(
             THtml::Page("Results", "<div class=\"box\"><p>This form is out of date. Please open the "
@@ -113,7 +112,7 @@ void PostResult(TRequestContext& context, httplib::Response& res, const std::str
     const std::string error = EnterResult(context);
     if (!error.empty())
         res.status = 400;
-    ShowResults(context, res, tokens.For(trader),
+    ShowResults(context, res, TTraderTokens::For(context.Db(), trader),
                 error.empty() ? "Result entered; its bets are settled." : error);
 }
 
@@ -125,7 +124,6 @@ std::string Receipt(TRequestContext& context) {
 
 void TPayoutRoutes::Register(TRouter& router) {
     auto settler = std::make_shared<TAutoSettler>();
-    auto tokens = std::make_shared<TTraderTokens>();
     router.SessionScript("getwin",
                          [settler](TRequestContext& context, const TSession& session, TReply& reply) {
                              settler->Run(context);
@@ -136,18 +134,18 @@ void TPayoutRoutes::Register(TRouter& router) {
                              settler->Run(context);
                              TWinPayouts::Pay(context.Db(), session, Receipt(context), reply);
                          });
-    router.Page(ResultsPage, [settler, tokens](TRequestContext& context, httplib::Response& res) {
+    router.Page(ResultsPage, [settler](TRequestContext& context, httplib::Response& res) {
         const auto trader = TraderOf(context);
         if (!trader)
             return AskTraderLogin(res);
         settler->Run(context);
-        ShowResults(context, res, tokens->For(*trader), {});
+        ShowResults(context, res, TTraderTokens::For(context.Db(), *trader), {});
     });
-    router.PagePost(ResultsPage, [tokens](TRequestContext& context, httplib::Response& res) {
+    router.PagePost(ResultsPage, [](TRequestContext& context, httplib::Response& res) {
         const auto trader = TraderOf(context);
         if (!trader)
             return AskTraderLogin(res);
-        PostResult(context, res, *trader, *tokens);
+        PostResult(context, res, *trader);
     });
 }
 

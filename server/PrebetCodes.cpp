@@ -117,17 +117,20 @@ std::optional<std::vector<std::int64_t>> TPrebetCodes::Selections(TDatabase& db,
 }
 
 void TPrebetCodes::RecordLoad(TDatabase& db, const std::string& code, std::int64_t terminalId) {
-    TStatement& q = db.Query("INSERT INTO prebet_loads (code, terminal_id, loaded_at) VALUES (?1, ?2, ?3)"
-                             " ON CONFLICT (code, terminal_id) DO UPDATE SET loaded_at = excluded.loaded_at");
+    TStatement& q =
+        db.Query("INSERT INTO prebet_loads (code, terminal_id, loaded_at, load_order) VALUES (?1, ?2, ?3,"
+                 " (SELECT COALESCE(MAX(load_order), 0) + 1 FROM prebet_loads WHERE terminal_id = ?2))"
+                 " ON CONFLICT (code, terminal_id) DO UPDATE SET loaded_at = excluded.loaded_at,"
+                 " load_order = excluded.load_order");
     q.Bind(1, code).Bind(2, terminalId).Bind(3, TClock::Now());
     q.Run();
 }
 
 std::string TPrebetCodes::ClaimForBet(TDatabase& db, std::int64_t terminalId,
                                       const std::vector<std::int64_t>& placedOutcomeIds) {
-    TStatement& q =
-        db.Query("SELECT l.code FROM prebet_loads l JOIN prebet_codes c ON c.code = l.code"
-                 " WHERE l.terminal_id = ?1 AND c.expires_at > ?2 ORDER BY l.loaded_at DESC, l.rowid DESC");
+    TStatement& q = db.Query(
+        "SELECT l.code FROM prebet_loads l JOIN prebet_codes c ON c.code = l.code"
+        " WHERE l.terminal_id = ?1 AND c.expires_at > ?2 ORDER BY l.loaded_at DESC, l.load_order DESC");
     q.Bind(1, terminalId).Bind(2, TClock::Now());
     std::vector<std::string> loaded;
     while (q.Step())

@@ -1,5 +1,8 @@
 #include "Router.h"
 
+#include "Database.h"
+#include "Transaction.h"
+
 #include <httplib.h>
 
 #include <iostream>
@@ -24,10 +27,17 @@ void TRouter::Script(const std::string& name, TScriptHandler handler) {
     const TServerContext& server = FServer;
     auto run = [&server, handler](const httplib::Request& req, httplib::Response& res) {
         TReply reply;
-        reply.Ok();
         try {
-            TRequestContext context(req, server);
-            handler(context, reply);
+            RunRetrying([&] {
+                reply = TReply();
+                reply.Ok();
+                TRequestContext context(req, server);
+                handler(context, reply);
+            });
+        } catch (const TDatabaseRetry& e) {
+            Report(req.path, e.what());
+            reply = TReply();
+            reply.ServerError("the database stayed busy; send the request again");
         } catch (const std::exception& e) {
             Report(req.path, e.what());
             reply.ServerError("internal error");
@@ -66,8 +76,12 @@ void TRouter::AddPage(bool post, const std::string& path, TPageHandler handler) 
     const TServerContext& server = FServer;
     auto run = [&server, handler](const httplib::Request& req, httplib::Response& res) {
         try {
-            TRequestContext context(req, server);
-            handler(context, res);
+            RunRetrying([&] {
+                httplib::Response attempt;
+                TRequestContext context(req, server);
+                handler(context, attempt);
+                res = std::move(attempt);
+            });
         } catch (const std::exception& e) {
             Report(req.path, e.what());
             res.status = 500;

@@ -196,6 +196,7 @@ std::vector<TDemoCredential> TSeeder::Seed(TDatabase& db, const TSeedOptions& op
             TSettledBetSeeder::Seed(db);
         if (options.ClientAccounts)
             TAccountSeeder::Seed(db, options.PasswordIterations);
+        db.AfterExplicitIds();
     });
     return credentials;
 }

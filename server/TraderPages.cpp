@@ -89,9 +89,8 @@ std::string Done(const std::string& action, std::int64_t id) {
     return action == "take" ? request + " is yours to decide." : request + " decided.";
 }
 
-void DecideAndShow(TRequestContext& context, httplib::Response& res, const std::string& trader,
-                   TTraderTokens& tokens) {
-    if (!tokens.Matches(trader, context.Form().Value("token"))) {
+void DecideAndShow(TRequestContext& context, httplib::Response& res, const std::string& trader) {
+    if (!TTraderTokens::Matches(context.Db(), trader, context.Form().Value("token"))) {
         res.status = 403;
         ProtectTraderPage(res);
         res.set_content(THtml::Page("Authorisations",
@@ -106,25 +105,24 @@ void DecideAndShow(TRequestContext& context, httplib::Response& res, const std::
     const std::string error = id ? Decide(context, *id, trader) : "No request was named.";
     if (!error.empty())
         res.status = 400;
-    ShowList(context, res, tokens.For(trader),
+    ShowList(context, res, TTraderTokens::For(context.Db(), trader),
              error.empty() ? Done(context.Form().Value("action"), *id) : error);
 }
 
 } // namespace
 
 void TTraderPages::Register(TRouter& router) {
-    auto tokens = std::make_shared<TTraderTokens>();
-    router.Page(ListPage, [tokens](TRequestContext& context, httplib::Response& res) {
+    router.Page(ListPage, [](TRequestContext& context, httplib::Response& res) {
         const auto trader = TraderOf(context);
         if (!trader)
             return AskTraderLogin(res);
-        ShowList(context, res, tokens->For(*trader), {});
+        ShowList(context, res, TTraderTokens::For(context.Db(), *trader), {});
     });
-    router.PagePost(DecidePage, [tokens](TRequestContext& context, httplib::Response& res) {
+    router.PagePost(DecidePage, [](TRequestContext& context, httplib::Response& res) {
         const auto trader = TraderOf(context);
         if (!trader)
             return AskTraderLogin(res);
-        DecideAndShow(context, res, *trader, *tokens);
+        DecideAndShow(context, res, *trader);
     });
 }
 

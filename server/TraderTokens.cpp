@@ -1,5 +1,8 @@
 #include "TraderTokens.h"
 
+#include "Clock.h"
+#include "Database.h"
+
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
@@ -7,24 +10,32 @@
 
 namespace kalvo_server {
 
-std::string TTraderTokens::For(const std::string& trader) {
-    const std::lock_guard<std::mutex> lock(FMutex);
-    TEntry& entry = FTokens[trader];
-    const auto now = std::chrono::steady_clock::now();
-    if (entry.Token.empty() || now - entry.LastUse > MaxPause)
-        entry.Token = RandomToken();
-    entry.LastUse = now;
-    return entry.Token;
+std::string TTraderTokens::For(TDatabase& db, const std::string& trader) {
+    // One statement, so two processes drawing at once agree on whichever token was stored first.
+    TStatement& q = db.Query("INSERT INTO trader_tokens (trader, token, last_used) VALUES (?1, ?2, ?3)"
+                             " ON CONFLICT (trader) DO UPDATE SET last_used = excluded.last_used,"
+                             " token = CASE WHEN trader_tokens.last_used < ?4 THEN excluded.token"
+                             " ELSE trader_tokens.token END RETURNING token");
+    q.Bind(1, trader).Bind(2, RandomToken()).Bind(3, TClock::Now()).Bind(4, StaleBefore());
+    if (!q.Step())
+        throw std::runtime_error("no trader token stored");
+    std::string token = q.Text(0);
+    q.Reset();
+    return token;
 }
 
-bool TTraderTokens::Matches(const std::string& trader, const std::string& token) {
-    const std::lock_guard<std::mutex> lock(FMutex);
-    const auto it = FTokens.find(trader);
-    if (it == FTokens.end() || token.size() != it->second.Token.size())
+bool TTraderTokens::Matches(TDatabase& db, const std::string& trader, const std::string& token) {
+    TStatement& q = db.Query("SELECT token FROM trader_tokens WHERE trader = ?1 AND last_used >= ?2");
+    q.Bind(1, trader).Bind(2, StaleBefore());
+    const std::string stored = q.Step() ? q.Text(0) : std::string();
+    q.Reset();
+    if (stored.empty() || token.size() != stored.size())
         return false;
-    if (std::chrono::steady_clock::now() - it->second.LastUse > MaxPause)
-        return false;
-    return CRYPTO_memcmp(token.data(), it->second.Token.data(), token.size()) == 0;
+    return CRYPTO_memcmp(token.data(), stored.data(), token.size()) == 0;
+}
+
+std::string TTraderTokens::StaleBefore() {
+    return TClock::Format(TClock::Current() - MaxPause);
 }
 
 std::string TTraderTokens::RandomToken() {

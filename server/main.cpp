@@ -16,11 +16,13 @@ using namespace kalvo_server;
 namespace {
 
 const char* const Usage =
-    "Usage: kalvo-server --db FILE [--listen HOST:PORT] [--seed] [options]\n"
+    "Usage: kalvo-server --db FILE|POSTGRESQL [--listen HOST:PORT] [--seed] [options]\n"
     "\n"
     "The Kalvo reference betting server.\n"
     "\n"
     "  --db FILE              SQLite database (created and migrated when needed)\n"
+    "  --db POSTGRESQL        a PostgreSQL database instead, as postgresql://USER@HOST/NAME or a libpq\n"
+    "                         connection string (\"host=... dbname=...\"); several servers may share it\n"
     "  --listen HOST:PORT     address to answer on (default 127.0.0.1:8080; port 0 picks a free one)\n"
     "  --seed                 fill an empty database with the demo data and print the demo logons\n"
     "  --seed-date YYYY-MM-DD date the demo data is built for (default: today, UTC)\n"
@@ -114,7 +116,7 @@ std::optional<TOptions> Parse(int argc, char** argv) {
         }
     }
     if (o.Config.DatabasePath.empty()) {
-        std::cerr << "kalvo-server: --db FILE is required\n\n" << Usage;
+        std::cerr << "kalvo-server: --db is required\n\n" << Usage;
         return std::nullopt;
     }
     return o;
@@ -146,7 +148,10 @@ int main(int argc, char** argv) {
             TDatabasePool::TLease db = server.Pool().Acquire();
             const bool fresh = !TSeeder::IsSeeded(*db);
             const auto credentials = TSeeder::Seed(*db, options->SeedOptions);
-            std::cout << (fresh ? "Seeded " : "Already seeded: ") << options->Config.DatabasePath << '\n';
+            // A connection string may carry a password; only a file name is worth repeating.
+            const std::string& target = options->Config.DatabasePath;
+            std::cout << (fresh ? "Seeded " : "Already seeded: ")
+                      << (TDatabase::IsPostgresTarget(target) ? "the PostgreSQL database" : target) << '\n';
             if (fresh || !options->SeedOptions.Password.empty()) {
                 PrintCredentials(credentials);
                 std::cout << "Trader (admin pages /web/admin/authorisations, /web/admin/results): "

@@ -52,7 +52,7 @@ protected:
 
     // Starts the program on the fixture's database; the port it bound, or 0.
     int StartProgram(QProcess& program) {
-        program.start(KALVO_SERVER_PATH, {"--db", QString::fromStdString((Dir / "kalvo.db").string()),
+        program.start(KALVO_SERVER_PATH, {"--db", QString::fromStdString(Db->Target()),
                                           "--listen", "127.0.0.1:0"});
         std::string out;
         while (program.waitForReadyRead(30000)) {
@@ -217,7 +217,8 @@ TEST_F(AccountKill, EveryAcknowledgedChangeSurvivesAndNothingIsHalfWritten) {
     again.terminate();
     again.waitForFinished(10000);
 
-    TDatabase db((Dir / "kalvo.db").string());
+    const std::unique_ptr<TDatabase> opened = TDatabase::Open(Db->Target());
+    TDatabase& db = *opened;
     EXPECT_NE(resent.find("RECEIPT=" +
                           std::to_string(One(db, "SELECT id FROM deposits WHERE terminal_id = " +
                                                      std::to_string(repeated.Terminal) +

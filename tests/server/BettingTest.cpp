@@ -72,8 +72,8 @@ TEST_F(Betting, PlacesTheTwoSelectionExampleWithEveryReceiptFigure) {
         EXPECT_FALSE(r.Value(key).empty()) << key;
     EXPECT_EQ(Count("bets"), 1);
     EXPECT_EQ(Count("bet_selections"), 2);
-    EXPECT_EQ(OneText("SELECT group_concat(check_number || '@' || odds_text, ' ') FROM bet_selections"),
-              "0042@1.85 0042@4.00");
+    EXPECT_EQ(Rows("SELECT check_number || '@' || odds_text FROM bet_selections ORDER BY position"),
+              "0042@1.85;0042@4.00;");
     EXPECT_EQ(OneText("SELECT stake_cents || '/' || potential_win_cents || '/' || rnd FROM bets"),
               "1000/7400/123456789");
 }

@@ -156,7 +156,7 @@ TEST_F(CouponEndToEnd, ABetBuiltOnTheCouponIsStoredAsPicked) {
                         .arg(s.EventId)
                         .arg(s.ObjectId)
                         .arg(s.BetType)
-                        .arg(s.Odds.GetValue(), 0, 'f', 2)
+                        .arg(qRound(s.Odds.GetValue() * 100))
                         .toStdString();
     }
     if (const QByteArray dir = qgetenv("KALVO_SHOT_DIR"); !dir.isEmpty())
@@ -179,7 +179,8 @@ TEST_F(CouponEndToEnd, ABetBuiltOnTheCouponIsStoredAsPicked) {
     EXPECT_EQ(QDir(printouts.path()).entryList({"*.pdf"}), QStringList{"print-0001.pdf"});
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM bets"), "1;") << Recorder->Log().join("|").toStdString();
     EXPECT_EQ(Rows("SELECT stake_cents FROM bets"), "500;");
-    EXPECT_EQ(Rows("SELECT event_id || ',' || outcome_id || ',' || bet_type || ',' || printf('%.2f', odds) "
+    EXPECT_EQ(Rows("SELECT event_id || ',' || outcome_id || ',' || bet_type || ',' || CAST(ROUND(odds * 100) "
+                   "AS INTEGER) "
                    "FROM bet_selections ORDER BY position"),
               expected);
     EXPECT_EQ(Form->Slip.Count(), 0);

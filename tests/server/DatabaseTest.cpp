@@ -14,19 +14,19 @@ TEST(Database, MigrationsRunOnceAndRecordTheirNumber) {
     const auto file = std::filesystem::temp_directory_path() /
                       ("kalvo-migrate-" + std::to_string(std::random_device{}()) + ".db");
     {
-        TDatabase db(file.string());
-        EXPECT_EQ(db.UserVersion(), 0);
-        EXPECT_EQ(TMigrations::Apply(db), TMigrations::Newest());
+        const auto db = TDatabase::Open(file.string());
+        EXPECT_EQ(db->UserVersion(), 0);
+        EXPECT_EQ(TMigrations::Apply(*db), TMigrations::Newest());
         EXPECT_GE(TMigrations::Newest(), 1);
-        db.Query("INSERT INTO regions (id, name) VALUES (1, 'English')").Run();
+        db->Query("INSERT INTO regions (id, name) VALUES (1, 'English')").Run();
     }
     {
-        TDatabase db(file.string());
-        EXPECT_EQ(TMigrations::Apply(db), TMigrations::Newest()) << "a second start migrates nothing";
-        TStatement& q = db.Query("SELECT COUNT(*) FROM regions");
+        const auto db = TDatabase::Open(file.string());
+        EXPECT_EQ(TMigrations::Apply(*db), TMigrations::Newest()) << "a second start migrates nothing";
+        TStatement& q = db->Query("SELECT COUNT(*) FROM regions");
         ASSERT_TRUE(q.Step());
         EXPECT_EQ(q.Int(0), 1);
-        TStatement& mode = db.Query("PRAGMA journal_mode");
+        TStatement& mode = db->Query("PRAGMA journal_mode");
         ASSERT_TRUE(mode.Step());
         EXPECT_EQ(mode.Text(0), "wal");
     }
@@ -51,9 +51,9 @@ TEST(DatabasePool, ReturnedConnectionKeepsNoOldSnapshot) {
     const auto file = std::filesystem::temp_directory_path() /
                       ("kalvo-pool-" + std::to_string(std::random_device{}()) + ".db");
     {
-        TDatabase db(file.string());
-        TMigrations::Apply(db);
-        db.Query("INSERT INTO regions (id, name) VALUES (1, 'English'), (2, 'Deutsch')").Run();
+        const auto db = TDatabase::Open(file.string());
+        TMigrations::Apply(*db);
+        db->Query("INSERT INTO regions (id, name) VALUES (1, 'English'), (2, 'Deutsch')").Run();
     }
     TDatabasePool pool(file.string());
     {

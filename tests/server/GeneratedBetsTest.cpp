@@ -164,11 +164,8 @@ TEST_F(GeneratedBets, PlacesExactlyTheStoredCouponOnce) {
     EXPECT_EQ(first.Value("GROSSTAKE"), "10.00");
     const std::string bet = first.Value("BETID");
     EXPECT_EQ(
-        OneText("SELECT group_concat(outcome_id) FROM (SELECT outcome_id FROM bet_selections WHERE bet_id = " +
-             bet + " ORDER BY position)"),
-        OneText("SELECT group_concat(outcome_id) FROM (SELECT outcome_id FROM generated_selections"
-             " WHERE coupon_id = " +
-             id + " ORDER BY position)"));
+        Rows("SELECT outcome_id FROM bet_selections WHERE bet_id = " + bet + " ORDER BY position"),
+        Rows("SELECT outcome_id FROM generated_selections WHERE coupon_id = " + id + " ORDER BY position"));
     EXPECT_EQ(OneText("SELECT COUNT(*) FROM bet_selections WHERE bet_id = " + bet), g.Value("ITEM_COUNT"));
 
     const TServerReply again = PlaceCoupon(id);

@@ -21,6 +21,7 @@
 #include "settings/RegistryPrinterCfg.h"
 #include "settings/RegistryTermApp.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "DatabasePool.h"
 #include "InProcessServer.h"
@@ -218,7 +219,9 @@ TEST_F(PlaceBetEndToEnd, AWinningBetIsPaidOnceAtTheCounter) {
     const QString receipt = QString::number(Receipt);
     {
         TDatabasePool::TLease db = Server->Pool().Acquire();
-        db->Execute("UPDATE events SET kickoff = datetime('now', '-1 minute') WHERE id IN (101, 102)");
+        db->Query("UPDATE events SET kickoff = ?1 WHERE id IN (101, 102)")
+            .Bind(1, TClock::Format(TClock::Current() - std::chrono::minutes(1)))
+            .Run();
         db->InTransaction([&] {
             ASSERT_EQ(TSettlement::SetResult(*db, 101, {1011}, false), "");
             ASSERT_EQ(TSettlement::SetResult(*db, 102, {1022}, false), "");
@@ -264,12 +267,9 @@ TEST_F(PlaceBetEndToEnd, AGeneratedCouponIsPlacedOnceAndPrinted) {
     dialog.btnAccept->Click();
     ASSERT_GT(dialog.BetId, 0) << Recorder->Log().join("|").toStdString();
     const std::string bet = std::to_string(dialog.BetId);
-    EXPECT_EQ(
-        One("SELECT group_concat(outcome_id) FROM (SELECT outcome_id FROM bet_selections WHERE bet_id = " +
-            bet + " ORDER BY position)"),
-        One("SELECT group_concat(outcome_id) FROM (SELECT outcome_id FROM generated_selections"
-            " WHERE coupon_id = " +
-            coupon + " ORDER BY position)"));
+    EXPECT_EQ(Rows("SELECT outcome_id FROM bet_selections WHERE bet_id = " + bet + " ORDER BY position"),
+              Rows("SELECT outcome_id FROM generated_selections WHERE coupon_id = " + coupon +
+                   " ORDER BY position"));
     ASSERT_EQ(Pdfs(), QStringList{"print-0001.pdf"});
     const QString text = PdfText("print-0001.pdf");
     EXPECT_TRUE(text.contains(

@@ -67,7 +67,8 @@ void TServerFixture::SetUp() {
     Dir = std::filesystem::temp_directory_path() / ("kalvo-server-test-" + std::to_string(rd()));
     std::filesystem::create_directories(Dir);
     TServerConfig config;
-    config.DatabasePath = (Dir / "kalvo.db").string();
+    Db = std::make_unique<TTestDatabase>(Dir);
+    config.DatabasePath = Db->Target();
     config.Threads = 4;
     Configure(config);
     Server = std::make_unique<TKalvoServer>(config);
@@ -85,17 +86,18 @@ void TServerFixture::SetUp() {
 
 void TServerFixture::TearDown() {
     Server.reset();
+    Db.reset();
     std::error_code ec;
     std::filesystem::remove_all(Dir, ec);
 }
 
-TServerReply TServerFixture::PostRaw(const std::string& pathAndQuery, const std::string& body) {
-    httplib::Client client("127.0.0.1", Server->Port());
+TServerReply TServerFixture::PostRaw(const std::string& pathAndQuery, const std::string& body, int port) {
+    httplib::Client client("127.0.0.1", port ? port : Server->Port());
     return Read(client.Post(pathAndQuery.c_str(), body, "application/x-www-form-urlencoded"));
 }
 
-TServerReply TServerFixture::Post(const std::string& pathAndQuery, const TFormList& pairs) {
-    return PostRaw(pathAndQuery, TFormData::Encode(pairs));
+TServerReply TServerFixture::Post(const std::string& pathAndQuery, const TFormList& pairs, int port) {
+    return PostRaw(pathAndQuery, TFormData::Encode(pairs), port);
 }
 
 TServerReply TServerFixture::Get(const std::string& pathAndQuery) {
@@ -147,11 +149,11 @@ TLogonIds TServerFixture::LogonOk(const std::string& user, const std::string& pa
 }
 
 TServerReply TServerFixture::SessionPost(const std::string& script, const TLogonIds& ids,
-                                         const TFormList& extra) {
+                                         const TFormList& extra, int port) {
     TFormList pairs = {{"loginid", std::to_string(ids.LoginId)},
                        {"sessionid", std::to_string(ids.SessionNumber)}};
     pairs.insert(pairs.end(), extra.begin(), extra.end());
-    return Post(Url(script) + "?data1=" + std::to_string(ids.TerminalId), pairs);
+    return Post(Url(script) + "?data1=" + std::to_string(ids.TerminalId), pairs, port);
 }
 
 long long TServerFixture::Count(const std::string& table) {

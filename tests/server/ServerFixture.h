@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KalvoServer.h"
+#include "TestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -53,9 +54,10 @@ protected:
     // Lets a test change the configuration before the server is created.
     virtual void Configure(kalvo_server::TServerConfig&) {}
 
-    TServerReply Post(const std::string& pathAndQuery, const TFormList& pairs);
+    // Port 0 is the fixture's own server; another names a second server on the same database.
+    TServerReply Post(const std::string& pathAndQuery, const TFormList& pairs, int port = 0);
     TServerReply Get(const std::string& pathAndQuery);
-    TServerReply PostRaw(const std::string& pathAndQuery, const std::string& body);
+    TServerReply PostRaw(const std::string& pathAndQuery, const std::string& body, int port = 0);
 
     static TFormList LogonPairs(const std::string& user, const std::string& password,
                                 long long sessionNumber = 123456, bool force = false,
@@ -68,13 +70,15 @@ protected:
     // A good logon; fails the test otherwise.
     TLogonIds LogonOk(const std::string& user, const std::string& password, long long sessionNumber = 123456);
     // A session request as the terminal sends it: data1 in the query, loginid/sessionid first.
-    TServerReply SessionPost(const std::string& script, const TLogonIds& ids, const TFormList& extra = {});
+    TServerReply SessionPost(const std::string& script, const TLogonIds& ids, const TFormList& extra = {},
+                             int port = 0);
 
     // The anti-forgery token of the trader pages, as the trader's own list page carries it.
     std::string TraderToken(const std::string& user, const std::string& password,
                             const std::string& page = "/web/admin/authorisations");
 
     long long Count(const std::string& table);
+    std::string Rows(const std::string& sql) { return JoinedRows(Server->Pool(), sql); }
     // The first column of the first row of sql: a whole number (-1 without a row) or its text.
     long long One(const std::string& sql);
     std::string OneText(const std::string& sql);
@@ -89,5 +93,6 @@ protected:
     bool SeedSettledBets = false;
     bool SeedClientAccounts = false;
     std::filesystem::path Dir;
+    std::unique_ptr<TTestDatabase> Db;
     std::unique_ptr<kalvo_server::TKalvoServer> Server;
 };

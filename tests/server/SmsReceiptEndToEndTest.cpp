@@ -34,7 +34,7 @@ protected:
         TDatabasePool::TLease db = Server->Pool().Acquire();
         db->Query("INSERT INTO bets (terminal_id, session_id, operator_id, rnd, receipt_number, placed_at,"
                   " stake_cents, total_odds, potential_win_cents, selection_count)"
-                  " VALUES (?1, ?2, 1, 'r', 7, '2030-01-01 12:00:00', 500, 1.85, 925, 1)")
+                  " VALUES (?1, ?2, 1, 1, 7, '2030-01-01 12:00:00', 500, 1.85, 925, 1)")
             .Bind(1, static_cast<std::int64_t>(Session().TerminalID))
             .Bind(2, static_cast<std::int64_t>(Session().LoginID))
             .Run();

@@ -28,7 +28,7 @@ protected:
         TDatabasePool::TLease db = Server->Pool().Acquire();
         db->Query("INSERT INTO bets (terminal_id, session_id, operator_id, rnd, receipt_number, placed_at,"
                   " stake_cents, total_odds, potential_win_cents, selection_count)"
-                  " VALUES (?1, ?2, 1, 'r', 42, '2030-01-01 12:00:00', 1000, 3.7, 3700, 2)")
+                  " VALUES (?1, ?2, 1, 1, 42, '2030-01-01 12:00:00', 1000, 3.7, 3700, 2)")
             .Bind(1, static_cast<std::int64_t>(ids.TerminalId))
             .Bind(2, static_cast<std::int64_t>(ids.LoginId))
             .Run();

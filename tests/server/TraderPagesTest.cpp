@@ -1,5 +1,7 @@
 #include "ServerFixture.h"
 
+#include "Clock.h"
+
 #include "Database.h"
 
 #include <httplib.h>
@@ -22,8 +24,9 @@ protected:
         TDatabasePool::TLease db = Server->Pool().Acquire();
         db->Query("INSERT INTO authorisations (terminal_id, session_id, operator_id, fingerprint, order_body,"
                   " refusal_code, requested_cents, allowed_cents, created_at)"
-                  " VALUES (?1, ?2, 1, 'f', '', -3516, 60000, 50000, datetime('now'))")
+                  " VALUES (?1, ?2, 1, 'f', '', -3516, 60000, 50000, ?3)")
             .Bind(1, static_cast<std::int64_t>(demo.TerminalId))
+            .Bind(3, kalvo_server::TClock::Now())
             .Bind(2, static_cast<std::int64_t>(demo.LoginId))
             .Run();
         return db->LastInsertId();

@@ -1,5 +1,6 @@
 #include "ServerFixture.h"
 
+#include "Clock.h"
 #include "Database.h"
 
 using namespace kalvo_server;
@@ -12,11 +13,12 @@ void AddBet(TKalvoServer& server, long long terminal, long long session, long lo
     db->Query("INSERT INTO bets (terminal_id, session_id, operator_id, rnd, receipt_number, placed_at, "
               "stake_cents,"
               " total_odds, potential_win_cents, selection_count, status)"
-              " VALUES (?1, ?2, 1, ?3, ?3, datetime('now'), 1000, 3.5, 3500, 2, ?4)")
+              " VALUES (?1, ?2, 1, ?3, ?3, ?5, 1000, 3.5, 3500, 2, ?4)")
         .Bind(1, static_cast<std::int64_t>(terminal))
         .Bind(2, static_cast<std::int64_t>(session))
         .Bind(3, static_cast<std::int64_t>(receipt))
         .Bind(4, status)
+        .Bind(5, TClock::Now())
         .Run();
 }
 

@@ -122,9 +122,10 @@ TEST_F(WinPayout, ResultsSettleBetsAsTheReceiptPromised) {
         // Fresh events for each case: a result once entered stands.
         {
             TDatabasePool::TLease db = Server->Pool().Acquire();
-            db->Execute(
-                "UPDATE events SET status = 'open', kickoff = datetime('now', '+1 hour')"
-                " WHERE id IN (101, 102); UPDATE outcomes SET result = NULL WHERE event_id IN (101, 102)");
+            db->Query("UPDATE events SET status = 'open', kickoff = ?1 WHERE id IN (101, 102)")
+                .Bind(1, TClock::Format(std::chrono::system_clock::now() + std::chrono::hours(1)))
+                .Run();
+            db->Execute("UPDATE outcomes SET result = NULL WHERE event_id IN (101, 102)");
         }
         clock.Set(std::chrono::system_clock::now());
         const TServerReply placed = SessionPost("place", demo,

@@ -7,7 +7,7 @@ using namespace kalvo_server;
 
 TInProcessServer::TInProcessServer(const std::function<void(TServerConfig&)>& configure) {
     TServerConfig config;
-    config.DatabasePath = (FDb.path() + "/kalvo.db").toStdString();
+    config.DatabasePath = FDb.Target();
     config.Threads = 2;
     config.AccountHashIterations = 1000;
     config.ReceiptCodeIterations = 1000;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KalvoServer.h"
+#include "TestDatabase.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,8 +11,8 @@
 #include <string>
 
 // kalvo-server running in this process on a free loopback port, on a freshly seeded database in a
-// temporary folder, for the terminal's end-to-end tests. Passwords are hashed with few rounds so
-// logons stay quick; the demo logons are the seed's.
+// temporary folder (or on PostgreSQL, see TTestDatabase), for the terminal's end-to-end tests. Passwords are
+// hashed with few rounds so logons stay quick; the demo logons are the seed's.
 class TInProcessServer {
 public:
     explicit TInProcessServer(const std::function<void(kalvo_server::TServerConfig&)>& configure = {});
@@ -24,6 +25,7 @@ public:
     QStringList ParameterLines(const std::string& through = {}) const;
 
 private:
-    QTemporaryDir FDb;
+    QTemporaryDir FFolder;
+    TTestDatabase FDb{FFolder.path().toStdString()};
     std::unique_ptr<kalvo_server::TKalvoServer> FServer;
 };

@@ -1,5 +1,6 @@
 #include "TerminalEndToEnd.h"
 #include "GlobalsFixture.h"
+#include "TestDatabase.h"
 
 #include "net/AgentBaseData.h"
 #include "net/HttpBaseConnection.h"
@@ -48,13 +49,7 @@ void TTerminalEndToEnd::DownloadTexts() {
 }
 
 std::string TTerminalEndToEnd::Rows(const std::string& sql, const std::string& separator) {
-    kalvo_server::TDatabasePool::TLease db = Server->Pool().Acquire();
-    kalvo_server::TStatement& q = db->Query(sql);
-    std::string rows;
-    while (q.Step())
-        rows += q.Text(0) + separator;
-    q.Reset();
-    return rows;
+    return JoinedRows(Server->Pool(), sql, separator);
 }
 
 void TTerminalEndToEnd::PrintToPdf() {
