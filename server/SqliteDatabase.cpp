@@ -80,17 +80,18 @@ private:
 
 // One writer at a time per database file in this process. SQLite would make the others retry
 // BEGIN IMMEDIATE in growing sleeps of its busy handler, which leaves some requests waiting far
-// longer than the writes ahead of them take; a mutex hands the turn on the moment it is free.
-std::timed_mutex& WriterTurn(const std::string& path) {
+// longer than the writes ahead of them take; the turn is handed on the moment it is free, to the
+// writer that has waited longest.
+TWriterTurn& WriterTurn(const std::string& path) {
     static std::mutex registry;
-    static std::map<std::string, std::unique_ptr<std::timed_mutex>> turns;
+    static std::map<std::string, std::unique_ptr<TWriterTurn>> turns;
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::weakly_canonical(path, ec);
     const std::string key = ec ? path : absolute.string();
     const std::lock_guard lock(registry);
     auto& turn = turns[key];
     if (!turn)
-        turn = std::make_unique<std::timed_mutex>();
+        turn = std::make_unique<TWriterTurn>();
     return *turn;
 }
 
@@ -147,7 +148,7 @@ void TSqliteDatabase::Commit() {
 
 void TSqliteDatabase::Rollback() {
     struct TRelease {
-        std::unique_lock<std::timed_mutex>& Lock;
+        std::unique_lock<TWriterTurn>& Lock;
         ~TRelease() {
             if (Lock.owns_lock())
                 Lock.unlock();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Database.h"
+#include "WriterTurn.h"
 
 #include <mutex>
 
@@ -31,7 +32,7 @@ protected:
 private:
     sqlite3* FDb = nullptr;
     // Held from BEGIN to COMMIT or ROLLBACK: the writers of this process wait their turn here.
-    std::unique_lock<std::timed_mutex> FWriting;
+    std::unique_lock<TWriterTurn> FWriting;
 };
 
 } // namespace kalvo_server
