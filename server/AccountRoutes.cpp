@@ -1,5 +1,8 @@
 #include "AccountRoutes.h"
 
+#include "BetBook.h"
+#include "Clock.h"
+
 #include "AccountPayouts.h"
 #include "AccountReport.h"
 #include "ClientAccounts.h"
@@ -36,11 +39,20 @@ std::optional<std::int64_t> ShopOfLiveSession(TRequestContext& context) {
     return shop;
 }
 
-std::string PayoutRow(const TShopPayoutRow& r) {
+// A stored UTC time as the shop's counter reads it: day, month and time of day in the shop's zone.
+std::string ShopTime(const std::string& stored, const std::string& zone) {
+    const auto time = TClock::Parse(stored);
+    if (!time)
+        return stored;
+    const std::string local = TClock::FormatIn(*time, zone); // "yyyy-mm-dd hh:mm:ss"
+    return local.substr(8, 2) + "." + local.substr(5, 2) + ". " + local.substr(11, 5);
+}
+
+std::string PayoutRow(const TShopPayoutRow& r, const std::string& zone) {
     return "<tr><td>" + THtml::Escape(r.MaskedCode) + "</td><td>" + THtml::Escape(r.State) +
            "</td><td class=\"num\">" + THtml::Money(r.AmountCents) + "</td><td class=\"num\">" +
-           THtml::Money(r.NetCents) + "</td><td>" + THtml::Escape(r.CreatedAt) + "</td><td>" +
-           THtml::Escape(r.PaidAt) + "</td><td>" +
+           THtml::Money(r.NetCents) + "</td><td>" + THtml::Escape(ShopTime(r.CreatedAt, zone)) + "</td><td>" +
+           (r.PaidAt.empty() ? std::string() : THtml::Escape(ShopTime(r.PaidAt, zone))) + "</td><td>" +
            (r.PaidTerminal > 0 ? std::to_string(r.PaidTerminal) : std::string()) + "</td></tr>";
 }
 
@@ -59,10 +71,12 @@ void PayoutPage(TRequestContext& context, httplib::Response& res) {
     if (rows.empty()) {
         body = "<p>No client of this shop has asked for a payout yet.</p>";
     } else {
-        body = "<table><tr><th>Code</th><th>State</th><th>Amount</th><th>Paid out</th><th>Asked (UTC)</th>"
-               "<th>Paid (UTC)</th><th>Terminal</th></tr>";
+        // The page sits in a narrow pane of the payout dialog: short shop times, nothing wrapped.
+        const std::string zone = TBetBook::ShopTimeZone(context.Db(), *context.Form().Int("data1"));
+        body = "<table class=\"compact\"><tr><th>Code</th><th>State</th><th>Amount</th><th>Paid out</th>"
+               "<th>Asked</th><th>Paid</th><th>Counter</th></tr>";
         for (const auto& r : rows)
-            body += PayoutRow(r);
+            body += PayoutRow(r, zone);
         body += "</table>";
     }
     res.set_content(THtml::Page("Client payouts", body), HtmlType);

@@ -45,6 +45,7 @@ std::string THtml::Page(std::string_view title, std::string_view body) {
             "th,td{border:1px solid #c9d1c3;padding:6px 10px;text-align:left}\n"
             "th{background:#0b5d1e;color:#fff}\n"
             "td.num{text-align:right;font-variant-numeric:tabular-nums}\n"
+            "table.compact th,table.compact td{padding:4px 6px;font-size:15px;white-space:nowrap}\n"
             ".note{color:#555;font-size:15px}\n"
             ".box{background:#fff;border:1px solid #c9d1c3;padding:12px 16px;margin:12px 0;max-width:760px}\n"
             "</style></head>\n<body>\n<h1>";

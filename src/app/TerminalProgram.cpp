@@ -139,10 +139,15 @@ void RunSmokeTask(TF_Kalvo400Main& window, int tag, std::function<bool(TForm&)> 
     TF_Kalvo400Main::SetTask(tag, [ready, act](QWidget* owner) {
         TForm form(owner);
         auto* poll = new QTimer(&form);
-        QObject::connect(poll, &QTimer::timeout, &form, [&form, poll, ready, act] {
-            if (!ready(form))
+        auto polls = std::make_shared<int>(0);
+        QObject::connect(poll, &QTimer::timeout, &form, [&form, poll, polls, ready, act] {
+            // A form that never gets ready is acted on after 15 s, so the run ends and says so.
+            const bool late = ++*polls >= 150;
+            if (!ready(form) && !late)
                 return;
             poll->stop();
+            if (late)
+                QTextStream(stdout) << "not ready after 15 s: " << form.objectName() << Qt::endl;
             act(form);
         });
         poll->start(100);
@@ -248,7 +253,10 @@ void RunSmokeMoney(TF_Kalvo400Main& window, const QString& folder) {
             });
     if (payout.size() == 2)
         RunSmokeTask<TF_ACPayout>(
-            window, 4, [](TF_ACPayout& d) { return d.ReqCodeButton() && d.edReqCode->isEnabled(); },
+            window, 4,
+            [](TF_ACPayout& d) {
+                return d.ReqCodeButton() && d.edReqCode->isEnabled() && d.CppWebBrowser1->Loaded();
+            },
             [payout, folder](TF_ACPayout& d) {
                 AnswerAsTheOperator(&d);
                 d.edReqCode->setText(payout[0]);

@@ -39,6 +39,10 @@ void TWebView::CreateEngine() {
 #ifdef KALVO_HAVE_WEBENGINE
     if (EngineAllowed) {
         auto* view = new QWebEngineView(this);
+        connect(view, &QWebEngineView::loadFinished, this, [this](bool ok) {
+            FLoaded = true;
+            emit LoadFinished(ok);
+        });
         FEngine = view;
         FEngineView = view;
         layout()->addWidget(view);
@@ -63,6 +67,7 @@ void TWebView::CreateEngine() {
 
 void TWebView::Navigate(const QString& url) {
     FUrl = url;
+    FLoaded = false;
     CreateEngine();
 #ifdef KALVO_HAVE_WEBENGINE
     if (FEngineView) {
@@ -71,4 +76,6 @@ void TWebView::Navigate(const QString& url) {
     }
 #endif
     FAddress->setText(url);
+    FLoaded = true;
+    emit LoadFinished(true);
 }
