@@ -27,6 +27,28 @@ TFigure Sum(TDatabase& db, const char* sql, std::int64_t shopId, const std::stri
     return f;
 }
 
+struct TBetFigures {
+    TFigure Bets;
+    TFigure Tax;
+    TFigure Cancelled;
+};
+
+// The stakes, the stake tax and the cancelled stakes come from the same bets: one pass over them.
+TBetFigures BetSums(TDatabase& db, std::int64_t shopId, const std::string& from, const std::string& to) {
+    TStatement& q =
+        db.Query("SELECT COUNT(*), COALESCE(SUM(b.stake_cents), 0), COALESCE(SUM(b.stake_tax_cents), 0),"
+                 " COALESCE(SUM(CASE WHEN b.status = 'cancelled' THEN 1 ELSE 0 END), 0),"
+                 " COALESCE(SUM(CASE WHEN b.status = 'cancelled' THEN b.stake_cents ELSE 0 END), 0)"
+                 " FROM bets b JOIN terminals t ON t.id = b.terminal_id"
+                 " WHERE t.shop_id = ? AND b.placed_at >= ? AND b.placed_at < ?");
+    q.Bind(1, shopId).Bind(2, from).Bind(3, to);
+    q.Step();
+    const std::int64_t count = q.Int(0);
+    const TBetFigures f{{count, q.Int(1)}, {count, q.Int(2)}, {q.Int(3), q.Int(4)}};
+    q.Reset();
+    return f;
+}
+
 void SetFigure(TReply& reply, const char* countKey, const char* amountKey, const TFigure& f) {
     reply.Set(countKey, f.Count);
     reply.Set(amountKey, FormatCents(f.Cents));
@@ -59,22 +81,10 @@ void TAccountReport::Report(TDatabase& db, const TSession& session, const TFormD
         return reply.Refuse(ErrCode::BadRequest, "A report covers at most 400 days.");
 
     // Every figure reads stored rows of the shop's counters whose time lies in [from, to).
-    const TFigure bets =
-        Sum(db,
-            "SELECT COUNT(*), COALESCE(SUM(b.stake_cents), 0) FROM bets b JOIN terminals t"
-            " ON t.id = b.terminal_id WHERE t.shop_id = ? AND b.placed_at >= ? AND b.placed_at < ?",
-            session.ShopId, *from, *to);
-    const TFigure tax =
-        Sum(db,
-            "SELECT COUNT(*), COALESCE(SUM(b.stake_tax_cents), 0) FROM bets b JOIN terminals t"
-            " ON t.id = b.terminal_id WHERE t.shop_id = ? AND b.placed_at >= ? AND b.placed_at < ?",
-            session.ShopId, *from, *to);
-    const TFigure cancelled =
-        Sum(db,
-            "SELECT COUNT(*), COALESCE(SUM(b.stake_cents), 0) FROM bets b JOIN terminals t"
-            " ON t.id = b.terminal_id WHERE t.shop_id = ? AND b.placed_at >= ?"
-            " AND b.placed_at < ? AND b.status = 'cancelled'",
-            session.ShopId, *from, *to);
+    const TBetFigures betFigures = BetSums(db, session.ShopId, *from, *to);
+    const TFigure& bets = betFigures.Bets;
+    const TFigure& tax = betFigures.Tax;
+    const TFigure& cancelled = betFigures.Cancelled;
     const TFigure wins =
         Sum(db,
             "SELECT COUNT(*), COALESCE(SUM(p.amount_cents), 0) FROM bet_payouts p JOIN terminals t"

@@ -359,6 +359,13 @@ TEST_F(ClientAccounts, TheReportAddsUpWhatTheShopDid) {
     EXPECT_EQ(report(LogonOk("berlin", "berlin1234"), today, today.addDays(1)).Value("DCOUNT"), "0");
     EXPECT_EQ(report(demo, today, today).ErrCode(), 1400);
     EXPECT_EQ(report(demo, today, QDate()).ErrCode(), 1400);
+
+    // A cancelled bet still counts among the bets and again among the cancelled ones.
+    Sql("UPDATE bets SET status = 'cancelled'");
+    const TServerReply cancelled = report(anna, today, today.addDays(1));
+    EXPECT_EQ(cancelled.Value("BCOUNT"), "1");
+    EXPECT_EQ(cancelled.Value("CCOUNT"), "1");
+    EXPECT_EQ(cancelled.Value("CAMOUNT"), "10.00");
 }
 
 // A gateway program that takes messages for one number only.
