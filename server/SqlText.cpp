@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <stdexcept>
 
 namespace kalvo_server::SqlText {
 
@@ -98,8 +99,17 @@ std::string NumberedPlaceholders(std::string_view sql) {
         size_t end = at + 1;
         while (end < sql.size() && std::isdigit(static_cast<unsigned char>(sql[end])))
             ++end;
-        const int number =
-            end > at + 1 ? std::stoi(std::string(sql.substr(at + 1, end - at - 1))) : highest + 1;
+        const std::string_view digits = sql.substr(at + 1, end - at - 1);
+        // Read digit by digit so that no number, however long, can overflow before it is refused.
+        int number = digits.empty() ? highest + 1 : 0;
+        for (const char d : digits) {
+            number = number * 10 + (d - '0');
+            if (number > MaxPlaceholder)
+                break;
+        }
+        if (number < 1 || number > MaxPlaceholder)
+            throw std::invalid_argument("SQL placeholder ?" + std::string(digits.empty() ? "" : digits) +
+                                        " is outside 1.." + std::to_string(MaxPlaceholder));
         highest = std::max(highest, number);
         out += '$' + std::to_string(number);
         return end - at;

@@ -9,8 +9,12 @@ namespace kalvo_server {
 // comments exactly as written.
 namespace SqlText {
 
+// Our statements bind a handful of values; a placeholder number above this is a mistake in the SQL.
+inline constexpr int MaxPlaceholder = 999;
+
 // "?" and "?NNN" placeholders become "$n": a numbered one keeps its number, a bare one takes the
-// next number after the highest seen so far, as SQLite counts them.
+// next number after the highest seen so far, as SQLite counts them. A number of 0 or above
+// MaxPlaceholder throws std::invalid_argument.
 std::string NumberedPlaceholders(std::string_view sql);
 
 // The column types of a schema script: INTEGER PRIMARY KEY (SQLite's row id, with or without
