@@ -1,5 +1,6 @@
 #include "KalvoServer.h"
 
+#include "LogText.h"
 #include "Migrations.h"
 #include "Reply.h"
 #include "RequestContext.h"
@@ -84,7 +85,8 @@ void TKalvoServer::Start() {
     if (FConfig.LogRequests) {
         FHttp->set_logger([](const httplib::Request& req, const httplib::Response& res) {
             // Method and path only: bodies and queries may hold what an operator typed.
-            std::cerr << req.method << ' ' << req.path << ' ' << res.status << '\n';
+            std::cerr << TLogText::Escape(req.method) << ' ' << TLogText::Escape(req.path) << ' '
+                      << res.status << '\n';
         });
     }
     FGate->Start();

@@ -1,6 +1,7 @@
 #include "Router.h"
 
 #include "Database.h"
+#include "LogText.h"
 #include "Transaction.h"
 
 #include <httplib.h>
@@ -15,7 +16,7 @@ constexpr const char* ReplyType = "text/plain; charset=utf-8";
 
 void Report(const std::string& path, const char* what) {
     // The path only: queries and bodies may carry what an operator typed.
-    std::cerr << "kalvo-server: " << path << ": " << what << '\n';
+    std::cerr << "kalvo-server: " << TLogText::Escape(path) << ": " << TLogText::Escape(what) << '\n';
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <future>
+#include <iostream>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -105,4 +107,27 @@ TEST_F(TServerFixture, StopClosesKeptAliveConnectionsAndTakesNoNewOnes) {
 
     EXPECT_TRUE(terminal.ClosedByServer());
     EXPECT_FALSE(TRawConnection(port).Connected());
+}
+
+namespace {
+
+class TLoggingServer : public TServerFixture {
+protected:
+    void Configure(kalvo_server::TServerConfig& config) override { config.LogRequests = true; }
+};
+
+} // namespace
+
+TEST_F(TLoggingServer, RequestPathsCannotForgeLogLines) {
+    std::ostringstream log;
+    std::streambuf* const original = std::cerr.rdbuf(log.rdbuf());
+    {
+        TRawConnection connection(Server->Port());
+        EXPECT_TRUE(connection.Send("GET /web/x%0d%0aGET%20/web/admin%20200%00%1b[2J\\ HTTP/1.1\r\n"
+                                    "Host: kalvo\r\n\r\n"));
+        EXPECT_NE(connection.ReadReply().find(" 404 "), std::string::npos);
+    }
+    Server->Stop(); // the workers have written their log lines once it returns
+    std::cerr.rdbuf(original);
+    EXPECT_EQ(log.str(), "GET /web/x\\x0d\\x0aGET /web/admin 200\\x00\\x1b[2J\\x5c 404\n");
 }
