@@ -191,8 +191,20 @@ std::string_view ValueOf(std::string_view line, std::size_t nameLength) {
     return value;
 }
 
+// The HTTP library also ends a line at a bare LF, where we look for CR LF only; a request the two
+// would read differently (a body read as a second request) is refused before the library sees it.
+bool HasBareLineFeed(std::string_view head) {
+    for (std::size_t at = head.find('\n'); at != std::string_view::npos; at = head.find('\n', at + 1))
+        if (at == 0 || head[at - 1] != '\r')
+            return true;
+    return false;
+}
+
 std::optional<THead> ReadHead(const std::string& in, const TRequestGate::TLimits& limits) {
     const std::size_t end = in.find("\r\n\r\n");
+    if (HasBareLineFeed(end == std::string::npos ? std::string_view(in)
+                                                 : std::string_view(in).substr(0, end)))
+        return THead{0, 0, false, "400 Bad Request"};
     if (end == std::string::npos) {
         if (in.size() > limits.MaxHeaderBytes)
             return THead{0, 0, false, "431 Request Header Fields Too Large"};

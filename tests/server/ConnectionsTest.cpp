@@ -109,6 +109,26 @@ TEST_F(TServerFixture, StopClosesKeptAliveConnectionsAndTakesNoNewOnes) {
     EXPECT_FALSE(TRawConnection(port).Connected());
 }
 
+// The HTTP library ends header lines at a bare LF too; a request the gate and the library would read
+// differently is refused before either acts on it, and the connection ends.
+TEST_F(TServerFixture, BareLineFeedsInTheHeadAreRefusedAndEndTheConnection) {
+    const struct {
+        const char* Name;
+        const char* Request;
+    } cases[] = {
+        {"every line", "GET /web/version.txt HTTP/1.1\nHost: kalvo\n\n"},
+        {"length hidden in a header line",
+         "GET /web/version.txt HTTP/1.1\r\nHost: kalvo\nContent-Length: 4\r\n\r\nGET "},
+        {"last line", "GET /web/version.txt HTTP/1.1\r\nHost: kalvo\r\n\n"},
+    };
+    for (const auto& c : cases) {
+        TRawConnection connection(Server->Port());
+        ASSERT_TRUE(connection.Send(c.Request)) << c.Name;
+        EXPECT_EQ(connection.ReadReply().rfind("HTTP/1.1 400 ", 0), 0u) << c.Name;
+        EXPECT_TRUE(connection.ClosedByServer()) << c.Name;
+    }
+}
+
 namespace {
 
 class TLoggingServer : public TServerFixture {
