@@ -73,6 +73,9 @@ void TKalvoServer::Start() {
         res.set_redirect(std::string(TRouter::WebFolder) + "main");
     });
     FHttp->set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+        // The connection ends after a 400 (the gate closes it); say so.
+        if (res.status == 400)
+            res.set_header("Connection", "close");
         // Pages that refuse on purpose (the ledger) bring their own body.
         if (!res.body.empty())
             return;

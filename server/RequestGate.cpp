@@ -83,6 +83,8 @@ public:
         return static_cast<ssize_t>(n);
     }
     ssize_t write(const char* ptr, size_t size) override {
+        if (FStatusLine.size() < StatusLineBytes)
+            FStatusLine.append(ptr, std::min(size, StatusLineBytes - FStatusLine.size()));
         const auto deadline = TClock::now() + FWriteTime;
         size_t sent = 0;
         while (sent < size) {
@@ -110,7 +112,16 @@ public:
     }
     socket_t socket() const override { return FConnection.Fd; }
 
+    // The HTTP library answers a request it could not read with 400 and would keep the connection:
+    // whatever follows on it is as unreliable as what came before, so the connection ends.
+    bool AnsweredBadRequest() const {
+        return FStatusLine.compare(0, 13, "HTTP/1.1 400 ") == 0 ||
+               FStatusLine.compare(0, 13, "HTTP/1.0 400 ") == 0;
+    }
+
 private:
+    static constexpr size_t StatusLineBytes = 13;
+    std::string FStatusLine;
     const TRequestGate::TConnection& FConnection;
     const std::string& FRequest;
     std::chrono::milliseconds FWriteTime;
@@ -514,7 +525,8 @@ void TRequestGate::Work() {
         bool closed = false;
         bool kept = false;
         try {
-            kept = FProcess(stream, FStopping || job.Connection->PeerClosed, closed) && !closed;
+            kept = FProcess(stream, FStopping || job.Connection->PeerClosed, closed) && !closed &&
+                   !stream.AnsweredBadRequest();
         } catch (const std::exception&) {
             kept = false;
         }

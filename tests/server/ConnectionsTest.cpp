@@ -129,6 +129,19 @@ TEST_F(TServerFixture, BareLineFeedsInTheHeadAreRefusedAndEndTheConnection) {
     }
 }
 
+// Whatever follows a request that could not be read is not worth reading either.
+TEST_F(TServerFixture, AnyBadRequestEndsTheConnection) {
+    for (const char* request : {"NONSENSE\r\nHost: kalvo\r\n\r\n", "GET\r\nConnection: close\r\n\r\n",
+                                "GET /web/version.txt HTTP/1.1\r\nContent-Length: x\r\n\r\n"}) {
+        TRawConnection connection(Server->Port());
+        ASSERT_TRUE(connection.Send(request));
+        const std::string reply = connection.ReadReply();
+        EXPECT_EQ(reply.rfind("HTTP/1.1 400 ", 0), 0u) << request;
+        EXPECT_NE(reply.find("Connection: close"), std::string::npos) << request;
+        EXPECT_TRUE(connection.ClosedByServer()) << request;
+    }
+}
+
 namespace {
 
 class TLoggingServer : public TServerFixture {
