@@ -1,5 +1,6 @@
 #include "KalvoServer.h"
 
+#include "Html.h"
 #include "LogText.h"
 #include "Migrations.h"
 #include "Reply.h"
@@ -48,6 +49,11 @@ void TKalvoServer::Start() {
     limits.MaxBodyBytes = MaxRequestBytes;
     limits.Workers = FConfig.Threads > 0 ? FConfig.Threads : 8;
     FHttp->set_payload_max_length(MaxRequestBytes);
+    // Every answer, page or reply, is read as the type it says, names no page of ours to other sites
+    // and loads nothing but what it brings itself.
+    FHttp->set_default_headers({{"X-Content-Type-Options", "nosniff"},
+                                {"Referrer-Policy", "same-origin"},
+                                {"Content-Security-Policy", THtml::ContentSecurityPolicy()}});
     FHttp->set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(limits.KeepAlive).count());
     // The gate ends idle connections by time, not by a count of requests.
     FHttp->set_keep_alive_max_count(1000);

@@ -104,7 +104,7 @@ void MakeCode(TRequestContext& context, httplib::Response& res) {
     const std::string& code = std::get<std::string>(made);
     const std::string expiry = TPrebetCodes::Expiry(db, code).value_or("");
     const std::string body = "<div class=\"box\"><p>Your pre-bet code:</p><p id=\"prebet-code\" "
-                             "style=\"font-size:40px;letter-spacing:6px\"><b>" +
+                             "class=\"code\"><b>" +
                              code + "</b></p><p>" + std::to_string(picks->size()) +
                              " selection(s). Read the code out at the counter before " +
                              THtml::Escape(expiry.substr(0, 16)) +

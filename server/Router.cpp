@@ -79,6 +79,8 @@ void TRouter::AddPage(bool post, const std::string& path, TPageHandler handler) 
         try {
             RunRetrying([&] {
                 httplib::Response attempt;
+                // The headers every answer carries (set by the server) stay on the page.
+                attempt.headers = res.headers;
                 TRequestContext context(req, server);
                 handler(context, attempt);
                 res = std::move(attempt);

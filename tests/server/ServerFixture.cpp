@@ -25,6 +25,12 @@ TServerReply Read(const httplib::Result& result) {
         return r;
     r.HttpStatus = result->status;
     r.Body = result->body;
+    for (const auto& [name, value] : result->headers) {
+        std::string lower = name;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        r.Headers.emplace(lower, value);
+    }
     std::string_view text = r.Body;
     while (!text.empty()) {
         const size_t end = text.find("\r\n");
@@ -42,6 +48,17 @@ bool SameKey(const std::string& a, const std::string& b) {
 }
 
 } // namespace
+
+std::string TServerReply::Header(const std::string& name) const {
+    std::string lower = name;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string joined;
+    const auto [from, to] = Headers.equal_range(lower);
+    for (auto it = from; it != to; ++it)
+        joined += (joined.empty() ? "" : ", ") + it->second;
+    return joined;
+}
 
 bool TServerReply::Has(const std::string& key) const {
     for (const auto& [k, v] : Lines)

@@ -21,6 +21,10 @@ struct TServerReply {
     int HttpStatus = 0;
     std::string Body;
     std::vector<std::pair<std::string, std::string>> Lines;
+    std::multimap<std::string, std::string> Headers; // names in lower case
+
+    // Every value of a header, joined by ", "; empty when absent.
+    std::string Header(const std::string& name) const;
 
     bool Has(const std::string& key) const;
     std::string Value(const std::string& key) const;

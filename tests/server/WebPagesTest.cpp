@@ -3,6 +3,8 @@
 #include "Clock.h"
 #include "Database.h"
 
+#include <openssl/evp.h>
+
 using namespace kalvo_server;
 
 namespace {
@@ -58,4 +60,40 @@ TEST_F(TServerFixture, LedgerShowsTheTerminalsOwnBetsWhileItIsLoggedOn) {
 
     for (const std::string bad : {"", "abc", "-1", "1%20OR%201=1", "2"})
         EXPECT_EQ(Get("/web/ledger?terminalid=" + bad).HttpStatus, 403) << bad;
+}
+
+namespace {
+
+std::string Sha256Base64(const std::string& text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
+    unsigned char encoded[64];
+    const int n = EVP_EncodeBlock(encoded, digest, static_cast<int>(length));
+    return std::string(reinterpret_cast<const char*>(encoded), static_cast<size_t>(n));
+}
+
+} // namespace
+
+// Pages, refusals and script replies alike: nothing is sniffed into another type, no address of ours
+// leaks to another site, and a page runs nothing and loads nothing but its own style.
+TEST_F(TServerFixture, EveryAnswerSendsTheBrowserSafetyHeaders) {
+    for (const std::string path : {"/web/main", "/web/coupon", "/web/prebet", "/web/ledger?terminalid=1",
+                                   "/web/account", "/web/admin/authorisations", "/scripts/browse_payoutac",
+                                   "/web/no-such-page", "/scripts/strdata?type=1", "/"}) {
+        const TServerReply r = Get(path);
+        EXPECT_EQ(r.Header("X-Content-Type-Options"), "nosniff") << path;
+        EXPECT_EQ(r.Header("Referrer-Policy"), "same-origin") << path;
+        const std::string policy = r.Header("Content-Security-Policy");
+        EXPECT_EQ(policy.rfind("default-src 'none'; ", 0), 0u) << path << ": " << policy;
+        EXPECT_NE(policy.find("frame-ancestors 'none'"), std::string::npos) << path;
+        EXPECT_EQ(policy.find("unsafe"), std::string::npos) << path;
+    }
+    // The one inline style a page has is the one the policy lets through.
+    const TServerReply page = Get("/web/prebet");
+    const size_t from = page.Body.find("<style>") + 7;
+    const std::string style = page.Body.substr(from, page.Body.find("</style>") - from);
+    EXPECT_NE(page.Header("Content-Security-Policy").find("style-src 'sha256-" + Sha256Base64(style) + "'"),
+              std::string::npos);
+    EXPECT_EQ(page.Body.find(" style="), std::string::npos) << "an inline style attribute is refused";
 }
