@@ -70,7 +70,7 @@ void TKalvoServer::Start() {
         FBaseUrl.pop_back();
 
     FTexts = std::make_unique<TTextTable>(TTextTable::FromResources(FBaseUrl));
-    FContext = std::make_unique<TServerContext>(TServerContext{FPool, FConfig, *FTexts, FBaseUrl});
+    FContext = std::make_unique<TServerContext>(FPool, FConfig, *FTexts, FBaseUrl);
     TRouter router(*FHttp, *FContext);
     for (const auto& module : CreateRouteModules())
         module->Register(router);

@@ -90,6 +90,14 @@ void MakeCode(TRequestContext& context, httplib::Response& res) {
         res.set_content(THtml::Page(Title, "<p>The form was not understood.</p>"), HtmlType);
         return;
     }
+    if (!context.Server().PrebetCodes.Spend(context.RemoteAddress())) {
+        res.status = 429;
+        res.set_header("Retry-After", "600");
+        res.set_content(THtml::Page(Title, "<p>Too many codes were made from here. Please try again later."
+                                           "</p><p><a href=\"/web/prebet\">Back</a></p>"),
+                        HtmlType);
+        return;
+    }
     TDatabase& db = context.Db();
     TTransaction transaction(db);
     const auto made = TPrebetCodes::Create(db, *picks, context.Server().Config.PrebetHours);

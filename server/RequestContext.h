@@ -1,7 +1,9 @@
 #pragma once
 
+#include "AddressBudget.h"
 #include "DatabasePool.h"
 #include "FormData.h"
+#include "ServerConfig.h"
 #include "Sessions.h"
 
 #include <optional>
@@ -14,14 +16,16 @@ struct Request;
 namespace kalvo_server {
 
 class TTextTable;
-struct TServerConfig;
 
-// What every handler may reach: the database, the configuration, the text table and our address.
+// What every handler may reach: the database, the configuration, the text table, our address and the
+// budgets that hold back one address (they change under a const context: they are shared counters,
+// thread-safe on their own).
 struct TServerContext {
     TDatabasePool& Pool;
     const TServerConfig& Config;
     const TTextTable& Texts;
     std::string BaseUrl;
+    mutable TAddressBudget PrebetCodes{Config.PrebetCodesPerHour, std::chrono::hours(1)};
 };
 
 // One request as a handler sees it: its decoded pairs, a database connection of its own for the

@@ -31,6 +31,8 @@ struct TServerConfig {
     // and locks after a few wrong tries, so it needs fewer rounds than a secret chosen for the long run.
     int AccountHashIterations = 600000;
     int ReceiptCodeIterations = 20000;
+    // Pre-bet codes one address may make per hour on /web/prebet; past that it is answered 429.
+    int PrebetCodesPerHour = 60;
 };
 
 } // namespace kalvo_server

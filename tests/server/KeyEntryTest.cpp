@@ -203,3 +203,23 @@ TEST_F(KeyEntry, BetPlacedFromALoadedCodeRecordsIt) {
     ASSERT_EQ(again.ErrCode(), 0) << again.Body;
     EXPECT_NE(again.Value("PREBETCODE"), code);
 }
+
+class PrebetBudget : public KeyEntry {
+protected:
+    void Configure(TServerConfig& config) override { config.PrebetCodesPerHour = 3; }
+};
+
+// Codes cost a row each and are guessable only while there are few: one address makes a few an hour.
+TEST_F(PrebetBudget, AnAddressThatSpentItsBudgetIsAnsweredTooManyRequests) {
+    TClock::TFixed clock(TClock::Current());
+    const TFormList picks = {Pick(Event(FirstMatch), "1")};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(MakeCode(picks), "") << i;
+    const TServerReply spent = Post("/web/prebet", picks);
+    EXPECT_EQ(spent.HttpStatus, 429);
+    EXPECT_EQ(Count("prebet_codes"), 3);
+
+    clock.Advance(std::chrono::minutes(20)); // a third of the hour gives one code back
+    EXPECT_NE(MakeCode(picks), "");
+    EXPECT_EQ(Post("/web/prebet", picks).HttpStatus, 429);
+}
