@@ -1,5 +1,7 @@
 #include "RequestContext.h"
 
+#include "ServerConfig.h"
+
 #include <httplib.h>
 
 namespace kalvo_server {
@@ -45,10 +47,21 @@ std::string TRequestContext::Header(const std::string& name) const {
 }
 
 const std::optional<TSession>& TRequestContext::Session() {
-    if (!FSessionChecked) {
-        FSession = TSessions::Check(Db(), FForm);
-        FSessionChecked = true;
-    }
+    if (FSessionChecked)
+        return FSession;
+    FSessionChecked = true;
+    // Session numbers travel in the body only, never in an address that proxies and logs keep.
+    if (TFormData(QueryOf(FRequest.target), {}).Has("sessionid"))
+        return FSession;
+    // An address that has named too many sessions that are not live is guessing: it is refused
+    // without a look, so a right guess gets no answer that differs from a wrong one.
+    TAddressBudget& guesses = FServer.SessionGuesses;
+    const std::string& remote = RemoteAddress();
+    if (guesses.Exhausted(remote))
+        return FSession;
+    FSession = TSessions::Check(Db(), FForm, remote, FServer.Config.SessionIdleMinutes);
+    if (!FSession && TSessions::Named(FForm))
+        guesses.Spend(remote);
     return FSession;
 }
 

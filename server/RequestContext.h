@@ -25,6 +25,7 @@ struct TServerContext {
     const TServerConfig& Config;
     const TTextTable& Texts;
     std::string BaseUrl;
+    mutable TAddressBudget SessionGuesses{Config.SessionGuessesPerHour, std::chrono::hours(1)};
     mutable TAddressBudget PrebetCodes{Config.PrebetCodesPerHour, std::chrono::hours(1)};
 };
 

@@ -24,6 +24,10 @@ void Report(const std::string& path, const char* what) {
 TRouter::TRouter(httplib::Server& http, const TServerContext& server) : FHttp(http), FServer(server) {}
 
 void TRouter::Script(const std::string& name, TScriptHandler handler) {
+    AddScript(name, true, std::move(handler));
+}
+
+void TRouter::AddScript(const std::string& name, bool answerGet, TScriptHandler handler) {
     // The router is gone once registration ends; the handlers keep the server context only.
     const TServerContext& server = FServer;
     auto run = [&server, handler](const httplib::Request& req, httplib::Response& res) {
@@ -46,12 +50,20 @@ void TRouter::Script(const std::string& name, TScriptHandler handler) {
         res.set_content(reply.Text(), ReplyType);
     };
     const std::string path = std::string(ScriptFolder) + name;
-    FHttp.Get(path, run);
     FHttp.Post(path, run);
+    if (answerGet) {
+        FHttp.Get(path, run);
+        return;
+    }
+    // A session request sent as GET would carry its session number in the address.
+    FHttp.Get(path, [](const httplib::Request&, httplib::Response& res) {
+        res.status = 405;
+        res.set_header("Allow", "POST");
+    });
 }
 
 void TRouter::SessionScript(const std::string& name, TSessionHandler handler) {
-    Script(name, [handler](TRequestContext& context, TReply& reply) {
+    AddScript(name, false, [handler](TRequestContext& context, TReply& reply) {
         const std::optional<TSession> session = context.Session();
         if (!session) {
             reply.SessionRefused();

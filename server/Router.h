@@ -30,8 +30,8 @@ public:
 
     // Answers GET and POST on ScriptFolder + name.
     void Script(const std::string& name, TScriptHandler handler);
-    // As Script, but only for a live session: anything else answers STATUS=103 before the
-    // handler runs.
+    // As Script, but POST only (GET answers 405) and only for a live session: anything else answers
+    // STATUS=103 before the handler runs.
     void SessionScript(const std::string& name, TSessionHandler handler);
     // Answers GET on WebFolder + name.
     void Page(const std::string& name, TPageHandler handler);
@@ -42,6 +42,7 @@ public:
     void ScriptPage(const std::string& name, TPageHandler handler);
 
 private:
+    void AddScript(const std::string& name, bool answerGet, TScriptHandler handler);
     void AddPage(bool post, const std::string& path, TPageHandler handler);
 
     httplib::Server& FHttp;

@@ -31,6 +31,12 @@ struct TServerConfig {
     // and locks after a few wrong tries, so it needs fewer rounds than a secret chosen for the long run.
     int AccountHashIterations = 600000;
     int ReceiptCodeIterations = 20000;
+    // A terminal session that sends nothing for this long ends; its next request is answered 103.
+    int SessionIdleMinutes = 12 * 60;
+    // Requests naming a session that is not live (a wrong session number, another machine's session)
+    // that one address may send per hour; past that its session requests are answered 103 until the
+    // budget fills again. 0: no limit.
+    int SessionGuessesPerHour = 60;
     // Pre-bet codes one address may make per hour on /web/prebet; past that it is answered 429.
     int PrebetCodesPerHour = 60;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kalvo_server {
@@ -18,12 +19,18 @@ struct TSession {
 };
 
 // The live sessions: a session request names its terminal (data1), its LoginID (loginid) and the
-// terminal's session number (sessionid); all three must name one session that has not ended.
+// terminal's session number (sessionid); all three must name one session that has not ended, and the
+// request must come from the address that logged it on. A session that has been idle longer than the
+// idle time ends when it is next named.
 class TSessions {
 public:
-    static std::optional<TSession> Check(TDatabase& db, const TFormData& form);
+    // True when the form names a session at all (all three numbers present), rightly or not.
+    static bool Named(const TFormData& form);
+    static std::optional<TSession> Check(TDatabase& db, const TFormData& form,
+                                         const std::string& remoteAddress, int idleMinutes);
     static std::optional<TSession> Find(TDatabase& db, std::int64_t loginId, std::int64_t terminalId,
-                                        std::int64_t sessionNumber);
+                                        std::int64_t sessionNumber, const std::string& remoteAddress,
+                                        int idleMinutes);
     static void End(TDatabase& db, std::int64_t loginId, std::string_view reason);
 };
 

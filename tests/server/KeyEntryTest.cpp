@@ -126,6 +126,7 @@ TEST_F(KeyEntry, StartedMatchIsNoLongerAnswered) {
     const auto kickoff = TClock::Parse(Kickoff(FirstMatch));
     ASSERT_TRUE(kickoff);
     TClock::TFixed clock(*kickoff);
+    Demo = LogonOk("demo", "demo1234"); // the first session has idled out by the kick-off
     EXPECT_EQ(Event(FirstMatch).Int("ITEM_COUNT"), 0);
     EXPECT_EQ(Event(std::string(FirstMatch) + "DC").Int("ITEM_COUNT"), 0);
 }

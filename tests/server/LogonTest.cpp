@@ -68,7 +68,7 @@ TEST_F(TServerFixture, OccupiedUserIsAnsweredWithoutLoginIdUntilForced) {
     ASSERT_GT(forced.Int("LoginID"), 0) << forced.Body;
     const TLogonIds second{forced.Int("TerminalID"), forced.Int("LoginID"), 222};
     EXPECT_EQ(SessionPost("termparams", first).Status(), 103);
-    EXPECT_EQ(SessionPost("termparams", second).Status(), 0);
+    EXPECT_EQ(SessionPostFrom("127.0.0.2", "termparams", second).Status(), 0);
 }
 
 // A terminal whose logout never arrived (the server was down) logs on again from the same machine:

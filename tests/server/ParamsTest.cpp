@@ -65,5 +65,5 @@ TEST_F(TServerFixture, FeatureSwitchesFollowTheTerminal) {
 
 TEST_F(TServerFixture, ParametersNeedASession) {
     EXPECT_EQ(Post(Url("termparams") + "?data1=1", {}).Status(), 103);
-    EXPECT_EQ(Get(Url("termparams")).Status(), 103);
+    EXPECT_EQ(Get(Url("termparams")).HttpStatus, 405) << "session scripts answer POST only";
 }

@@ -140,8 +140,8 @@ TServerReply TServerFixture::Logon(const std::string& user, const std::string& p
     return Post(Url("login"), LogonPairs(user, password, sessionNumber, force, version));
 }
 
-TServerReply TServerFixture::LogonFrom(const std::string& sourceAddress, const std::string& user,
-                                       const std::string& password, long long sessionNumber, bool force) {
+TServerReply TServerFixture::PostFrom(const std::string& sourceAddress, const std::string& pathAndQuery,
+                                      const TFormList& pairs) {
     httplib::Client client("127.0.0.1", Server->Port());
     // Every 127.x.y.z address reaches loopback, so binding the client to another one looks like a
     // second machine to the server.
@@ -151,9 +151,13 @@ TServerReply TServerFixture::LogonFrom(const std::string& sourceAddress, const s
         inet_pton(AF_INET, sourceAddress.c_str(), &from.sin_addr);
         ::bind(sock, reinterpret_cast<const sockaddr*>(&from), sizeof from);
     });
-    return Read(client.Post(Url("login").c_str(),
-                            TFormData::Encode(LogonPairs(user, password, sessionNumber, force)),
-                            "application/x-www-form-urlencoded"));
+    return Read(
+        client.Post(pathAndQuery.c_str(), TFormData::Encode(pairs), "application/x-www-form-urlencoded"));
+}
+
+TServerReply TServerFixture::LogonFrom(const std::string& sourceAddress, const std::string& user,
+                                       const std::string& password, long long sessionNumber, bool force) {
+    return PostFrom(sourceAddress, Url("login"), LogonPairs(user, password, sessionNumber, force));
 }
 
 TLogonIds TServerFixture::LogonOk(const std::string& user, const std::string& password,
@@ -171,6 +175,13 @@ TServerReply TServerFixture::SessionPost(const std::string& script, const TLogon
                        {"sessionid", std::to_string(ids.SessionNumber)}};
     pairs.insert(pairs.end(), extra.begin(), extra.end());
     return Post(Url(script) + "?data1=" + std::to_string(ids.TerminalId), pairs, port);
+}
+
+TServerReply TServerFixture::SessionPostFrom(const std::string& sourceAddress, const std::string& script,
+                                             const TLogonIds& ids) {
+    return PostFrom(
+        sourceAddress, Url(script) + "?data1=" + std::to_string(ids.TerminalId),
+        {{"loginid", std::to_string(ids.LoginId)}, {"sessionid", std::to_string(ids.SessionNumber)}});
 }
 
 long long TServerFixture::Count(const std::string& table) {

@@ -61,6 +61,9 @@ protected:
     // Port 0 is the fixture's own server; another names a second server on the same database.
     TServerReply Post(const std::string& pathAndQuery, const TFormList& pairs, int port = 0);
     TServerReply Get(const std::string& pathAndQuery);
+    // The request from another machine: the connection comes from this loopback address.
+    TServerReply PostFrom(const std::string& sourceAddress, const std::string& pathAndQuery,
+                          const TFormList& pairs);
     TServerReply PostRaw(const std::string& pathAndQuery, const std::string& body, int port = 0);
 
     static TFormList LogonPairs(const std::string& user, const std::string& password,
@@ -76,6 +79,9 @@ protected:
     // A session request as the terminal sends it: data1 in the query, loginid/sessionid first.
     TServerReply SessionPost(const std::string& script, const TLogonIds& ids, const TFormList& extra = {},
                              int port = 0);
+
+    TServerReply SessionPostFrom(const std::string& sourceAddress, const std::string& script,
+                                 const TLogonIds& ids);
 
     // The anti-forgery token of the trader pages, as the trader's own list page carries it.
     std::string TraderToken(const std::string& user, const std::string& password,

@@ -1,8 +1,12 @@
 #include "ServerFixture.h"
 
+#include "Clock.h"
 #include "Seeder.h"
 
+#include <chrono>
 #include <thread>
+
+using kalvo_server::TClock;
 
 TEST_F(TServerFixture, SessionRequestMustNameTerminalLoginAndSessionNumber) {
     const TLogonIds ids = LogonOk("demo", "demo1234", 4711);
@@ -79,4 +83,63 @@ TEST_F(TServerFixture, ConcurrentLogonsAllGetTheirSession) {
         EXPECT_EQ(params[i].Status(), 0) << params[i].Body;
     }
     EXPECT_EQ(Count("sessions"), Terminals);
+}
+
+// A session is the machine's that logged it on (the same-address takeover at logon rests on that).
+TEST_F(TServerFixture, SessionAnswersOnlyTheAddressItLoggedOnFrom) {
+    const TLogonIds ids = LogonOk("demo", "demo1234", 4711);
+    EXPECT_EQ(SessionPostFrom("127.0.0.2", "termparams", ids).Status(), 103);
+    EXPECT_EQ(SessionPost("termparams", ids).Status(), 0) << "the session itself lives on";
+}
+
+// Session numbers never travel in an address, where proxies and logs keep them.
+TEST_F(TServerFixture, SessionScriptsAnswerPostOnly) {
+    const TLogonIds ids = LogonOk("demo", "demo1234", 4711);
+    const std::string session = "loginid=" + std::to_string(ids.LoginId) + "&sessionid=4711";
+    const TServerReply get =
+        Get(Url("termparams") + "?data1=" + std::to_string(ids.TerminalId) + "&" + session);
+    EXPECT_EQ(get.HttpStatus, 405);
+    EXPECT_FALSE(get.Has("TOTAX"));
+    const TServerReply queried =
+        PostRaw(Url("termparams") + "?data1=" + std::to_string(ids.TerminalId) + "&" + session, "x=1");
+    EXPECT_EQ(queried.Status(), 103) << "a session number in the query is refused";
+    EXPECT_EQ(Get(Url("strdata") + "?type=1").Status(), 0) << "plain scripts still answer GET";
+}
+
+class SessionGuessing : public TServerFixture {
+protected:
+    void Configure(kalvo_server::TServerConfig& config) override { config.SessionGuessesPerHour = 5; }
+};
+
+// Wrong session numbers spend the address's budget; once it is spent the address is refused without a
+// look, so even the right number is answered like a wrong one until the budget fills again.
+TEST_F(SessionGuessing, WrongSessionNumbersSpendTheAddressesBudget) {
+    TClock::TFixed clock(TClock::Current());
+    const TLogonIds ids = LogonOk("demo", "demo1234", 4711);
+    const TServerReply elsewhere = LogonFrom("127.0.0.2", "gib", "gib12345", 99);
+    const TLogonIds neighbour{elsewhere.Int("TerminalID"), elsewhere.Int("LoginID"), 99};
+    for (int i = 0; i < 10; ++i)
+        Post(Url("termparams"), {}); // naming no session at all is no guess
+    EXPECT_EQ(SessionPost("termparams", ids).Status(), 0);
+
+    for (long long guess = 1; guess <= 5; ++guess)
+        EXPECT_EQ(SessionPost("termparams", {ids.TerminalId, ids.LoginId, guess}).Status(), 103);
+    EXPECT_EQ(SessionPost("termparams", ids).Status(), 103) << "the right number after the budget is spent";
+    EXPECT_EQ(SessionPostFrom("127.0.0.2", "termparams", neighbour).Status(), 0) << "another address";
+
+    clock.Advance(std::chrono::minutes(12)); // a fifth of the hour gives one try back
+    EXPECT_EQ(SessionPost("termparams", ids).Status(), 0);
+}
+
+// An idle session ends: a lost terminal's session, or one whose number leaked, stops working in time.
+TEST_F(TServerFixture, SessionIdleLongerThanTheIdleTimeEnds) {
+    TClock::TFixed clock(TClock::Current());
+    const TLogonIds busy = LogonOk("demo", "demo1234", 4711);
+    const TLogonIds idle = LogonOk("gib", "gib12345", 4712);
+    for (int hours : {11, 11, 11}) {
+        clock.Advance(std::chrono::hours(hours));
+        EXPECT_EQ(SessionPost("termparams", busy).Status(), 0) << "every request starts the idle time anew";
+    }
+    EXPECT_EQ(SessionPost("termparams", idle).Status(), 103);
+    EXPECT_EQ(OneText("SELECT end_reason FROM sessions WHERE id = " + std::to_string(idle.LoginId)), "idle");
 }
