@@ -100,9 +100,11 @@ void ShowAdminPage(TRequestContext& context, httplib::Response& res) {
     while (n.Step())
         body += "<tr>" + Cell(n.Text(0)) + Cell(std::to_string(n.Int(1))) + Cell(std::to_string(n.Int(2))) +
                 Cell(n.Text(3)) + "</tr>";
+    // A message carries a first password or a payout's receipt code: it is for the client alone, so the
+    // page lists who gets what when, never the text.
     body += "</table><h2>Messages to clients</h2><table><tr><th>Queued (UTC)</th><th>Account</th><th>To</th>"
-            "<th>Text</th><th>State</th></tr>";
-    TStatement& m = db.Query("SELECT created_at, account_id, address, message, state FROM client_messages"
+            "<th>Channel</th><th>State</th></tr>";
+    TStatement& m = db.Query("SELECT created_at, account_id, address, channel, state FROM client_messages"
                              " ORDER BY id DESC LIMIT 200");
     while (m.Step())
         body += "<tr>" + Cell(m.Text(0)) + Cell(std::to_string(m.Int(1))) + Cell(m.Text(2)) +

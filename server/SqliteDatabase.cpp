@@ -1,5 +1,8 @@
 #include "SqliteDatabase.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <sqlite3.h>
 
 #include <chrono>
@@ -98,6 +101,14 @@ TWriterTurn& WriterTurn(const std::string& path) {
 } // namespace
 
 TSqliteDatabase::TSqliteDatabase(const std::string& path) : FWriting(WriterTurn(path), std::defer_lock) {
+    // The database holds the shops' money, clients' contacts and messages not yet handed on: a new file
+    // is for its owner alone, whatever the umask. SQLite gives the WAL and shared-memory files the
+    // database file's own permissions.
+    if (!path.empty() && path.front() != ':' && path.rfind("file:", 0) != 0) {
+        const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
+    }
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &FDb, flags, nullptr) != SQLITE_OK) {
         const std::string message = FDb ? sqlite3_errmsg(FDb) : "out of memory";

@@ -281,6 +281,24 @@ TEST_F(ClientAccounts, AForcedPayoutKeepsItsReasonAndTellsTheAdministration) {
     EXPECT_NE(page->body.find("ID card &amp; licence seen"), std::string::npos);
 }
 
+// The outbox waits for a gateway with the client's first password or receipt code in it; the traders'
+// page shows who gets a message, never the secret in it.
+TEST_F(ClientAccounts, TheTradersPageNeverShowsASecretWaitingInTheOutbox) {
+    const TLogonIds demo = LogonOk("demo", "demo1234");
+    ASSERT_EQ(Open(demo, "46701112233", "", "").ErrCode(), 0);
+    const std::string secret = TextAfter(LastMessageTo("46701112233"), "First password: ", 8);
+    ASSERT_EQ(secret.size(), 8u);
+
+    httplib::Client trader("127.0.0.1", Server->Port());
+    trader.set_basic_auth("trader", "trader1234");
+    const auto page = trader.Get("/web/admin/accounts");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("46701112233"), std::string::npos) << "the message is listed";
+    EXPECT_EQ(page->body.find(secret), std::string::npos);
+    EXPECT_EQ(page->body.find("First password"), std::string::npos);
+}
+
 TEST_F(ClientAccounts, TwentyClientsPayingOneRequestAtOncePayItOnce) {
     const TLogonIds demo = LogonOk("demo", "demo1234");
     const long long wid = Lookup(demo, TAccountSeeder::RequestCode).Int("WID");

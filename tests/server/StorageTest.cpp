@@ -172,3 +172,18 @@ TEST_F(PgServer, ARequestOnADroppedConnectionIsAnswered) {
     EXPECT_EQ(r.Status(), 0) << r.Body;
     EXPECT_GT(r.Int("LoginID"), 0) << r.Body;
 }
+
+// The database holds money, clients' contacts and messages not yet handed on: its owner's alone.
+TEST_F(TServerFixture, TheSqliteFilesAreForTheirOwnerAlone) {
+    if (TTestDatabase::OnPostgres())
+        GTEST_SKIP() << "PostgreSQL keeps its own files";
+    LogonOk("demo", "demo1234"); // a write, so the WAL and shared-memory files exist
+    for (const std::string suffix : {"", "-wal", "-shm"}) {
+        const std::filesystem::path file = Db->Target() + suffix;
+        ASSERT_TRUE(std::filesystem::exists(file)) << file;
+        const auto perms = std::filesystem::status(file).permissions();
+        EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+                  std::filesystem::perms::none)
+            << file;
+    }
+}
