@@ -8,6 +8,7 @@
 #include "ClientAccounts.h"
 #include "Database.h"
 #include "Html.h"
+#include "PageTokens.h"
 #include "ServerConfig.h"
 #include "SmsGateway.h"
 #include "TraderLogin.h"
@@ -20,23 +21,20 @@ namespace {
 
 constexpr const char* HtmlType = "text/html; charset=utf-8";
 
-// The address carries the terminal and its LoginID only, so the page is shown to the machine that
-// holds that very session, and lists its own shop's payouts alone.
-std::optional<std::int64_t> ShopOfLiveSession(TRequestContext& context) {
-    const auto terminal = context.Form().Int("data1");
-    const auto login = context.Form().Int("data2");
-    if (!terminal || !login || *terminal <= 0 || *login <= 0)
+// The page's address carries a token signed for one session and terminal (TPageTokens); data1 and
+// data2, which the terminal appends, must name that very session. It lists that shop's payouts alone.
+std::optional<TSession> SessionOfPage(TRequestContext& context) {
+    const std::string prefix = std::string(TRouter::ScriptFolder) + "browse_payoutac/";
+    const std::string& path = context.Path();
+    if (path.rfind(prefix, 0) != 0)
         return std::nullopt;
-    TStatement& q =
-        context.Db().Query("SELECT t.shop_id FROM sessions s JOIN terminals t ON t.id = s.terminal_id"
-                           " WHERE s.id = ? AND s.terminal_id = ? AND s.ended_at IS NULL"
-                           " AND s.remote_addr = ?");
-    q.Bind(1, *login).Bind(2, *terminal).Bind(3, context.RemoteAddress());
-    std::optional<std::int64_t> shop;
-    if (q.Step())
-        shop = q.Int(0);
-    q.Reset();
-    return shop;
+    const TServerContext& server = context.Server();
+    const auto session = TPageTokens::Check(context.Db(), server.PageTokenKey, path.substr(prefix.size()),
+                                            context.RemoteAddress(), server.Config.SessionIdleMinutes);
+    if (!session || context.Form().Int("data1") != session->TerminalId ||
+        context.Form().Int("data2") != session->LoginId)
+        return std::nullopt;
+    return session;
 }
 
 // A stored UTC time as the shop's counter reads it: day, month and time of day in the shop's zone.
@@ -58,21 +56,22 @@ std::string PayoutRow(const TShopPayoutRow& r, const std::string& zone) {
 
 void PayoutPage(TRequestContext& context, httplib::Response& res) {
     ProtectTraderPage(res);
-    const auto shop = ShopOfLiveSession(context);
-    if (!shop) {
+    const auto session = SessionOfPage(context);
+    if (!session) {
         res.status = 403;
         res.set_content(THtml::Page("Client payouts", "<div class=\"box\"><p>The payouts are shown only at a "
                                                       "counter that is logged on.</p></div>"),
                         HtmlType);
         return;
     }
-    const auto rows = TAccountPayouts::ShopRows(context.Db(), *shop, TAccountRoutes::PayoutPageRows);
+    const auto rows =
+        TAccountPayouts::ShopRows(context.Db(), session->ShopId, TAccountRoutes::PayoutPageRows);
     std::string body;
     if (rows.empty()) {
         body = "<p>No client of this shop has asked for a payout yet.</p>";
     } else {
         // The page sits in a narrow pane of the payout dialog: short shop times, nothing wrapped.
-        const std::string zone = TBetBook::ShopTimeZone(context.Db(), *context.Form().Int("data1"));
+        const std::string zone = TBetBook::ShopTimeZone(context.Db(), session->TerminalId);
         body = "<table class=\"compact\"><tr><th>Code</th><th>State</th><th>Amount</th><th>Paid out</th>"
                "<th>Asked</th><th>Paid</th><th>Counter</th></tr>";
         for (const auto& r : rows)
@@ -140,6 +139,7 @@ void TAccountRoutes::Register(TRouter& router) {
         TAccountReport::Report(context.Db(), session, context.Form(), reply);
     });
     router.ScriptPage("browse_payoutac", &PayoutPage);
+    router.ScriptPage(std::string("browse_payoutac/") + TPageTokens::Pattern, &PayoutPage);
     router.Page(AdminPage, &ShowAdminPage);
 }
 

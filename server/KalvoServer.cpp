@@ -3,6 +3,7 @@
 #include "Html.h"
 #include "LogText.h"
 #include "Migrations.h"
+#include "PageTokens.h"
 #include "Reply.h"
 #include "RequestContext.h"
 #include "RequestGate.h"
@@ -70,7 +71,12 @@ void TKalvoServer::Start() {
         FBaseUrl.pop_back();
 
     FTexts = std::make_unique<TTextTable>(TTextTable::FromResources(FBaseUrl));
-    FContext = std::make_unique<TServerContext>(FPool, FConfig, *FTexts, FBaseUrl);
+    std::string pageKey;
+    {
+        TDatabasePool::TLease db = FPool.Acquire();
+        pageKey = TPageTokens::Key(*db, FConfig.PageTokenKey);
+    }
+    FContext = std::make_unique<TServerContext>(FPool, FConfig, *FTexts, FBaseUrl, pageKey);
     TRouter router(*FHttp, *FContext);
     for (const auto& module : CreateRouteModules())
         module->Register(router);

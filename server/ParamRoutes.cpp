@@ -1,5 +1,8 @@
 #include "ParamRoutes.h"
 
+#include "PageTokens.h"
+#include "ServerConfig.h"
+
 #include <cstdio>
 
 namespace kalvo_server {
@@ -51,6 +54,20 @@ void TypedParams(TDatabase& db, std::int64_t terminalId, TReply& reply) {
     }
 }
 
+// The addresses of the terminal's own pages, signed for this session; the terminal appends its usual
+// query to them.
+void PageAddresses(TRequestContext& context, const TSession& session, TReply& reply) {
+    const TServerContext& server = context.Server();
+    const std::string token =
+        TPageTokens::Issue(server.PageTokenKey, session, std::chrono::hours(server.Config.PageTokenHours));
+    const auto add = [&reply](int n, const std::string& address) {
+        reply.Set("PARAM_" + std::to_string(n), address);
+        reply.Set("PTYPE_" + std::to_string(n), 1);
+    };
+    add(TPageTokens::LedgerParam, server.BaseUrl + TRouter::WebFolder + "ledger/" + token);
+    add(TPageTokens::PayoutPageParam, server.BaseUrl + TRouter::ScriptFolder + "browse_payoutac/" + token);
+}
+
 } // namespace
 
 void TParamRoutes::Register(TRouter& router) {
@@ -60,6 +77,7 @@ void TParamRoutes::Register(TRouter& router) {
         FoldMinimums(db, session.TerminalId, reply);
         Features(db, session.TerminalId, reply);
         TypedParams(db, session.TerminalId, reply);
+        PageAddresses(context, session, reply);
     });
 }
 

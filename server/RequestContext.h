@@ -25,6 +25,8 @@ struct TServerContext {
     const TServerConfig& Config;
     const TTextTable& Texts;
     std::string BaseUrl;
+    // Signs the page addresses handed to terminals (TPageTokens).
+    std::string PageTokenKey;
     mutable TAddressBudget SessionGuesses{Config.SessionGuessesPerHour, std::chrono::hours(1)};
     mutable TAddressBudget PrebetCodes{Config.PrebetCodesPerHour, std::chrono::hours(1)};
 };

@@ -37,6 +37,11 @@ struct TServerConfig {
     // that one address may send per hour; past that its session requests are answered 103 until the
     // budget fills again. 0: no limit.
     int SessionGuessesPerHour = 60;
+    // The key that signs the ledger and payout page addresses handed to terminals; empty: one drawn at
+    // the first start and kept in the database (never a key built into the program).
+    std::string PageTokenKey;
+    // How long such an address works at most; it stops earlier when its session ends.
+    int PageTokenHours = 24;
     // Pre-bet codes one address may make per hour on /web/prebet; past that it is answered 429.
     int PrebetCodesPerHour = 60;
 };

@@ -89,6 +89,14 @@ std::optional<TSession> TSessions::Find(TDatabase& db, std::int64_t loginId, std
     return found->Session;
 }
 
+std::optional<TSession> TSessions::FindLive(TDatabase& db, std::int64_t loginId, std::int64_t terminalId,
+                                            const std::string& remoteAddress, int idleMinutes) {
+    const std::optional<TFound> found = Live(db, loginId, terminalId, std::nullopt, remoteAddress);
+    if (!found || !StillLive(db, *found, idleMinutes, TClock::Current()))
+        return std::nullopt;
+    return found->Session;
+}
+
 void TSessions::End(TDatabase& db, std::int64_t loginId, std::string_view reason) {
     db.Query("UPDATE sessions SET ended_at = ?1, end_reason = ?2 WHERE id = ?3 AND ended_at IS NULL")
         .Bind(1, TClock::Now())

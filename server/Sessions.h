@@ -31,6 +31,10 @@ public:
     static std::optional<TSession> Find(TDatabase& db, std::int64_t loginId, std::int64_t terminalId,
                                         std::int64_t sessionNumber, const std::string& remoteAddress,
                                         int idleMinutes);
+    // The live session by its LoginID and terminal alone, for what the terminal's browser view asks
+    // with a page token; a page view does not count as the terminal's activity.
+    static std::optional<TSession> FindLive(TDatabase& db, std::int64_t loginId, std::int64_t terminalId,
+                                            const std::string& remoteAddress, int idleMinutes);
     static void End(TDatabase& db, std::int64_t loginId, std::string_view reason);
 };
 

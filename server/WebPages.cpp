@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Html.h"
+#include "PageTokens.h"
 #include "ServerConfig.h"
 
 #include <httplib.h>
@@ -122,18 +123,33 @@ struct TTerminalInfo {
     std::int64_t Region;
 };
 
-std::optional<TTerminalInfo> TerminalWithLiveSession(TDatabase& db, std::int64_t terminalId,
-                                                     const std::string& remote) {
+std::optional<TTerminalInfo> TerminalInfo(TDatabase& db, std::int64_t terminalId) {
     TStatement& q = db.Query(
         "SELECT t.name, s.name, s.currency, s.region_id FROM terminals t JOIN shops s ON s.id = t.shop_id"
-        " WHERE t.id = ?1 AND EXISTS (SELECT 1 FROM sessions x WHERE x.terminal_id = t.id"
-        " AND x.ended_at IS NULL AND x.remote_addr = ?2)");
-    q.Bind(1, terminalId).Bind(2, remote);
+        " WHERE t.id = ?1");
+    q.Bind(1, terminalId);
     if (!q.Step())
         return std::nullopt;
     TTerminalInfo info{q.Text(0), q.Text(1), q.Text(2), q.Int(3)};
     q.Reset();
     return info;
+}
+
+// The terminal whose ledger the address names: its token must be valid for a live session on the
+// machine asking, and a terminal id in the query, when given, must be that session's.
+std::optional<std::int64_t> LedgerTerminal(TRequestContext& context) {
+    const std::string prefix = std::string(TRouter::WebFolder) + "ledger/";
+    const std::string& path = context.Path();
+    if (path.rfind(prefix, 0) != 0)
+        return std::nullopt;
+    const TServerContext& server = context.Server();
+    const auto session = TPageTokens::Check(context.Db(), server.PageTokenKey, path.substr(prefix.size()),
+                                            context.RemoteAddress(), server.Config.SessionIdleMinutes);
+    if (!session)
+        return std::nullopt;
+    if (context.Form().Has("terminalid") && context.Form().Int("terminalid") != session->TerminalId)
+        return std::nullopt;
+    return session->TerminalId;
 }
 
 std::string Totals(TDatabase& db, std::int64_t terminalId, const std::string& currency, const TWords& words) {
@@ -178,13 +194,10 @@ std::string RecentBets(TDatabase& db, std::int64_t terminalId, const std::string
 }
 
 void LedgerPage(TRequestContext& context, httplib::Response& res) {
-    const auto terminalId = context.Form().Int("terminalid");
-    // The address carries nothing but the terminal id, so the ledger is shown only to the machine
-    // that holds that terminal's live session.
+    res.set_header("Cache-Control", "no-store");
+    const auto terminalId = LedgerTerminal(context);
     const std::optional<TTerminalInfo> info =
-        terminalId && *terminalId > 0
-            ? TerminalWithLiveSession(context.Db(), *terminalId, context.RemoteAddress())
-            : std::nullopt;
+        terminalId ? TerminalInfo(context.Db(), *terminalId) : std::nullopt;
     if (!info) {
         res.status = 403;
         res.set_content(THtml::Page("Ledger",
@@ -209,6 +222,7 @@ void TWebPages::Register(TRouter& router) {
     router.Page("main", &MainPage);
     router.Page("coupon", &CouponPage);
     router.Page("ledger", &LedgerPage);
+    router.Page(std::string("ledger/") + TPageTokens::Pattern, &LedgerPage);
     router.Page("version.txt", [](TRequestContext& context, httplib::Response& res) {
         res.set_content(context.Server().Config.NewestVersion + "\r\n", "text/plain; charset=utf-8");
     });

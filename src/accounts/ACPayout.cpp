@@ -12,6 +12,7 @@
 #include "platform/ProgressMonitor.h"
 #include "platform/TerminalButton.h"
 #include "platform/WebView.h"
+#include "settings/RegistryTermApp.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -191,8 +192,11 @@ QString TF_ACPayout::LoadParameters() {
 
 QString TF_ACPayout::PayoutPageAddress() {
     const TAgentBaseData& session = Session();
-    return UrlList().URL(QStringLiteral("BROWSE_PAYOUTAC"), true) + QStringLiteral("?data1=") +
-           QString::number(session.TerminalID) + QStringLiteral("&data2=") + QString::number(session.LoginID);
+    // The server's signed address when it handed one; the configured script from a server that does not.
+    const QString handed = TermSettings().ParamText(PageAddressParam);
+    return (handed.isEmpty() ? UrlList().URL(QStringLiteral("BROWSE_PAYOUTAC"), true) : handed) +
+           QStringLiteral("?data1=") + QString::number(session.TerminalID) + QStringLiteral("&data2=") +
+           QString::number(session.LoginID);
 }
 
 void TF_ACPayout::SwitchReceiptCode(bool on) {

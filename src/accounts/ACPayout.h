@@ -34,6 +34,8 @@ public:
     TTerminalButton* ForceButton() const { return FForceButton; }
     TTerminalButton* CloseButton() const { return FCloseButton; }
 
+    // The server hands the payout page's address, signed for the session, as this text parameter.
+    static constexpr int PageAddressParam = 41;
     // The payout page: the script's plain address with the terminal and the operator.
     static QString PayoutPageAddress();
     // The reason as the memo holds it: every line followed by CR LF.

@@ -3,6 +3,7 @@
 #include "platform/Globals.h"
 #include "platform/WebView.h"
 #include "settings/AppTextStrings.h"
+#include "settings/RegistryTermApp.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -33,7 +34,9 @@ TF_Ledger::TF_Ledger(QWidget* owner) : QDialog(owner) {
 }
 
 QString TF_Ledger::LedgerAddress() const {
-    return Texts().Text(325) + QStringLiteral("?terminalid=") + TerminalIdText;
+    // The server's signed address when it handed one; display text 325 from a server that does not.
+    const QString handed = TermSettings().ParamText(AddressParam);
+    return (handed.isEmpty() ? Texts().Text(325) : handed) + QStringLiteral("?terminalid=") + TerminalIdText;
 }
 
 void TF_Ledger::showEvent(QShowEvent* event) {

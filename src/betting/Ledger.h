@@ -18,6 +18,9 @@ public:
     QPushButton* BitBtn1 = nullptr;
     TWebView* WebBrow = nullptr;
 
+    // The server hands the ledger's address, signed for the session, as this text parameter.
+    static constexpr int AddressParam = 40;
+
     // Display text 325 (the ledger page) with the terminal id as its query.
     QString LedgerAddress() const;
 

@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/TerminalButton.h"
 #include "platform/WebView.h"
+#include "settings/RegistryTermApp.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -72,6 +73,14 @@ TEST_F(ACPayoutTest, ParametersThatCannotBeReadCloseTheDialogShortlyAfter) {
         EXPECT_TRUE(Dialog->Timer1.isActive());
         EXPECT_TRUE(QTest::qWaitFor([this] { return !Dialog->isVisible(); }, 5000));
     }
+}
+
+TEST_F(ACPayoutTest, PayoutPageAddressHandedWithTheParametersWinsOverTheScriptAddress) {
+    TermSettings().WriteParamText(TRegistryTermApp::ParamName(TF_ACPayout::PageAddressParam),
+                                  "http://srv/scripts/browse_payoutac/77.31.99.abc");
+    Open();
+    EXPECT_EQ(Dialog->CppWebBrowser1->Url(),
+              "http://srv/scripts/browse_payoutac/77.31.99.abc?data1=31&data2=77");
 }
 
 TEST_F(ACPayoutTest, ShowsThePayoutPageAndTakesOnlyLettersForTheRequestCode) {

@@ -6,6 +6,7 @@
 #include "GlobalsFixture.h"
 #include "TestHome.h"
 #include "app/Kalvo400Main.h"
+#include "betting/Ledger.h"
 #include "net/AgentBaseData.h"
 #include "net/HttpBaseConnection.h"
 #include "net/LogonHttps.h"
@@ -152,7 +153,10 @@ TEST_F(EndToEndTest, PagesFollowTheTerminalsRegion) {
         THttpBaseConnection browser; // what the web view fetches, from the same machine
         ASSERT_TRUE(browser.GetRaw(Window->MainPageAddress(), QString()));
         EXPECT_TRUE(browser.ReplyText().contains(c.mainPage)) << browser.ReplyText().toStdString();
-        ASSERT_TRUE(browser.GetRaw(Texts().Text(325), "terminalid=" + QString::number(Session().TerminalID)));
+        // The ledger's address as the server handed it with the parameters, signed for this session.
+        const QString ledger = TermSettings().ParamText(TF_Ledger::AddressParam);
+        ASSERT_FALSE(ledger.isEmpty());
+        ASSERT_TRUE(browser.GetRaw(ledger, "terminalid=" + QString::number(Session().TerminalID)));
         EXPECT_TRUE(browser.ReplyText().contains(c.ledger)) << browser.ReplyText().toStdString();
         Window.reset();
         ReleaseTerminalGlobals();

@@ -1,6 +1,8 @@
 #include "betting/Ledger.h"
 #include "GlobalsFixture.h"
+#include "platform/Globals.h"
 #include "platform/WebView.h"
+#include "settings/RegistryTermApp.h"
 
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -23,6 +25,17 @@ TEST_F(LedgerTest, AddressIsText325WithTheTerminalId) {
         ledger.show();
         EXPECT_EQ(ledger.WebBrow->Url(), c.address);
     }
+}
+
+// The server hands a signed address with the terminal's parameters; text 325 stays the fallback.
+TEST_F(LedgerTest, AddressHandedWithTheParametersWinsOverText325) {
+    StoreTexts({{325, "http://srv/web/ledger"}});
+    TermSettings().WriteParamText(TRegistryTermApp::ParamName(TF_Ledger::AddressParam),
+                                  "http://srv/web/ledger/1.8.99.abc");
+    TF_Ledger ledger;
+    ledger.TerminalIdText = "8";
+    ledger.show();
+    EXPECT_EQ(ledger.WebBrow->Url(), "http://srv/web/ledger/1.8.99.abc?terminalid=8");
 }
 
 TEST_F(LedgerTest, MainMenuReturnsToTheLedgerStart) {

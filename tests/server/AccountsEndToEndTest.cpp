@@ -11,9 +11,11 @@
 #include "accounts/EnterDeposit.h"
 #include "accounts/OpenClientAC.h"
 #include "net/AgentBaseData.h"
+#include "net/HttpBaseConnection.h"
 #include "platform/Globals.h"
 #include "platform/TerminalButton.h"
 #include "settings/AppTextStrings.h"
+#include "settings/ParamBaseClass.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -27,7 +29,7 @@ const QStringList AccountKeys = {"STRDATA=strdata",           "INTTELCODES=intte
                                  "PLACEDEPOSIT=placedeposit", "OPENAC=openac",
                                  "PAYOUTPARAMS=payoutparams", "REQUESTPAYOUT=requestpayout",
                                  "EFFECTPAYOUT=effectpayout", "BROWSE_PAYOUTAC=browse_payoutac",
-                                 "GETREPORT=getreport"};
+                                 "GETREPORT=getreport",       "TERMPARAMS=termparams"};
 
 class AccountsEndToEnd : public TTerminalEndToEnd {
 protected:
@@ -128,9 +130,16 @@ TEST_F(AccountsEndToEnd, APayoutAskedOnTheWebIsPaidAtTheCounterOnceAndTheReportA
         TextAfter(LastMessageTo(TAccountSeeder::PhoneAccountNumber), "receipt code is ", 6);
     ASSERT_EQ(receiptCode.size(), 6u);
 
+    // As after every logon: the parameters bring the payout page's signed address.
+    ASSERT_TRUE(TParamBaseClass().DownloadAndStore());
     {
         TF_ACPayout payout(nullptr);
         payout.show();
+        // The page the dialog's browser pane shows, fetched from the same machine.
+        THttpBaseConnection pane;
+        ASSERT_TRUE(pane.GetRaw(TF_ACPayout::PayoutPageAddress(), QString()));
+        EXPECT_TRUE(pane.ReplyText().contains("Client payouts")) << pane.ReplyText().toStdString();
+        EXPECT_FALSE(pane.ReplyText().contains("logged on")) << "refused: " << pane.ReplyText().toStdString();
         SubmitRequestCode(payout, code);
         EXPECT_EQ(payout.labTotal->text(), Session().Currency + " 19.80");
         TypeText(payout.edReceiptCode, QString::fromStdString(receiptCode));

@@ -1,5 +1,6 @@
 // Client accounts against kalvo-server in-process: opening an account, deposits, the client web area,
 // payouts with request and receipt codes or forced, the counter's payout page and the shop report.
+#include "PageTokens.h"
 #include "ServerFixture.h"
 
 #include "ClientBrowser.h"
@@ -333,9 +334,11 @@ TEST_F(ClientAccounts, GuessingCodesIsStopped) {
 TEST_F(ClientAccounts, ThePayoutPageShowsTheLiveSessionsShopOnly) {
     const TLogonIds demo = LogonOk("demo", "demo1234");
     const TLogonIds berlin = LogonOk("berlin", "berlin1234");
+    const std::string demoPage = HandedPage(demo, TPageTokens::PayoutPageParam);
+    const std::string berlinPage = HandedPage(berlin, TPageTokens::PayoutPageParam);
     const auto page = [&](long long terminal, long long login) {
-        return Get("/scripts/browse_payoutac?data1=" + std::to_string(terminal) +
-                   "&data2=" + std::to_string(login));
+        return Get((terminal == berlin.TerminalId ? berlinPage : demoPage) +
+                   "?data1=" + std::to_string(terminal) + "&data2=" + std::to_string(login));
     };
     const TServerReply own = page(demo.TerminalId, demo.LoginId);
     EXPECT_EQ(own.HttpStatus, 200);

@@ -140,6 +140,23 @@ TServerReply TServerFixture::Logon(const std::string& user, const std::string& p
     return Post(Url("login"), LogonPairs(user, password, sessionNumber, force, version));
 }
 
+TServerReply TServerFixture::GetFrom(const std::string& sourceAddress, const std::string& pathAndQuery) {
+    httplib::Client client("127.0.0.1", Server->Port());
+    client.set_socket_options([sourceAddress](socket_t sock) {
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        inet_pton(AF_INET, sourceAddress.c_str(), &from.sin_addr);
+        ::bind(sock, reinterpret_cast<const sockaddr*>(&from), sizeof from);
+    });
+    return Read(client.Get(pathAndQuery.c_str()));
+}
+
+std::string TServerFixture::HandedPage(const TLogonIds& ids, int param) {
+    const std::string address = SessionPost("termparams", ids).Value("PARAM_" + std::to_string(param));
+    EXPECT_EQ(address.rfind(BaseUrl(), 0), 0u) << address;
+    return address.rfind(BaseUrl(), 0) == 0 ? address.substr(BaseUrl().size()) : std::string();
+}
+
 TServerReply TServerFixture::PostFrom(const std::string& sourceAddress, const std::string& pathAndQuery,
                                       const TFormList& pairs) {
     httplib::Client client("127.0.0.1", Server->Port());

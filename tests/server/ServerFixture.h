@@ -80,6 +80,9 @@ protected:
     TServerReply SessionPost(const std::string& script, const TLogonIds& ids, const TFormList& extra = {},
                              int port = 0);
 
+    TServerReply GetFrom(const std::string& sourceAddress, const std::string& pathAndQuery);
+    // The path of a page address the server hands the session with its parameters (PARAM_<param>).
+    std::string HandedPage(const TLogonIds& ids, int param);
     TServerReply SessionPostFrom(const std::string& sourceAddress, const std::string& script,
                                  const TLogonIds& ids);
 

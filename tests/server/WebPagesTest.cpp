@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Database.h"
+#include "PageTokens.h"
 
 #include <openssl/evp.h>
 
@@ -41,15 +42,12 @@ TEST_F(TServerFixture, MainAndCouponPagesArePlainHtml) {
 }
 
 TEST_F(TServerFixture, LedgerShowsTheTerminalsOwnBetsWhileItIsLoggedOn) {
-    const TServerReply refused = Get("/web/ledger?terminalid=1");
-    EXPECT_EQ(refused.HttpStatus, 403) << "no live session yet";
-    EXPECT_NE(refused.Body.find("Please log on"), std::string::npos) << "the page says why";
     const TLogonIds ids = LogonOk("demo", "demo1234");
     AddBet(*Server, 1, ids.LoginId, 900001, "<script>x</script>");
     AddBet(*Server, 1, ids.LoginId, 900002, "open");
     AddBet(*Server, 2, ids.LoginId, 900003, "open");
 
-    const TServerReply r = Get("/web/ledger?terminalid=1");
+    const TServerReply r = Get(HandedPage(ids, TPageTokens::LedgerParam) + "?terminalid=1");
     ASSERT_EQ(r.HttpStatus, 200);
     EXPECT_NE(r.Body.find("900001"), std::string::npos);
     EXPECT_NE(r.Body.find("900002"), std::string::npos);
@@ -57,9 +55,58 @@ TEST_F(TServerFixture, LedgerShowsTheTerminalsOwnBetsWhileItIsLoggedOn) {
     EXPECT_EQ(r.Body.find("<script>"), std::string::npos);
     EXPECT_NE(r.Body.find("&lt;script&gt;"), std::string::npos);
     EXPECT_NE(r.Body.find("EUR 20.00"), std::string::npos) << "today's stakes";
+    EXPECT_EQ(r.Header("Cache-Control"), "no-store");
+}
 
-    for (const std::string bad : {"", "abc", "-1", "1%20OR%201=1", "2"})
-        EXPECT_EQ(Get("/web/ledger?terminalid=" + bad).HttpStatus, 403) << bad;
+// The machine's address alone opens neither page: any browser on it (or behind the same router) could.
+// The address the server handed the session must come along, unaltered and in time.
+TEST_F(TServerFixture, TerminalPagesAnswerOnlyTheSignedAddressOfALiveSession) {
+    TClock::TFixed clock(TClock::Current());
+    const TLogonIds ids = LogonOk("demo", "demo1234");
+    const std::string ledger = HandedPage(ids, TPageTokens::LedgerParam);
+    const std::string payout = HandedPage(ids, TPageTokens::PayoutPageParam);
+    const std::string login = std::to_string(ids.LoginId);
+    const std::string payoutQuery = "?data1=1&data2=" + login;
+    ASSERT_EQ(Get(ledger + "?terminalid=1").HttpStatus, 200);
+    ASSERT_EQ(Get(payout + payoutQuery).HttpStatus, 200);
+
+    std::string forged = ledger;
+    forged.back() = forged.back() == '0' ? '1' : '0';
+    const std::string token = ledger.substr(std::string("/web/ledger/").size()); // login.terminal.expiry.mac
+    const std::string otherTerminal =
+        "/web/ledger/" + login + ".2" + token.substr(token.find('.', login.size() + 1));
+    const struct {
+        const char* What;
+        std::string Path;
+    } refused[] = {
+        {"ledger by address alone", "/web/ledger?terminalid=1"},
+        {"payout page by address alone", "/scripts/browse_payoutac" + payoutQuery},
+        {"another terminal's ledger", ledger + "?terminalid=2"},
+        {"signature altered", forged + "?terminalid=1"},
+        {"terminal altered", otherTerminal + "?terminalid=2"},
+        {"payout page for another session", payout + "?data1=1&data2=" + std::to_string(ids.LoginId + 1)},
+        {"made-up token", "/web/ledger/" + login + ".1.99999999999.00?terminalid=1"},
+    };
+    for (const auto& c : refused) {
+        const TServerReply r = Get(c.Path);
+        EXPECT_EQ(r.HttpStatus, 403) << c.What;
+        EXPECT_EQ(r.Body.find("EUR"), std::string::npos) << c.What;
+    }
+    EXPECT_EQ(GetFrom("127.0.0.2", ledger + "?terminalid=1").HttpStatus, 403) << "another machine";
+
+    // The session stays busy past the token's life (24 hours), so only the token runs out.
+    for (const std::chrono::seconds step :
+         {std::chrono::seconds(std::chrono::hours(11)), std::chrono::seconds(std::chrono::hours(11)),
+          std::chrono::seconds(std::chrono::hours(2) + std::chrono::seconds(1))}) {
+        clock.Advance(step);
+        ASSERT_EQ(SessionPost("termparams", ids).Status(), 0);
+    }
+    EXPECT_EQ(Get(ledger + "?terminalid=1").HttpStatus, 403) << "expired";
+    const std::string fresh = HandedPage(ids, TPageTokens::LedgerParam);
+    EXPECT_EQ(Get(fresh + "?terminalid=1").HttpStatus, 200) << "a new address from the parameters";
+
+    SessionPost("logout", ids, {{"logoutlogid", login}});
+    EXPECT_EQ(Get(fresh + "?terminalid=1").HttpStatus, 403) << "the session ended";
 }
 
 namespace {
