@@ -35,6 +35,13 @@ const char* const Usage =
     "  --auto-settle          draw the result of every event once its kick-off is past (the demo's trader)\n"
     "  --sms-command PROGRAM  hand each SMS receipt to PROGRAM, started without a shell as\n"
     "                         PROGRAM NUMBER TEXT (exit status 0: sent); without it they stay in the outbox\n"
+    "  --session-idle-minutes N   end a terminal session idle for N minutes (default 720; 0: never)\n"
+    "  --session-guesses-per-hour N  wrong session numbers one address may send per hour before its\n"
+    "                         session requests are refused (default 60; 0: no limit)\n"
+    "  --prebet-codes-per-hour N  pre-bet codes one address may make per hour (default 60; 0: no limit)\n"
+    "  --page-token-key KEY   key that signs the ledger and payout page addresses (default: drawn at the\n"
+    "                         first start and kept in the database)\n"
+    "  --page-token-hours N   how long such an address works at most (default 24)\n"
     "  --log                  log method, path and status of every request to stderr\n"
     "  --version              print the version and stop\n"
     "  --help                 this text\n"
@@ -58,6 +65,27 @@ bool SplitListen(const std::string& text, TServerConfig& config) {
     config.Host = text.substr(0, colon);
     config.Port = static_cast<int>(port);
     return true;
+}
+
+// The setting a numeric option sets; none for another option.
+int* NumberSetting(const std::string& arg, TServerConfig& config) {
+    if (arg == "--session-idle-minutes")
+        return &config.SessionIdleMinutes;
+    if (arg == "--session-guesses-per-hour")
+        return &config.SessionGuessesPerHour;
+    if (arg == "--prebet-codes-per-hour")
+        return &config.PrebetCodesPerHour;
+    if (arg == "--page-token-hours")
+        return &config.PageTokenHours;
+    return nullptr;
+}
+
+std::optional<int> WholeNumber(const std::string& text) {
+    char* end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || end == text.c_str() || n < 0 || n > 1000000)
+        return std::nullopt;
+    return static_cast<int>(n);
 }
 
 std::optional<TOptions> Parse(int argc, char** argv) {
@@ -110,6 +138,16 @@ std::optional<TOptions> Parse(int argc, char** argv) {
             o.Config.AutoSettle = true;
         } else if (arg == "--sms-command" && (value = next())) {
             o.Config.SmsCommand = *value;
+        } else if (arg == "--page-token-key" && (value = next())) {
+            o.Config.PageTokenKey = *value;
+        } else if (const auto setting = NumberSetting(arg, o.Config)) {
+            value = next();
+            const std::optional<int> n = value ? WholeNumber(*value) : std::nullopt;
+            if (!n) {
+                std::cerr << "kalvo-server: " << arg << " wants a whole number from 0 to 1000000\n";
+                return std::nullopt;
+            }
+            *setting = *n;
         } else {
             std::cerr << "kalvo-server: unknown or incomplete option " << arg << "\n\n" << Usage;
             return std::nullopt;
