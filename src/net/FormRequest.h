@@ -10,3 +10,6 @@ QString Pair(const char* name, int value);
 
 // Posts the lines to the script of urlKey; true when a reply came back with status OK.
 bool PostToKey(const char* urlKey, const QStringList& lines = {});
+// The same with the request's own pairs in the address after data1 instead of the body, which then
+// carries the session pair alone; each name and value is encoded as in a body.
+bool PostQueryToKey(const char* urlKey, const QStringList& queryLines);

@@ -179,7 +179,7 @@ void TF_SelPrintFixtures::FormShow() {
 
 void TF_SelPrintFixtures::LoadFixtureSets() {
     setCursor(Qt::WaitCursor);
-    if (!PostToKey("LEAGUEURL", {QStringLiteral("prn=1")})) {
+    if (!PostQueryToKey("LEAGUEURL", {QStringLiteral("prn=1")})) {
         unsetCursor();
         Dialogs::ShowMessage(T(384));
         DelayedClose(Timer1);
@@ -261,7 +261,7 @@ void TF_SelPrintFixtures::LoadOddsList() {
         SetCell(sgFixtures, 0, c, heads[c]);
     labFixHdr->setText(FSetName);
     panMatchFixtures->show();
-    const bool sent = PostToKey(
+    const bool sent = PostQueryToKey(
         "LLPRNURL", {Pair("oddstype", FOddsType), Pair("cat", FSetNumber), Pair("ot", FOfferCodes)});
     if (!sent) {
         CloseProgress();
@@ -319,7 +319,7 @@ void TF_SelPrintFixtures::LoadTwoUpList() {
     sgFixtures->setColumnCount(4);
     sgFixtures->setRowCount(2);
     sgFixtures->clearContents();
-    if (!PostToKey("SPALLURL", {Pair("ot", FOddsType), Pair("cat", FSetNumber)})) {
+    if (!PostQueryToKey("SPALLURL", {Pair("ot", FOddsType), Pair("cat", FSetNumber)})) {
         Dialogs::ShowMessage(T(384));
         return;
     }

@@ -75,11 +75,13 @@ TEST_F(SelPrintFixturesTest, OddsListOfMoreThan999RecordsKeepsEveryIdAndShowsEac
     form.show();
     ASSERT_EQ(form.SetList()->RowCount(), 3);
     EXPECT_EQ(SetRow(form, 2).CellText(0), "Specials");
+    EXPECT_EQ(Server->Requests().front().QueryPairs, (TPairs{{"data1", "42"}, {"prn", "1"}}));
     form.ChooseSet(SetRow(form, 0));
     const TRecordedRequest& r = Server->LastRequest();
-    EXPECT_EQ(r.Form("oddstype"), "1");
-    EXPECT_EQ(r.Form("cat"), "11");
-    EXPECT_EQ(r.Form("ot"), "0") << "no offer type chosen asks for the match offer alone";
+    // The list's pairs ride in the address; the body carries the session pair alone.
+    EXPECT_EQ(r.QueryPairs, (TPairs{{"data1", "42"}, {"oddstype", "1"}, {"cat", "11"}, {"ot", "0"}}))
+        << "no offer type chosen asks for the match offer alone";
+    EXPECT_EQ(r.FormPairs, (TPairs{{"loginid", "77"}, {"sessionid", "1"}}));
     ASSERT_EQ(form.sgFixtures->rowCount(), 1201);
     EXPECT_EQ(Cell(form.sgFixtures, 1200, 0), "3200");
     EXPECT_EQ(Cell(form.sgFixtures, 1, 2), "1.50");
@@ -120,7 +122,8 @@ TEST_F(SelPrintFixturesTest, TwoUpListGroupsResultsUnderTheirEvent) {
     TF_SelPrintFixtures form(nullptr);
     form.show();
     form.ChooseSet(SetRow(form, 1));
-    EXPECT_EQ(Server->LastRequest().Form("ot"), "1");
+    EXPECT_EQ(Server->LastRequest().QueryPairs, (TPairs{{"data1", "42"}, {"ot", "1"}, {"cat", "21"}}));
+    EXPECT_EQ(Server->LastRequest().FormPairs, (TPairs{{"loginid", "77"}, {"sessionid", "1"}}));
     ASSERT_EQ(form.sgFixtures->rowCount(), 8);
     const QStringList firstCells = {"Event 8", "", "", "", "Event 9", "", ""};
     for (int row = 1; row <= 7; ++row) {
@@ -174,8 +177,8 @@ TEST_F(SelPrintFixturesTest, OfferTypesMenuAsksTheOfferTypeFormAndReloadsTheOdds
     EXPECT_EQ(form.OfferCodes(), "OU");
     const TRecordedRequest& r = Server->LastRequest();
     EXPECT_EQ(r.Path, Path("LLPRNURL"));
-    EXPECT_EQ(r.Form("ot"), "OU");
-    EXPECT_EQ(r.Form("cat"), "11");
+    EXPECT_EQ(r.QueryValue("ot"), "OU");
+    EXPECT_EQ(r.QueryValue("cat"), "11");
 
     TF_SelPrintFixtures again(nullptr);
     again.show();

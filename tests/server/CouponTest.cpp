@@ -373,6 +373,29 @@ TEST_F(Coupon, BadInputIsRefusedClearlyAndWritesNothing) {
     EXPECT_EQ(Post(Url("leagues") + "?data1=1", {}).Status(), 103) << "only a live session is answered";
 }
 
+// The print dialog sends its pairs in the address after data1, as a server built to the terminal's
+// description reads them; the same pairs in the body give the same answer.
+TEST_F(Coupon, PrintListsReadTheirPairsFromTheAddressAsFromTheBody) {
+    const TFormList session = {{"loginid", std::to_string(Demo.LoginId)},
+                               {"sessionid", std::to_string(Demo.SessionNumber)}};
+    const std::string data1 = "?data1=" + std::to_string(Demo.TerminalId) + "&";
+    const struct {
+        std::string Script;
+        TFormList Pairs;
+    } cases[] = {
+        {"leagues", {{"prn", "1"}}},
+        {"printlist", {{"oddstype", "2"}, {"cat", "11"}, {"ot", "X,DC"}}},
+        {"specialsall", {{"ot", "2"}, {"cat", "21"}}},
+    };
+    for (const auto& c : cases) {
+        const TServerReply inBody = Ask(c.Script, c.Pairs);
+        const TServerReply inAddress = Post(Url(c.Script) + data1 + TFormData::Encode(c.Pairs), session);
+        ASSERT_EQ(inBody.ErrCode(), 0) << c.Script << ": " << inBody.Body;
+        EXPECT_GT(inBody.Int("ITEM_COUNT"), 0) << c.Script;
+        EXPECT_EQ(inAddress.Body, inBody.Body) << c.Script;
+    }
+}
+
 TEST_F(Coupon, PrintListsCarryTheChosenOffersAndEveryWinnerPrice) {
     const auto print = [&](const std::string& ot) {
         return Ask("printlist", {{"oddstype", "2"}, {"cat", "11"}, {"ot", ot}});
