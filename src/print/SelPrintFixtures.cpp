@@ -57,6 +57,15 @@ QString TwoDecimals(double value) {
     return TDFValueClass(value, 0, 2).AsText();
 }
 
+// A two-up record may carry its event's own kick-off, a day count like every indexed one; without it
+// the reply's one kick-off for the whole list stands, already a date-time.
+double TwoUpKickoff(const TBaseStringList& reply, int n) {
+    const QString key = QStringLiteral("KICKOFFVAL");
+    if (!reply.Value(key, n).isEmpty())
+        return reply.FloatValue(key, n) + 2.0;
+    return reply.FloatValue(key);
+}
+
 // The odds list asks for the offer types the operator chose last, kept in the settings; none
 // chosen means the match offer alone.
 QString OfferCodesOrMatchOffer(const QString& codes) {
@@ -338,8 +347,7 @@ void TF_SelPrintFixtures::LoadTwoUpList() {
         const int eventId = reply.IntValue(QStringLiteral("EVENTID"), n);
         if (eventId != lastEvent) {
             lastEvent = eventId;
-            const QDateTime kickoff =
-                OleDateToDateTime(reply.FloatValue(QStringLiteral("KICKOFFVAL"), n) + 2.0);
+            const QDateTime kickoff = OleDateToDateTime(TwoUpKickoff(reply, n));
             SetCell(sgFixtures, row, 0, reply.Value(QStringLiteral("EVENTNAME"), n));
             SetCell(sgFixtures, row, 3, Kickoff(kickoff));
             sgFixtures->setRowCount(++row + 1);

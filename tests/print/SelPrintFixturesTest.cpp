@@ -143,6 +143,26 @@ TEST_F(SelPrintFixturesTest, TwoUpListGroupsResultsUnderTheirEvent) {
     EXPECT_EQ(form.PrintForm()->List()->Count(), 1 + 7);
 }
 
+// A server may send one kick-off for the whole two-up list, un-indexed and already a date-time.
+TEST_F(SelPrintFixturesTest, TwoUpListTakesTheReplysOneKickoffWhenRecordsCarryNone) {
+    const struct {
+        const char* Name;
+        std::string Keys;
+        QString Shown;
+    } cases[] = {
+        {"per record", "KICKOFFVAL_1=" + std::to_string(Dec13 + 0.625), "13 Dec 2026, 15:00"},
+        {"once for the reply", "KICKOFFVAL=" + std::to_string(Dec13 + 2.0 + 0.75), "13 Dec 2026, 18:00"},
+    };
+    for (const auto& c : cases) {
+        Server->Reply(Path("SPALLURL"), "STATUS=0\r\nITEM_COUNT=1\r\nEVENTID_1=8\r\nEVENTNAME_1=Event 8\r\n" +
+                                            c.Keys + "\r\nRESULT_1=Side\r\nODDS_1=2.5\r\n");
+        TF_SelPrintFixtures form(nullptr);
+        form.show();
+        form.ChooseSet(SetRow(form, 1));
+        EXPECT_EQ(Cell(form.sgFixtures, 1, 3), c.Shown) << c.Name;
+    }
+}
+
 // The main window's way in: the real modal loop, closed by the operator.
 TEST_F(SelPrintFixturesTest, RunsInTheRealModalLoopAndCloses) {
     TF_SelPrintFixtures form(nullptr);
