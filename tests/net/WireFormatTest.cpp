@@ -6,10 +6,14 @@
 #include "KeyInput.h"
 #include "accounts/ACPayout.h"
 #include "accounts/ACReport.h"
+#include "accounts/EnterDeposit.h"
 #include "accounts/IntTeleCodes.h"
+#include "accounts/OpenClientAC.h"
+#include "betting/BetSlip400.h"
 #include "betting/PayoutBetWin.h"
 #include "betting/ZephynBet.h"
 #include "fixtures/EventNumbers.h"
+#include "fixtures/FixtureSelectExtras.h"
 #include "fixtures/OfferCodeTypesContainer.h"
 #include "fixtures/ScrollPanel.h"
 #include "fixtures/SelectFixtures.h"
@@ -230,6 +234,32 @@ const TWireCase Cases[] = {
          form.OkButton()->Click();
      },
      "POST", Data1, SessionPair + TPairs{{"STARTDATE", "~\\d{4}-\\d\\d-\\d\\d"}, {"ENDDATE", "~\\d{4}-\\d\\d-\\d\\d"}}},
+    {"FurtherOffers", "LLGROUPEVENTSURL", {},
+     [](TWireFixture&) {
+         TBetSlip400 slip;
+         TF_FixtureSelectExtras form(nullptr, 500, slip);
+         form.show();
+     },
+     "POST", Data1, SessionPair + TPairs{{"evid", "500"}, {"oddstype", "1"}}},
+    // Refused, so that no receipt is printed; the request is the same.
+    {"OpenAccount", "OPENAC", {{"OPENAC", "STATUS=0\r\nERRCODE=5\r\nERRMSG=No\r\n"}},
+     [](TWireFixture&) {
+         TF_OpenClientAC form(nullptr);
+         form.show();
+         TypeText(form.edUserName, "walker");
+         form.OkButton()->Click();
+     },
+     "POST", Data1, SessionPair + TPairs{{"data2", ""}, {"data3", "walker"}, {"data4", ""}}},
+    {"Deposit", "PLACEDEPOSIT", {{"PLACEDEPOSIT", "STATUS=0\r\nERRCODE=5\r\nERRMSG=No\r\n"}},
+     [](TWireFixture&) {
+         TF_EnterDeposit form(nullptr);
+         form.show();
+         TypeText(form.edCustID, "ac9");
+         TypeText(form.edAmount, "7");
+         form.OkButton()->Click();
+     },
+     "POST", Data1,
+     SessionPair + TPairs{{"BET_TYPE", "40000"}, {"DAC", "AC9"}, {"AMOUNT", "7"}, {"RND", "~\\d{1,9}"}}},
     // The print dialog: its own pairs after data1, the body the session pair alone.
     {"PrintFixtureSets", "LEAGUEURL", {{"LEAGUEURL", PrintSets}},
      [](TWireFixture&) {
