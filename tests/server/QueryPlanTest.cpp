@@ -5,11 +5,34 @@
 #include "DatabasePool.h"
 
 #include <algorithm>
+#include <map>
+#include <regex>
 #include <set>
 
 using namespace kalvo_server;
 
 namespace {
+
+// Tables that gain rows with every bet, logon, payout or message: a query that walks one of them
+// costs more with each day of trading.
+const std::set<std::string> GrowingTables = {
+    "bets",           "bet_selections",    "bet_payouts",       "sessions",          "login_log",
+    "sms_outbox",     "money_audit",       "prebet_codes",      "prebet_selections", "prebet_loads",
+    "generated_coupons", "generated_selections", "deposits",    "payout_requests",   "payout_code_misses",
+    "authorisations", "client_messages",   "admin_notifications", "client_web_sessions",
+};
+
+// The table each name after FROM or JOIN stands for, aliases included.
+std::map<std::string, std::string> TablesByName(const std::string& sql) {
+    static const std::regex from(R"((?:FROM|JOIN)\s+(\w+)(?:\s+(?:AS\s+)?(\w+))?)", std::regex::icase);
+    std::map<std::string, std::string> tables;
+    for (std::sregex_iterator it(sql.begin(), sql.end(), from), end; it != end; ++it) {
+        tables[(*it)[1]] = (*it)[1];
+        if ((*it)[2].matched)
+            tables[(*it)[2]] = (*it)[1];
+    }
+    return tables;
+}
 
 std::vector<std::string> Plan(TDatabase& db, const std::string& sql) {
     TStatement& q = db.Query("EXPLAIN QUERY PLAN " + sql);
@@ -20,9 +43,33 @@ std::vector<std::string> Plan(TDatabase& db, const std::string& sql) {
     return lines;
 }
 
+bool IsPartialIndex(TDatabase& db, const std::string& name) {
+    TStatement& q = db.Query("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?1");
+    q.Bind(1, name);
+    const bool partial = q.Step() && q.Text(0).find(" WHERE ") != std::string::npos;
+    q.Reset();
+    return partial;
+}
+
 // Why the plan of sql would grow with the history, or empty when it does not.
 std::string GrowthIn(TDatabase& db, const std::string& sql) {
     const std::vector<std::string> plan = Plan(db, sql);
+    const std::map<std::string, std::string> tables = TablesByName(sql);
+    // The newest rows first, read backwards along the row id: the limit ends the walk.
+    const bool newestFirst = std::regex_search(sql, std::regex(R"(ORDER BY (\w+\.)?id DESC LIMIT)"));
+    static const std::regex scan(R"(^SCAN (\w+)(?: USING (?:COVERING )?INDEX (\w+))?)");
+    for (const std::string& line : plan) {
+        std::smatch m;
+        if (!std::regex_search(line, m, scan))
+            continue;
+        const auto table = tables.find(m[1]);
+        if (table == tables.end() || GrowingTables.count(table->second) == 0)
+            continue;
+        // A partial index holds only the live rows (open sessions, unplaced coupons).
+        if ((m[2].matched && IsPartialIndex(db, m[2])) || newestFirst)
+            continue;
+        return line;
+    }
     // The largest or smallest value of a group is one step down an index that holds the group's
     // values in order; without it every row of the group is read.
     if (sql.find("MAX(") != std::string::npos || sql.find("MIN(") != std::string::npos) {
