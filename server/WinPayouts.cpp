@@ -48,9 +48,11 @@ std::variant<TWinningBet, TRefusal> FindBet(TDatabase& db, const TSession& sessi
     const auto ref = ParseReceipt(text);
     if (!ref)
         return TRefusal{ErrCode::BadRequest, "The receipt number is not a number."};
-    TStatement& q = db.Query("SELECT b.id, b.status, b.win_cents FROM bets b JOIN terminals t"
-                             " ON t.id = b.terminal_id WHERE b.receipt_number = ?1 AND t.shop_id = ?2"
-                             " AND (?3 = 0 OR b.terminal_id = ?3) LIMIT 2");
+    // Each counter of the shop is one step into its receipts; the receipt number alone would walk
+    // that number's bets at every counter of every shop.
+    TStatement& q = db.Query("SELECT b.id, b.status, b.win_cents FROM bets b WHERE b.terminal_id IN"
+                             " (SELECT id FROM terminals WHERE shop_id = ?2 AND (?3 = 0 OR id = ?3))"
+                             " AND b.receipt_number = ?1 LIMIT 2");
     q.Bind(1, ref->Number).Bind(2, session.ShopId).Bind(3, ref->Terminal);
     std::optional<TWinningBet> found;
     bool shared = false;
