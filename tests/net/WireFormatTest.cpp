@@ -1,7 +1,7 @@
 // Every request the terminal sends, driven through the code that builds it against a recording
-// server and compared with what a server built to the terminal's description expects: method, path,
-// the query pairs in order and the body pairs in order, value formats included. A value written
-// "~regex" must match the whole regular expression (random numbers, today's dates).
+// server and compared with what server/PROTOCOL.md promises any betting server: method, path, the
+// query pairs in order and the body pairs in order, value formats included. A value written "~regex"
+// must match the whole regular expression (random numbers, check numbers, today's dates).
 #include "GlobalsFixture.h"
 #include "KeyInput.h"
 #include "accounts/ACPayout.h"
@@ -9,23 +9,33 @@
 #include "accounts/EnterDeposit.h"
 #include "accounts/IntTeleCodes.h"
 #include "accounts/OpenClientAC.h"
+#include "app/Kalvo400Main.h"
+#include "betting/Authorise.h"
+#include "betting/BetEvent400.h"
 #include "betting/BetSlip400.h"
 #include "betting/PayoutBetWin.h"
+#include "betting/PlaceBet.h"
 #include "betting/ZephynBet.h"
+#include "fixtures/CSHFDisplay.h"
 #include "fixtures/EventNumbers.h"
 #include "fixtures/FixtureSelectExtras.h"
 #include "fixtures/OfferCodeTypesContainer.h"
 #include "fixtures/ScrollPanel.h"
 #include "fixtures/SelectFixtures.h"
+#include "net/AgentBaseData.h"
 #include "net/HttpBaseConnection.h"
+#include "net/LogonHttps.h"
 #include "platform/Globals.h"
 #include "platform/TerminalButton.h"
 #include "print/SelPrintFixtures.h"
+#include "print/SelectReceiptType.h"
+#include "print/UBBetData.h"
 #include "settings/AppTextStrings.h"
 #include "settings/ParamBaseClass.h"
 #include "settings/RegistryTermApp.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QTest>
 #include <QLineEdit>
@@ -83,6 +93,8 @@ protected:
 public:
     std::string Path(const char* key) const { return QUrl(Url(key)).path().toStdString(); }
     QString Address(const char* key) const { return Url(key); }
+    TFakeServer& Fake() { return *Server; }
+    TDialogRecorder& Recorded() { return *Recorder; }
 };
 
 class WireFormat : public TWireFixture, public ::testing::WithParamInterface<TWireCase> {};
@@ -109,14 +121,15 @@ class WireEncoding : public TWireFixture {};
     return ::testing::AssertionFailure() << "sent: " << text;
 }
 
-TEST_P(WireFormat, RequestIsSentAsTheDescriptionStatesIt) {
+TEST_P(WireFormat, RequestIsSentAsPromised) {
     const TWireCase& c = GetParam();
     for (const auto& [key, body] : c.Replies)
         Server->Reply(Path(key.c_str()), body);
     if (!c.Replies.count(c.UrlKey))
         Server->Reply(Path(c.UrlKey), Ok + "ITEM_COUNT=0\r\n");
-    c.Send(*this);
+    // Taken first: the main window releases the URL list when it closes.
     const std::string path = Path(c.UrlKey);
+    c.Send(*this);
     std::vector<TRecordedRequest> sent;
     for (const TRecordedRequest& r : Server->Requests())
         if (r.Path == path)
@@ -132,6 +145,99 @@ TBasePanel& SetRow(TF_SelPrintFixtures& form, int i) {
     return *form.SetList()->Row(i);
 }
 
+// Logs on through the main window's logon step and closes the window, as the operator ends the day.
+void LogOnAndCloseMainWindow(TWireFixture& t) {
+    t.Fake().Reply(t.Path("STRDATA"), "STATUS=0\r\nVERSION=3\r\nTEXTSTRING(1)=Exit\r\n");
+    t.Fake().Reply(t.Path("TERMPARAMS"), Ok);
+    t.Fake().ReplyWith(t.Path("LOGIN"), [](const TRecordedRequest& r) {
+        return TCannedReply{Ok + "SessionID=" + r.Form("SessionID") +
+                            "\r\nLoginID=77\r\nTerminalID=42\r\nActivate=true\r\n"};
+    });
+    t.Recorded().OnModal("TF_LogonHttps", [](QDialog& d) {
+        auto& logon = static_cast<TF_LogonHttps&>(d);
+        logon.edUserName->setText("anna");
+        logon.edPassw->setText("pw");
+        logon.LogonButton()->Click();
+        return logon.result();
+    });
+    TF_Kalvo400Main window;
+    window.show();
+    window.Timer1Timer();
+    EXPECT_TRUE(window.LoggedIn());
+    window.close();
+}
+
+// A slip of two match results at 1.50 and 2.00, placed with the stake as typed.
+void PlaceTwoSelections(const QString& stake) {
+    TBetSlip400 slip;
+    auto first = std::make_unique<TBetEvent400>("Leeds v Hull", "Championship", "Match result", 0, "L1", 500,
+                                                101, BetTypes::MatchResult, 1, "", 1001, "1", "Home", 4,
+                                                TOdds::FromDecimal(1.5), 0.0);
+    auto second = std::make_unique<TBetEvent400>("Bath v Yeovil", "National", "Match result", 0, "B1", 501,
+                                                 102, BetTypes::MatchResult, 2, "", 1002, "2", "Away", 1,
+                                                 TOdds::FromDecimal(2.0), 0.0);
+    slip.Add(first);
+    slip.Add(second);
+    TF_PlaceBet(nullptr, slip, stake).Place();
+}
+
+// The authorisation dialog of a refused bet 7001: the operator asks, then the timer polls once.
+void AskAuthorisation(bool pollOnce) {
+    TBetSlip400 slip;
+    TUBBet bet;
+    TF_Authorise dialog(nullptr, bet, "50.00", slip, 7001);
+    dialog.show();
+    dialog.ReqAuthButton->Click();
+    if (pollOnce)
+        dialog.Timer1Timer();
+}
+
+// The generated-bet dialog with 10.50 to stake for a win of 100 chosen from its lists.
+void GenerateBet(bool place) {
+    Session().REGIONID = 3;
+    TF_ZephynBet form;
+    form.show();
+    form.cbStakes->setCurrentIndex(2);
+    form.cbPayouts->setCurrentIndex(2);
+    form.btnGenBet->Click();
+    if (place)
+        form.btnAccept->Click();
+}
+
+// The coupon with the print sets' reply: row 0 a match set, row 1 a winner set.
+void ChooseCouponSet(int row, bool firstEvent) {
+    TF_SelectFixtures form;
+    form.show();
+    QTest::mouseClick(form.SetList->Row(row), Qt::LeftButton);
+    if (firstEvent)
+        QTest::mouseClick(form.WinnerEventList->Row(0), Qt::LeftButton);
+}
+
+void ShowMarket(int kind) {
+    TF_CSHFDisplay form(nullptr, "North", "South", "North v South", kind, 77, "2.10", "3.30", "3.60", 11);
+    form.show();
+}
+
+void ShowPrintPrices(QAction* TF_SelPrintFixtures::*item) {
+    TF_SelPrintFixtures form(nullptr);
+    form.show();
+    form.ChooseSet(SetRow(form, 0));
+    form.sgFixtures->setCurrentCell(1, 0);
+    (form.*item)->trigger();
+}
+
+const std::string Params = Ok + "SCOUNT=2\r\nSAMOUNT_1=2\r\nSAMOUNT_2=10.5\r\nPCOUNT=2\r\nPAMOUNT_1=10.50\r\n"
+                                "PAMOUNT_2=100\r\n";
+const std::string Generated = Ok + "CGBID=77\r\nITEM_COUNT=1\r\nFIX_1_Objectid=501\r\nFIX_1_Event=A - B\r\n"
+                                   "FIX_1_Team=A\r\nFIX_1_League=Premier\r\n";
+// A negative code: a generated bet offers its receipt after any code of 0 or more.
+const std::string Refused = "STATUS=0\r\nERRCODE=-5\r\nERRMSG=No\r\nBETERRMSG=No\r\n";
+const std::string Winners = Ok + "ITEM_COUNT=1\r\nFIXNAME_1=Title race\r\nFIXID_1=501\r\nCOMPID_1=71\r\n"
+                                 "RES_1=Rovers\r\nODDS_1=3.00\r\n";
+const std::string PayoutParams = "STATUS=0\r\nITEM_COUNT=2\r\nMIN_COMMENT_LEN=10\r\nRECEIPTCODE_LEN=6\r\n";
+const std::string TeleCodes = Ok + "CID_1=1\r\nCCODE_1=IE\r\nTELCODE_1=353\r\nCOUNTRY_1=Ireland\r\nEU_1=1\r\n"
+                                   "TERMTELCODE=353\r\n";
+
 const TWireCase Cases[] = {
     // Logon: the URL unchanged, no data1 and no session pair. Our terminal's own user agent and TLS 1.2
     // or newer stand where the description has its HTTP client's defaults.
@@ -140,8 +246,9 @@ const TWireCase Cases[] = {
      "POST", {},
      {{"username", "op & co"}, {"password", "p\u00e4 ss="}, {"SessionID", "~\\d{9}"}, {"CKey", "~\\d{9}"},
       {"SKey", "~\\d{9}"}, {"AppVersion", "~\\d+\\.\\d\\d"}, {"ForceLogin", "0"}}},
-    {"Logout", "LOGOUT", {}, [](TWireFixture& t) { Connection().Logout(t.Address("LOGOUT"), LoginId); }, "POST",
-     Data1, SessionPair + TPairs{{"logoutlogid", "77"}}},
+    // Closing the main window logs the operator out with the session of the logon it made.
+    {"Logout", "LOGOUT", {}, LogOnAndCloseMainWindow, "POST", Data1,
+     {{"loginid", "77"}, {"sessionid", "~\\d{1,9}"}, {"logoutlogid", "77"}}},
     {"DisplayTexts", "STRDATA", {}, [](TWireFixture&) { Texts().Download(std::nullopt, 3); }, "GET",
      {{"type", "1"}, {"regionid", "3"}}, {}},
     {"TerminalParameters", "TERMPARAMS", {}, [](TWireFixture&) { TParamBaseClass().DownloadAndStore(); }, "POST",
@@ -283,17 +390,87 @@ const TWireCase Cases[] = {
          form.ChooseSet(SetRow(form, 1));
      },
      "POST", Data1 + TPairs{{"ot", "2"}, {"cat", "21"}}, SessionPair},
-    // On purpose a session request like the coupon's, where the description has a GET with
-    // "bt=3&cat=%d&evid=%d": prices are answered to a live session only.
+    // The print dialog's prices are a plain query without data1 or the session pair; "bt" is 3 for
+    // both markets.
     {"PrintCorrectScore", "CSURL", {{"LEAGUEURL", PrintSets}, {"LLPRNURL", PrintOdds}},
+     [](TWireFixture&) { ShowPrintPrices(&TF_SelPrintFixtures::CorrectScore1); }, "GET",
+     {{"bt", "3"}, {"cat", "11"}, {"evid", "5001"}}, {}},
+    {"PrintHalfFull", "HFURL", {{"LEAGUEURL", PrintSets}, {"LLPRNURL", PrintOdds}},
+     [](TWireFixture&) { ShowPrintPrices(&TF_SelPrintFixtures::HalfTimeFullTime1); }, "GET",
+     {{"bt", "3"}, {"cat", "11"}, {"evid", "7001"}}, {}},
+    // The coupon: a set's matches in the notation of the settings, a winner set's events, then the
+    // competitors of its first event, and a match's correct-score and half-full prices.
+    {"CouponMatches", "LLOFFERURL", {{"LEAGUEURL", PrintSets}},
      [](TWireFixture&) {
-         TF_SelPrintFixtures form(nullptr);
-         form.show();
-         form.ChooseSet(SetRow(form, 0));
-         form.sgFixtures->setCurrentCell(1, 0);
-         form.CorrectScore1->trigger();
+         TermSettings().SetOddsType(2);
+         ChooseCouponSet(0, false);
      },
-     "POST", Data1, SessionPair + TPairs{{"bt", "3"}, {"cat", "11"}, {"evid", "5001"}}},
+     "POST", Data1, SessionPair + TPairs{{"cat", "11"}, {"oddstype", "2"}}},
+    {"CouponWinnerEvents", "SPURL", {{"LEAGUEURL", PrintSets}}, [](TWireFixture&) { ChooseCouponSet(1, false); },
+     "POST", Data1, SessionPair + TPairs{{"bt", "2"}, {"cat", "21"}}},
+    {"CouponCompetitors", "SPURL", {{"LEAGUEURL", PrintSets}, {"SPURL", Winners}},
+     [](TWireFixture&) { ChooseCouponSet(1, true); }, "POST", Data1,
+     SessionPair + TPairs{{"cat", "21"}, {"evid", "501"}}},
+    {"CouponCorrectScore", "CSURL", {}, [](TWireFixture&) { ShowMarket(BetTypes::CorrectScore); }, "POST", Data1,
+     SessionPair + TPairs{{"cat", "11"}, {"evid", "77"}}},
+    {"CouponHalfFull", "HFURL", {}, [](TWireFixture&) { ShowMarket(BetTypes::HalfFull); }, "POST", Data1,
+     SessionPair + TPairs{{"cat", "11"}, {"evid", "77"}}},
+    // Refused, so that no receipt follows; the request is the same. The check numbers are the
+    // terminal's own derivation, four digits at least.
+    {"PlaceBet", "PLACE", {{"PLACE", Refused}}, [](TWireFixture&) { PlaceTwoSelections("10"); }, "POST", Data1,
+     SessionPair + TPairs{{"BET_TYPE", "35000"},
+                          {"BET_TYPE_1", "1"},
+                          {"BET_TYPE_2", "1"},
+                          {"LC", "35000"},
+                          {"COUPON_TYPE", "35000"},
+                          {"MCOUNT", "2"},
+                          {"STAKE", "10.00"},
+                          {"OBJECTS_ARR", "1001,1002"},
+                          {"EVENT_ARR", "101,102"},
+                          {"ODDS_ARR", "1.50,2.00"},
+                          {"TOT_ODDS", "3.00"},
+                          {"RND", "~\\d{1,10}"},
+                          {"OBJ_DATA_ARR", "~1001,1\\.50,4,\\d{4,};1002,2\\.00,1,\\d{4,}"}}},
+    {"AuthorisationRequest", "ZRTAUTHURL", {}, [](TWireFixture&) { AskAuthorisation(false); }, "POST", Data1,
+     SessionPair + TPairs{{"data3", "7001"}}},
+    // A poll sends back the reply's RESPSTATUS as its command.
+    {"AuthorisationPoll", "ZRTAUTHURL", {{"ZRTAUTHURL", Ok + "AUSTATUS=2\r\nRESPSTATUS=4\r\n"}},
+     [](TWireFixture&) { AskAuthorisation(true); }, "POST", Data1,
+     SessionPair + TPairs{{"data3", "7001"}, {"data4", "4"}}},
+    // Amounts in the shortest text with "." whatever the locale, where the terminal's forebear wrote
+    // the locale's separator: a server cannot tell "10,5" from two values.
+    {"GenerateBet", "GENCGB", {{"GETCGBPARAMS", Params}, {"GENCGB", Refused}},
+     [](TWireFixture&) { GenerateBet(false); }, "POST", Data1,
+     SessionPair + TPairs{{"stake", "10.5"}, {"win", "100"}, {"cid", "3"}}},
+    {"PlaceGeneratedBet", "PLACECGB", {{"GETCGBPARAMS", Params}, {"GENCGB", Generated}, {"PLACECGB", Refused}},
+     [](TWireFixture&) { GenerateBet(true); }, "POST", Data1,
+     SessionPair + TPairs{{"CT", "30000"},
+                          {"MCOUNT", "1"},
+                          {"CGBID", "77"},
+                          {"CGBPAYOUT", "100.00"},
+                          {"COUPON_TYPE", "30000"},
+                          {"STAKE", "10.50"}}},
+    // Before a country is chosen the number goes behind the terminal's own code.
+    {"SmsReceipt", "SMSRECEIPT", {{"INTTELCODES", TeleCodes}},
+     [](TWireFixture&) {
+         TF_SelectReceiptType form("17");
+         form.show();
+         TypeText(form.edMobNum, "701234567");
+         form.OkButton()->Click();
+     },
+     "POST", Data1, SessionPair + TPairs{{"bid", "17"}, {"mob", "353701234567"}}},
+    {"PayoutWithReceiptCode", "EFFECTPAYOUT",
+     {{"PAYOUTPARAMS", PayoutParams},
+      {"REQUESTPAYOUT", Ok + "REQSTATUS=18\r\nWID=W-31\r\nAPP_AMOUNT=20\r\nCHARGE=1.5\r\nNETAMOUNT=18.5\r\n"}},
+     [](TWireFixture&) {
+         TF_ACPayout form;
+         form.show();
+         TypeText(form.edReqCode, "ABCDEFGH");
+         form.ReqCodeButton()->Click();
+         TypeText(form.edReceiptCode, "123456");
+         form.ReceiptCodeButton()->Click();
+     },
+     "POST", Data1, SessionPair + TPairs{{"rcode", "123456"}, {"comment", ""}, {"forc", "0"}, {"wid", "W-31"}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryRequest, WireFormat, ::testing::ValuesIn(Cases),
