@@ -20,6 +20,7 @@
 #include "fixtures/EventNumbers.h"
 #include "fixtures/FixtureSelectExtras.h"
 #include "fixtures/OfferCodeTypesContainer.h"
+#include "fixtures/OfferTypeSelection.h"
 #include "fixtures/ScrollPanel.h"
 #include "fixtures/SelectFixtures.h"
 #include "net/AgentBaseData.h"
@@ -262,6 +263,13 @@ const TWireCase Cases[] = {
      "POST", Data1, SessionPair},
     {"AlphaCodes", "ALPHACODELISTURL", {}, [](TWireFixture&) { TOfferCodeTypesContainer().LoadAlphaCodes(); },
      "POST", Data1, SessionPair},
+    {"OfferTypesOfASet", "ALPHACODELISTURL", {},
+     [](TWireFixture&) {
+         TF_OfferTypeSelection form;
+         form.Category = 11;
+         form.show();
+     },
+     "POST", Data1, SessionPair + TPairs{{"cat", "11"}}},
     {"CouponFixtureSets", "LEAGUEURL", {},
      [](TWireFixture&) {
          TF_SelectFixtures form;
