@@ -245,8 +245,8 @@ const std::string TeleCodes = Ok + "CID_1=1\r\nCCODE_1=IE\r\nTELCODE_1=353\r\nCO
                                    "TERMTELCODE=353\r\n";
 
 const TWireCase Cases[] = {
-    // Logon: the URL unchanged, no data1 and no session pair. Our terminal's own user agent and TLS 1.2
-    // or newer stand where the description has its HTTP client's defaults.
+    // Logon: the URL unchanged, no data1 and no session pair. On purpose the terminal's own user agent
+    // and TLS 1.2 or newer, where an old HTTP client's defaults would do.
     {"Logon", "LOGIN", {},
      [](TWireFixture& t) { Connection().Logon(t.Address("LOGIN"), "op & co", QString::fromUtf8("p\u00e4 ss="), false); },
      "POST", {},
@@ -450,8 +450,8 @@ const TWireCase Cases[] = {
     {"AuthorisationPoll", "ZRTAUTHURL", {{"ZRTAUTHURL", Ok + "AUSTATUS=2\r\nRESPSTATUS=4\r\n"}},
      [](TWireFixture&) { AskAuthorisation(true); }, "POST", Data1,
      SessionPair + TPairs{{"data3", "7001"}, {"data4", "4"}}},
-    // Amounts in the shortest text with "." whatever the locale, where the terminal's forebear wrote
-    // the locale's separator: a server cannot tell "10,5" from two values.
+    // On purpose the amounts in the shortest text with "." whatever the locale, never the locale's
+    // separator: a server could not tell "10,5" from two values.
     {"GenerateBet", "GENCGB", {{"GETCGBPARAMS", Params}, {"GENCGB", Refused}},
      [](TWireFixture&) { GenerateBet(false); }, "POST", Data1,
      SessionPair + TPairs{{"stake", "10.5"}, {"win", "100"}, {"cid", "3"}}},
