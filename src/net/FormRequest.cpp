@@ -22,3 +22,9 @@ bool PostQueryToKey(const char* urlKey, const QStringList& queryLines) {
     return Connection().PostFormWithQuery(UrlList().URL(QLatin1String(urlKey)), query) &&
            Connection().StatusCode() == THttpConnectStatus::StatusOk;
 }
+
+bool GetFromKey(const char* urlKey, const QStringList& queryLines) {
+    const QString query = THttpBaseConnection::EncodeForm(THttpBaseConnection::PairsFromLines(queryLines));
+    return Connection().GetParsed(UrlList().URL(QLatin1String(urlKey)), query) &&
+           Connection().StatusCode() == THttpConnectStatus::StatusOk;
+}

@@ -393,7 +393,8 @@ void TF_SelPrintFixtures::ShowPrices(int tag) {
                   QStringLiteral(", ") + cell(3);
     FView = static_cast<TView>(tag);
     const char* key = tag == CorrectScore ? "CSURL" : "HFURL";
-    if (!PostToKey(key, {Pair("bt", 3), Pair("cat", FSetNumber), Pair("evid", eventId)})) {
+    // A plain query, as a server built for this dialog expects it; bt is 3 for both markets.
+    if (!GetFromKey(key, {Pair("bt", 3), Pair("cat", FSetNumber), Pair("evid", eventId)})) {
         Dialogs::ShowMessage(T(384));
         return;
     }
