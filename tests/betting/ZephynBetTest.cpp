@@ -211,6 +211,7 @@ protected:
         StoreTexts(texts);
         Session().ReceiptHeader = "Kalvo Corner Bets";
         Session().Currency = "EUR";
+        Session().TerminalID = 2;
         Coupon.ReadItems(TBaseStringList::FromText(QString::fromStdString(Generated)));
         Coupon.DateTimeText = "13/12/2026 09:05";
         Bet.NetStake.Value = 10.0;
@@ -239,7 +240,7 @@ TEST_F(ZephynReceipt_, SheetAndTillRollListTheGeneratedMatchesAndFigures) {
                                            "T187",
                                            "13/12/2026 09:05",
                                            "T38",
-                                           "12",
+                                           "2.12",
                                            "T23",
                                            "2",
                                            "T121",

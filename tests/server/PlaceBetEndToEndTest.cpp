@@ -1,5 +1,6 @@
 // Placing bets through the terminal's placing and authorisation forms against kalvo-server running
-// in-process on a temporary, seeded database that decides authorisations by its rule at once.
+// in-process on a temporary, seeded database that decides authorisations by its rule at once (or leaves
+// them to a trader), reached through a proxy that can lose a reply on its way back.
 #include "DialogRecorder.h"
 #include "KeyInput.h"
 #include "TerminalEndToEnd.h"
@@ -45,13 +46,20 @@ using namespace kalvo_server;
 
 class PlaceBetEndToEnd : public TTerminalEndToEnd {
 protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(
-            StartLoggedOn("KalvoBetE2E",
-                          {"PLACE=place", "ZRTAUTHURL=zrtauth", "INTTELCODES=inttelcodes",
-                           "SMSRECEIPT=smsreceipt", "GETWIN=getwin", "INSPAY=inspay",
-                           "GETCGBPARAMS=getcgbparams", "GENCGB=gencgb", "PLACECGB=placecgb"},
-                          [](TServerConfig& config) { config.AutoAuthoriseSeconds = 0; }));
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start(0)); }
+
+    // Replies may be lost on their way back to the terminal; autoAuthoriseSeconds -1 leaves every
+    // authorisation to a trader.
+    void Start(int autoAuthoriseSeconds) {
+        ThroughLossyProxy = true;
+        ASSERT_NO_FATAL_FAILURE(StartLoggedOn("KalvoBetE2E",
+                                              {"PLACE=place", "ZRTAUTHURL=zrtauth", "INTTELCODES=inttelcodes",
+                                               "SMSRECEIPT=smsreceipt", "GETWIN=getwin", "INSPAY=inspay",
+                                               "GETCGBPARAMS=getcgbparams", "GENCGB=gencgb",
+                                               "PLACECGB=placecgb", "STRDATA=strdata"},
+                                              [autoAuthoriseSeconds](TServerConfig& config) {
+                                                  config.AutoAuthoriseSeconds = autoAuthoriseSeconds;
+                                              }));
     }
 
     // Event n's outcome k (1 home, 2 draw, 3 away) as the coupon form would add it.
@@ -69,12 +77,32 @@ protected:
         TF_PlaceBet placing(nullptr, Slip, stake);
         if (!PrintReceipts)
             placing.ReceiptStep = [this](TF_PlaceBet& p) {
-                Receipt = p.ReceiptNumber;
-                BetId = p.BetId;
-                AuthTransNum = p.AuthTransNum;
                 Figures = p.BetData->GrossStake.AsText() + "/" + p.BetData->MaxWin.AsText();
             };
-        return placing.Place();
+        const int result = placing.Place();
+        Receipt = placing.ReceiptNumber;
+        BetId = placing.BetId;
+        AuthTransNum = placing.AuthTransNum;
+        return result;
+    }
+
+    // The receipt number as the last printed receipt shows it.
+    QString PrintedReceiptNumber() {
+        const QRegularExpressionMatch number =
+            QRegularExpression(QStringLiteral("Receipt no\\.\\s+(\\S+)")).match(PdfText(Pdfs().last()));
+        return number.captured(1);
+    }
+
+    // The events' kick-offs pass and each given outcome wins its event.
+    void Settle(const std::map<int, int>& winners) {
+        TDatabasePool::TLease db = Server->Pool().Acquire();
+        for (const auto& [event, outcome] : winners) {
+            db->Query("UPDATE events SET kickoff = ?1 WHERE id = ?2")
+                .Bind(1, TClock::Format(TClock::Current() - std::chrono::minutes(1)))
+                .Bind(2, event)
+                .Run();
+            db->InTransaction([&] { ASSERT_EQ(TSettlement::SetResult(*db, event, {outcome}, false), ""); });
+        }
     }
 
     std::string One(const std::string& sql) {
@@ -160,8 +188,9 @@ TEST_F(PlaceBetEndToEnd, APlacedBetPrintsItsReceiptWithTheReplysFigures) {
     ASSERT_EQ(Pdfs(), QStringList{"print-0001.pdf"});
     const QString text = PdfText("print-0001.pdf");
     const std::string receipt = One("SELECT receipt_number FROM bets");
+    // Counter 1's receipt: the counter, a dot and its receipt number.
     EXPECT_TRUE(text.contains(QRegularExpression(
-        QStringLiteral("Receipt no\\.\\s+%1\\s*\\n").arg(QString::fromStdString(receipt)))))
+        QStringLiteral("Receipt no\\.\\s+1\\.%1\\s*\\n").arg(QString::fromStdString(receipt)))))
         << text.toStdString();
     for (const char* selection : {"101 League", "102 League", "1.85", "4.00"})
         EXPECT_TRUE(text.contains(selection)) << selection << "\n" << text.toStdString();
@@ -207,7 +236,7 @@ TEST_F(PlaceBetEndToEnd, ABetWhoseReceiptGoesBySmsPrintsNothing) {
     const std::string receipt = One("SELECT receipt_number FROM bets");
     const std::string sms = One("SELECT mobile || ' ' || message FROM sms_outbox");
     EXPECT_EQ(sms.rfind("+46701234567 ", 0), 0u) << sms;
-    EXPECT_NE(sms.find("receipt " + receipt), std::string::npos) << sms;
+    EXPECT_NE(sms.find("receipt 1." + receipt + ":"), std::string::npos) << sms;
     EXPECT_NE(sms.find("10.00"), std::string::npos) << sms;
 }
 
@@ -273,7 +302,7 @@ TEST_F(PlaceBetEndToEnd, AGeneratedCouponIsPlacedOnceAndPrinted) {
     ASSERT_EQ(Pdfs(), QStringList{"print-0001.pdf"});
     const QString text = PdfText("print-0001.pdf");
     EXPECT_TRUE(text.contains(
-        QRegularExpression(QStringLiteral("Receipt no\\.\\s+%1\\s")
+        QRegularExpression(QStringLiteral("Receipt no\\.\\s+1\\.%1\\s")
                                .arg(QString::fromStdString(One("SELECT receipt_number FROM bets"))))))
         << text.toStdString();
     EXPECT_TRUE(text.contains(dialog.Coupon.Item(0).League.left(20))) << text.toStdString();
@@ -282,4 +311,45 @@ TEST_F(PlaceBetEndToEnd, AGeneratedCouponIsPlacedOnceAndPrinted) {
     EXPECT_EQ(Connection().ReplyList().Value("BETID"), QString::fromStdString(bet));
     EXPECT_EQ(One("SELECT COUNT(*) FROM bets"), "1");
     EXPECT_TRUE(Recorder->Messages().isEmpty()) << Recorder->Log().join("|").toStdString();
+}
+
+// Each counter numbers its receipts from 1, so both counters of the shop have a receipt 1. The second
+// counter's receipt is paid at the first counter by the number printed on it; the plain number is
+// answered with what to type instead.
+TEST_F(PlaceBetEndToEnd, ASecondCountersReceiptIsPaidByTheNumberPrintedOnIt) {
+    Pick(101, 1, 4, 1.85);
+    ASSERT_EQ(Place("10"), TF_PlaceBet::ResultPlaced) << Recorder->Log().join("|").toStdString();
+    ASSERT_EQ(Receipt, 1);
+
+    ASSERT_TRUE(Connection().Logon(UrlList().URL("LOGIN"), "anna", "anna1234", false));
+    ASSERT_EQ(Session().TerminalID, 2) << "the shop's second counter";
+    ASSERT_NO_FATAL_FAILURE(DownloadTexts());
+    UsePdfPrinter();
+    Slip.Clear();
+    Pick(102, 2, 2, 4.00);
+    ASSERT_EQ(Place("10"), TF_PlaceBet::ResultPlaced) << Recorder->Log().join("|").toStdString();
+    ASSERT_EQ(Receipt, 1);
+    const QString printed = PrintedReceiptNumber();
+    EXPECT_EQ(printed, "2.1");
+    const std::string secondCounters = std::to_string(BetId);
+    Settle({{101, 1011}, {102, 1022}});
+
+    ASSERT_TRUE(Connection().Logon(UrlList().URL("LOGIN"), "demo", "demo1234", false));
+    ASSERT_EQ(Session().TerminalID, 1);
+    TF_PayoutBetWin dialog(nullptr);
+    dialog.show();
+    TypeText(dialog.edReceiptNo, "1");
+    TypeKey(dialog.edReceiptNo, Qt::Key_Return, "\r");
+    EXPECT_EQ(Recorder->Messages(), QStringList{Texts().Text(428)});
+    EXPECT_TRUE(Texts().Text(428).contains("a dot")) << Texts().Text(428).toStdString();
+    EXPECT_FALSE(dialog.PayoutButton()->isEnabled());
+
+    dialog.edReceiptNo->clear();
+    TypeText(dialog.edReceiptNo, printed);
+    TypeKey(dialog.edReceiptNo, Qt::Key_Return, "\r");
+    EXPECT_EQ(dialog.edAmount->text(), "40.00");
+    dialog.PayoutButton()->Click();
+    EXPECT_EQ(Recorder->Messages().last(), Texts().Text(217));
+    EXPECT_EQ(One("SELECT bet_id || '/' || terminal_id FROM bet_payouts"), secondCounters + "/1");
+    EXPECT_EQ(One("SELECT status FROM bets WHERE id = " + secondCounters), "paid");
 }
