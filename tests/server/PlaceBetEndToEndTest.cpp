@@ -280,9 +280,10 @@ TEST_F(PlaceBetEndToEnd, AWinningBetIsPaidOnceAtTheCounter) {
     EXPECT_EQ(One("SELECT amount_cents FROM money_audit WHERE kind = 'bet payout'"), "-" + promised);
 }
 
-// A computer generated bet from the customer's choice to the printed receipt: the stored bet holds
-// exactly the generated selections, and the coupon sent again is no second bet.
-TEST_F(PlaceBetEndToEnd, AGeneratedCouponIsPlacedOnceAndPrinted) {
+// A computer generated bet from the customer's choice to the printed receipt, with the reply of the
+// placing lost on its way back: the coupon stays, Enter Bet sends it again, and the server answers with
+// the first bet. The stored bet holds exactly the generated selections.
+TEST_F(PlaceBetEndToEnd, AGeneratedCouponWhoseReplyIsLostIsPlacedOnceWhenSentAgain) {
     UsePdfPrinter();
     TF_ZephynBet dialog;
     dialog.show();
@@ -293,24 +294,27 @@ TEST_F(PlaceBetEndToEnd, AGeneratedCouponIsPlacedOnceAndPrinted) {
     const std::string coupon = dialog.Coupon.CgbId.toStdString();
     EXPECT_EQ(dialog.MatchDisplay->ShownRows(), dialog.Coupon.ItemCount);
 
+    Proxy->LoseNextReply();
     dialog.btnAccept->Click();
-    ASSERT_GT(dialog.BetId, 0) << Recorder->Log().join("|").toStdString();
-    const std::string bet = std::to_string(dialog.BetId);
+    EXPECT_EQ(Proxy->LostReplies(), 1);
+    EXPECT_EQ(Recorder->Messages().size(), 1) << "the operator is told the placing failed";
+    EXPECT_EQ(One("SELECT COUNT(*) FROM bets"), "1") << "the server placed it before the loss";
+    ASSERT_TRUE(dialog.btnAccept->isEnabled()) << "the coupon stays for the retry";
+    EXPECT_EQ(dialog.MatchDisplay->ShownRows(), dialog.Coupon.ItemCount);
+    EXPECT_TRUE(Pdfs().isEmpty());
+
+    dialog.btnAccept->Click();
+    EXPECT_EQ(One("SELECT COUNT(*) FROM bets"), "1");
+    const std::string bet = One("SELECT id FROM bets");
+    EXPECT_EQ(std::to_string(dialog.BetId), bet);
     EXPECT_EQ(Rows("SELECT outcome_id FROM bet_selections WHERE bet_id = " + bet + " ORDER BY position"),
               Rows("SELECT outcome_id FROM generated_selections WHERE coupon_id = " + coupon +
                    " ORDER BY position"));
     ASSERT_EQ(Pdfs(), QStringList{"print-0001.pdf"});
-    const QString text = PdfText("print-0001.pdf");
-    EXPECT_TRUE(text.contains(
-        QRegularExpression(QStringLiteral("Receipt no\\.\\s+1\\.%1\\s")
-                               .arg(QString::fromStdString(One("SELECT receipt_number FROM bets"))))))
-        << text.toStdString();
-    EXPECT_TRUE(text.contains(dialog.Coupon.Item(0).League.left(20))) << text.toStdString();
-
-    ASSERT_TRUE(Connection().PostForm(UrlList().URL("PLACECGB"), {"CGBID=" + dialog.Coupon.CgbId}));
-    EXPECT_EQ(Connection().ReplyList().Value("BETID"), QString::fromStdString(bet));
-    EXPECT_EQ(One("SELECT COUNT(*) FROM bets"), "1");
-    EXPECT_TRUE(Recorder->Messages().isEmpty()) << Recorder->Log().join("|").toStdString();
+    EXPECT_EQ(PrintedReceiptNumber(), QString::fromStdString("1." + One("SELECT receipt_number FROM bets")));
+    EXPECT_TRUE(PdfText("print-0001.pdf").contains(dialog.Coupon.Item(0).League.left(20)));
+    EXPECT_FALSE(dialog.btnAccept->isEnabled());
+    EXPECT_EQ(Recorder->Messages().size(), 1) << Recorder->Log().join("|").toStdString();
 }
 
 // Each counter numbers its receipts from 1, so both counters of the shop have a receipt 1. The second
