@@ -106,6 +106,8 @@ TEST_F(AccountsEndToEnd, ADepositWhoseReplyIsLostIsCreditedOnceWhenSentAgain) {
     const QString receipt = PdfText(Pdfs().value(0));
     EXPECT_TRUE(receipt.contains("MARIA.K")) << receipt.toStdString();
     EXPECT_TRUE(receipt.contains("12.50")) << receipt.toStdString();
+    EXPECT_EQ(std::to_string(dialog.ReceiptNo), Rows("SELECT MAX(id) FROM deposits", ""))
+        << "the receipt of the deposit made before the loss";
     EXPECT_TRUE(receipt.contains(QString::number(dialog.ReceiptNo))) << receipt.toStdString();
 
     // The next deposit is a new one, even for the same client and amount.

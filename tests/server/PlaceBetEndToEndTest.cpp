@@ -132,21 +132,29 @@ protected:
     bool PrintReceipts = false;
 };
 
-TEST_F(PlaceBetEndToEnd, ASlipIsStoredOnceEvenWhenSentAgain) {
+// The server stores the bet and its reply is lost on the way back: the operator is told so, presses
+// Enter Bet again with the unchanged slip and gets the first bet's receipt, not a second bet.
+TEST_F(PlaceBetEndToEnd, ABetWhoseReplyIsLostIsStoredOnceWhenSentAgain) {
+    UsePdfPrinter();
     Pick(101, 1, 4, 1.85);
     Pick(102, 2, 2, 4.00);
+    Proxy->LoseNextReply();
+    EXPECT_EQ(Place("10"), TF_PlaceBet::ResultNoReply);
+    EXPECT_EQ(Proxy->LostReplies(), 1);
+    EXPECT_EQ(Recorder->Messages().size(), 1) << "the operator is told the outcome is unknown";
+    EXPECT_EQ(Slip.Count(), 2) << "the slip stays for the retry";
+    EXPECT_EQ(One("SELECT COUNT(*) FROM bets"), "1") << "the server placed it before the loss";
+    EXPECT_TRUE(Pdfs().isEmpty());
+
     ASSERT_EQ(Place("10"), TF_PlaceBet::ResultPlaced) << Recorder->Log().join("|").toStdString();
-    EXPECT_EQ(Receipt, 1);
-    EXPECT_GT(BetId, 0);
-    EXPECT_EQ(Figures, "10.00/74.00");
     EXPECT_EQ(One("SELECT COUNT(*) FROM bets"), "1");
     EXPECT_EQ(One("SELECT COUNT(*) FROM bet_selections WHERE length(check_number) >= 4"), "2");
-
-    // The reply was lost on the way: the operator sends the unchanged slip again.
-    const int firstBet = BetId;
-    ASSERT_EQ(Place("10"), TF_PlaceBet::ResultPlaced);
-    EXPECT_EQ(BetId, firstBet);
-    EXPECT_EQ(One("SELECT COUNT(*) FROM bets"), "1");
+    EXPECT_EQ(One("SELECT id || '/' || receipt_number FROM bets"),
+              std::to_string(BetId) + "/" + std::to_string(Receipt));
+    EXPECT_EQ(Receipt, 1);
+    ASSERT_EQ(Pdfs().size(), 1);
+    EXPECT_EQ(PrintedReceiptNumber(), "1.1");
+    EXPECT_EQ(Recorder->Messages().size(), 1);
 
     // Cleared for the next customer, the same picks are a new bet.
     Slip.Clear();
@@ -155,7 +163,6 @@ TEST_F(PlaceBetEndToEnd, ASlipIsStoredOnceEvenWhenSentAgain) {
     ASSERT_EQ(Place("10"), TF_PlaceBet::ResultPlaced) << Recorder->Log().join("|").toStdString();
     EXPECT_EQ(Receipt, 2);
     EXPECT_EQ(One("SELECT COUNT(*) FROM bets"), "2");
-    EXPECT_TRUE(Recorder->Messages().isEmpty());
 }
 
 TEST_F(PlaceBetEndToEnd, AnOverLimitStakeIsAuthorisedAndPlacedForTheAuthorisedAmount) {
