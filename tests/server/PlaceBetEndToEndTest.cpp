@@ -22,6 +22,7 @@
 #include "settings/RegistryPrinterCfg.h"
 #include "settings/RegistryTermApp.h"
 
+#include "Authorisations.h"
 #include "Clock.h"
 #include "Database.h"
 #include "DatabasePool.h"
@@ -363,4 +364,53 @@ TEST_F(PlaceBetEndToEnd, ASecondCountersReceiptIsPaidByTheNumberPrintedOnIt) {
     EXPECT_EQ(Recorder->Messages().last(), Texts().Text(217));
     EXPECT_EQ(One("SELECT bet_id || '/' || terminal_id FROM bet_payouts"), secondCounters + "/1");
     EXPECT_EQ(One("SELECT status FROM bets WHERE id = " + secondCounters), "paid");
+}
+
+// Here traders decide: the server decides nothing by itself.
+class PlaceBetWithTraderEndToEnd : public PlaceBetEndToEnd {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start(-1)); }
+};
+
+// The authorisation dialog in its own modal loop, polling on its own timer: a trader accepts the
+// stake on the server, the dialog offers it, the operator takes it, and the bet is placed and printed
+// with its receipt number in text and in the barcode.
+TEST_F(PlaceBetWithTraderEndToEnd, AStakeATraderAcceptsIsPlacedAndPrintedWithItsReceiptNumber) {
+    UsePdfPrinter();
+    Pick(101, 1, 4, 1.85);
+    Recorder->AnswerConfirm(true);
+    std::string traderSaid = "not asked";
+    Recorder->OnModal("TF_Authorise", [this, &traderSaid](QDialog& d) {
+        auto& dialog = dynamic_cast<TF_Authorise&>(d);
+        // The counter polls every few seconds; the test need not wait that long between polls.
+        dialog.Timer1.setInterval(20);
+        QTimer::singleShot(0, &dialog, [&dialog] { dialog.ReqAuthButton->Click(); });
+        QTimer trader;
+        QObject::connect(&trader, &QTimer::timeout, &dialog, [&] {
+            if (traderSaid == "not asked" && dialog.ShownStatus == TF_Authorise::StatusWaiting) {
+                const std::int64_t request = std::stoll(One("SELECT id FROM authorisations"));
+                TDatabasePool::TLease db = Server->Pool().Acquire();
+                traderSaid =
+                    TAuthorisations::Decide(*db, request, TAuthorisations::TDecision::Accept, 0, "trader");
+            }
+            if (dialog.Offered && dialog.AcceptBetButton->isEnabled()) {
+                trader.stop();
+                dialog.AcceptBetButton->Click();
+            }
+        });
+        trader.start(10);
+        return dialog.exec();
+    });
+    ASSERT_EQ(Place("1500"), TF_PlaceBet::ResultPlaced) << Recorder->Log().join("|").toStdString();
+    EXPECT_EQ(traderSaid, "");
+    EXPECT_GT(AuthTransNum, 0);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM bets"), "1");
+    EXPECT_EQ(One("SELECT stake_cents || '/' || receipt_number FROM bets"),
+              "150000/" + std::to_string(Receipt));
+    EXPECT_EQ(One("SELECT status || '/' || bet_id FROM authorisations"), "12/" + std::to_string(BetId));
+    ASSERT_EQ(Pdfs(), QStringList{"print-0001.pdf"});
+    const QString number = "1." + QString::number(Receipt);
+    EXPECT_EQ(PrintedReceiptNumber(), number);
+    EXPECT_TRUE(PdfText("print-0001.pdf").contains(QRegularExpression("EUR\\s+1500\\.00")));
+    EXPECT_EQ(PdfBarcode("print-0001.pdf"), number);
 }
