@@ -24,6 +24,7 @@ protected:
                     {217, "Paid"},
                     {384, "No connection"},
                     {399, "Not settled"},
+                    {428, "Type counter dot number"},
                     {424, "Refused"}});
         Server->Reply("/scripts/getwin", WinReply);
         Server->Reply("/scripts/inspay", PaidReply);
@@ -73,6 +74,7 @@ TEST_F(PayoutBetWinTest, EveryAnswerOfTheLookUpHasItsMessage) {
     const TCase cases[] = {
         {"STATUS=0\r\nERRCODE=2\r\n", 200, "Not settled"},
         {"STATUS=0\r\nERRCODE=3\r\n", 200, "No win"},
+        {"STATUS=0\r\nERRCODE=4\r\n", 200, "Type counter dot number"},
         {"STATUS=0\r\n", 200, "No win"},
         {"STATUS=0\r\nERRCODE=0\r\nBETID=0\r\nAMOUNT=5.00\r\n", 200, "No win"},
         {"STATUS=0\r\nERRCODE=0\r\nBETID=41\r\nPAYSTATUS=1\r\n", 200, "Paid already"},

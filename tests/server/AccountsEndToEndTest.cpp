@@ -15,6 +15,7 @@
 #include "platform/TerminalButton.h"
 #include "settings/AppTextStrings.h"
 
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -105,6 +106,8 @@ TEST_F(AccountsEndToEnd, ADepositWhoseReplyIsLostIsCreditedOnceWhenSentAgain) {
     const QString receipt = PdfText(Pdfs().value(0));
     EXPECT_TRUE(receipt.contains("MARIA.K")) << receipt.toStdString();
     EXPECT_TRUE(receipt.contains("12.50")) << receipt.toStdString();
+    EXPECT_EQ(std::to_string(dialog.ReceiptNo), Rows("SELECT MAX(id) FROM deposits", ""))
+        << "the receipt of the deposit made before the loss";
     EXPECT_TRUE(receipt.contains(QString::number(dialog.ReceiptNo))) << receipt.toStdString();
 
     // The next deposit is a new one, even for the same client and amount.
@@ -211,4 +214,17 @@ TEST_F(AccountsEndToEnd, AnAccountOpenedAtTheCounterLogsInToTheWebArea) {
     EXPECT_FALSE(browser.LogIn(user, "not-the-secret"));
     ASSERT_TRUE(browser.LogIn(user, secret));
     EXPECT_NE(browser.Page()->body.find("Balance: <b>0.00</b>"), std::string::npos);
+}
+
+// A range the server refuses is not shown as a report of zeros: the operator reads why and cannot
+// print it.
+TEST_F(AccountsEndToEnd, AReportOverTooManyDaysShowsTheServersReasonAndPrintsNothing) {
+    TF_GetACReport report(nullptr);
+    report.show();
+    report.FromDate->setDateTime(report.ToDate->dateTime().addDays(-450));
+    report.OkButton()->Click();
+    ASSERT_EQ(Recorder->Messages().size(), 1);
+    EXPECT_TRUE(Recorder->Messages()[0].contains("400 days")) << Recorder->Messages()[0].toStdString();
+    EXPECT_FALSE(report.PrintButton()->isEnabled());
+    EXPECT_TRUE(report.labBalanceAmount->text().isEmpty());
 }

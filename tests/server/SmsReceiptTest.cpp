@@ -87,7 +87,7 @@ TEST_F(SmsReceipts, ReceiptGoesIntoTheOutboxWithNumberSelectionsAndStake) {
     EXPECT_EQ(Outbox("state"), std::vector<std::string>{"queued"});
     EXPECT_EQ(
         Outbox("message"),
-        std::vector<std::string>{"Kalvo Corner Bets receipt 42: Rovers - United 1 @ 1.85; City - Athletic "
+        std::vector<std::string>{"Kalvo Corner Bets receipt 1.42: Rovers - United 1 @ 1.85; City - Athletic "
                                  "X @ 2.00; Stake 10.00 EUR, possible win 37.00 EUR."});
 }
 
