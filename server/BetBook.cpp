@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <sstream>
 
 namespace kalvo_server {
@@ -161,14 +162,15 @@ TBetBook::CheckSelections(TDatabase& db, const TPlaceOrder& order, bool checkPri
     std::vector<TPricedSelection> priced;
     std::int64_t foldsNeeded = 1;
     std::string foldsTitle;
+    std::set<std::int64_t> matches;
     for (std::size_t i = 0; i < order.Selections.size(); ++i) {
         const TOrderSelection& s = order.Selections[i];
         const std::string n = std::to_string(i + 1);
         TStatement& q = db.Query(
             "SELECT o.event_id, o.bet_type, o.outcome_code, o.price, o.price_uk, o.price_us, o.min_folds, "
             "o.name,"
-            " e.event_code, e.title, e.kickoff, e.status FROM outcomes o JOIN events e ON e.id = o.event_id"
-            " WHERE o.id = ?1");
+            " e.event_code, e.title, e.kickoff, e.status, COALESCE(e.fixture_id, e.id)"
+            " FROM outcomes o JOIN events e ON e.id = o.event_id WHERE o.id = ?1");
         q.Bind(1, s.ObjectId);
         if (!q.Step() || q.Int(0) != s.EventId || !SameBetType(s.BetType, static_cast<int>(q.Int(1))) ||
             q.Int(2) != s.OutcomeCode) {
@@ -181,11 +183,17 @@ TBetBook::CheckSelections(TDatabase& db, const TPlaceOrder& order, bool checkPri
         const std::string decimal = FormatCents(q.Int(3));
         const bool priceKnown = s.OddsText == decimal || s.OddsText == q.Text(4) || s.OddsText == q.Text(5);
         const bool open = q.Text(11) == "open" && q.Text(10) > now;
+        const bool sameMatch = !matches.insert(q.Int(12)).second;
         if (q.Int(6) > foldsNeeded) {
             foldsNeeded = q.Int(6);
             foldsTitle = p.Title;
         }
         q.Reset();
+        // The offers of one match are not independent (a home win is also "home or draw"), so a bet
+        // priced as their product would pay far more than the chance it took.
+        if (sameMatch)
+            return TOrderError{BetCode::SameMatchTwice, "A bet may hold only one selection of each match; " +
+                                                            p.Title + " is on it more than once."};
         if (!open)
             return TOrderError{BetCode::EventClosed, p.Title + " has started; it takes no more bets."};
         if (checkPrices && !priceKnown)

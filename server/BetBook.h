@@ -23,6 +23,7 @@ inline constexpr int PriceChanged = -3505;
 inline constexpr int TooFewSelections = -3507;
 inline constexpr int RepeatedRnd = -3509;
 inline constexpr int UnknownAuthorisation = -3510;
+inline constexpr int SameMatchTwice = -3511;
 inline constexpr int StakeAboveLimit = -3516;
 inline constexpr int WinAboveLimit = -3522;
 inline constexpr int BelowMinimumStake = -3523;
