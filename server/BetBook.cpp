@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Database.h"
+#include "MoneyRate.h"
 #include "PrebetCodes.h"
 #include "Transaction.h"
 
@@ -26,10 +27,6 @@ void Refuse(TReply& reply, const TOrderError& error) {
     Refuse(reply, error.Code, error.Message);
 }
 
-std::string Percent(int percent) {
-    return std::to_string(percent) + "%";
-}
-
 // The receipt figures of a placed bet; kept with the bet so a repeated request gets the same answer.
 // placedAt is in the shop's own time: the receipt is read at its counter.
 TLines ReceiptLines(std::int64_t betId, std::int64_t receipt, const std::string& prebet, const TBetFigures& f,
@@ -46,9 +43,9 @@ TLines ReceiptLines(std::int64_t betId, std::int64_t receipt, const std::string&
         {"MAXWIN", FormatCents(f.MaxWin)},
         {"WINBONUS", FormatCents(f.WinBonus)},
         {"WINTAX", FormatCents(f.WinTax)},
-        {"WBDESC", "Accumulator bonus " + Percent(f.BonusPercent)},
-        {"WTDESC",
-         "Win tax " + Percent(terms.WinTaxPercent) + " above " + FormatCents(terms.WinTaxThresholdCents)},
+        {"WBDESC", "Accumulator bonus " + TMoneyRate::Text(TMoneyRate::FromPercent(f.BonusPercent))},
+        {"WTDESC", "Win tax " + TMoneyRate::Text(terms.WinTaxBasisPoints) + " above " +
+                       FormatCents(terms.WinTaxThresholdCents)},
         {"WINBTCAPTION", "Possible win before tax"},
         {"WINATCAPTION", "Possible win after tax"},
         {"DATEYEAR", placedAt.substr(0, 4)},
@@ -145,11 +142,11 @@ std::optional<TTerminalTerms> TBetBook::Terms(TDatabase& db, std::int64_t termin
     if (q.Step()) {
         terms = TTerminalTerms{};
         terms->MinStakeCents = q.Int(0) * 100;
-        terms->Bet.StakeTaxPercent = static_cast<int>(q.Int(1));
+        terms->Bet.StakeTaxBasisPoints = TMoneyRate::FromPercent(q.Int(1));
         terms->MaxStakeCents = q.Int(2);
         terms->MaxWinCents = q.Int(3);
         terms->AuthorizeEnabled = q.Int(4) != 0;
-        terms->Bet.WinTaxPercent = static_cast<int>(q.Int(5));
+        terms->Bet.WinTaxBasisPoints = TMoneyRate::FromPercent(q.Int(5));
         terms->Bet.WinTaxThresholdCents = q.Int(6);
     }
     q.Reset();
