@@ -153,6 +153,19 @@ std::optional<TTerminalTerms> TBetBook::Terms(TDatabase& db, std::int64_t termin
     return terms;
 }
 
+std::optional<TBetTerms> TBetBook::PlacedTerms(TDatabase& db, std::int64_t betId) {
+    TStatement& q =
+        db.Query("SELECT stake_tax_bp, win_tax_bp, win_tax_threshold_cents, bonus_from_selections,"
+                 " bonus_max_percent FROM bets WHERE id = ?1");
+    q.Bind(1, betId);
+    std::optional<TBetTerms> terms;
+    if (q.Step())
+        terms =
+            TBetTerms{q.Int(0), q.Int(1), q.Int(2), static_cast<int>(q.Int(3)), static_cast<int>(q.Int(4))};
+    q.Reset();
+    return terms;
+}
+
 std::variant<std::vector<TPricedSelection>, TOrderError>
 TBetBook::CheckSelections(TDatabase& db, const TPlaceOrder& order, bool checkPrices) {
     const std::string now = TClock::Now();
@@ -219,7 +232,7 @@ TBetBook::CheckSelections(TDatabase& db, const TPlaceOrder& order, bool checkPri
 
 std::int64_t TBetBook::Insert(TDatabase& db, const TSession& session, const TPlaceOrder& order,
                               const std::string& fingerprint, const std::vector<TPricedSelection>& selections,
-                              const TBetFigures& f, double totalOdds,
+                              const TBetFigures& f, const TBetTerms& terms, double totalOdds,
                               std::optional<std::int64_t> authorisationId) {
     const TClock::TTime placedAt = TClock::Current();
     const std::string now = TClock::Format(placedAt);
@@ -230,10 +243,11 @@ std::int64_t TBetBook::Insert(TDatabase& db, const TSession& session, const TPla
     TStatement& q = db.Query(
         "INSERT INTO bets (terminal_id, session_id, operator_id, rnd, fingerprint, receipt_number, placed_at,"
         " stake_cents, stake_tax_cents, net_stake_cents, total_odds, potential_win_cents, win_bonus_cents,"
-        " win_tax_cents, selection_count, authorisation_id)"
+        " win_tax_cents, selection_count, authorisation_id,"
+        " stake_tax_bp, win_tax_bp, win_tax_threshold_cents, bonus_from_selections, bonus_max_percent)"
         " VALUES (?1, ?2, ?3, ?4, ?5, (SELECT COALESCE(MAX(receipt_number), 0) + 1 FROM bets WHERE "
         "terminal_id = ?1),"
-        " ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");
+        " ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20)");
     q.Bind(1, session.TerminalId).Bind(2, session.LoginId).Bind(3, session.OperatorId);
     if (order.Rnd != 0 && !FindByRnd(db, session, order.Rnd))
         q.Bind(4, static_cast<std::int64_t>(order.Rnd));
@@ -246,6 +260,10 @@ std::int64_t TBetBook::Insert(TDatabase& db, const TSession& session, const TPla
         q.Bind(15, *authorisationId);
     else
         q.BindNull(15);
+    // The terms go with the bet: settling it later must not depend on what the counter charges then.
+    q.Bind(16, terms.StakeTaxBasisPoints).Bind(17, terms.WinTaxBasisPoints);
+    q.Bind(18, terms.WinTaxThresholdCents);
+    q.Bind(19, terms.BonusFromSelections).Bind(20, terms.MaxBonusPercent);
     q.Run();
     const std::int64_t betId = db.LastInsertId();
 
@@ -273,8 +291,7 @@ std::int64_t TBetBook::Insert(TDatabase& db, const TSession& session, const TPla
     std::string prebet = TPrebetCodes::ClaimForBet(db, session.TerminalId, placedOutcomes);
     if (prebet.empty())
         prebet = "PB" + std::to_string(session.TerminalId) + "-" + std::to_string(receipt);
-    const std::optional<TTerminalTerms> terms = Terms(db, session.TerminalId);
-    const TLines lines = ReceiptLines(betId, receipt, prebet, f, terms ? terms->Bet : TBetTerms{},
+    const TLines lines = ReceiptLines(betId, receipt, prebet, f, terms,
                                       TClock::FormatIn(placedAt, ShopTimeZone(db, session.TerminalId)));
     TStatement& u = db.Query("UPDATE bets SET trans_num = ?1, prebet_code = ?2, reply = ?3 WHERE id = ?1");
     u.Bind(1, betId).Bind(2, prebet).Bind(3, Store(lines));
@@ -369,7 +386,8 @@ bool TBetBook::PlaceNew(TDatabase& db, const TSession& session, const TPlaceOrde
         return true;
     }
 
-    betId = Insert(db, session, order, order.Fingerprint(), selections, *figures, totalOdds, std::nullopt);
+    betId = Insert(db, session, order, order.Fingerprint(), selections, *figures, terms->Bet, totalOdds,
+                   std::nullopt);
     return true;
 }
 
@@ -396,7 +414,8 @@ std::variant<std::int64_t, TOrderError> TBetBook::PlaceAuthorised(TDatabase& db,
         ComputeFigures(order.StakeCents, totalOdds, static_cast<int>(selections.size()), terms->Bet);
     if (!figures)
         return TOrderError{BetCode::WinAboveLimit, "The possible win of this stake is beyond any limit."};
-    return Insert(db, session, order, fingerprint, selections, *figures, totalOdds, authorisationId);
+    return Insert(db, session, order, fingerprint, selections, *figures, terms->Bet, totalOdds,
+                  authorisationId);
 }
 
 } // namespace kalvo_server
