@@ -4,6 +4,7 @@
 #include "ClientAccounts.h"
 #include "Clock.h"
 #include "Database.h"
+#include "MoneyRate.h"
 #include "PasswordHash.h"
 #include "RandomCodes.h"
 #include "Transaction.h"
@@ -249,7 +250,8 @@ void WrongCode(TDatabase& db, TTransaction& transaction, const TRequest& r, TRep
 } // namespace
 
 std::int64_t TPayoutRules::Charge(std::int64_t amountCents) {
-    return std::min<std::int64_t>(amountCents / 100, 200);
+    return std::min<std::int64_t>(TMoneyRate::Share(amountCents, TMoneyRate::FromPercent(1)).value_or(0),
+                                  200);
 }
 
 TAskedPayout TAccountPayouts::Ask(TDatabase& db, std::int64_t accountId, std::int64_t amountCents,

@@ -50,7 +50,7 @@ struct TPayoutRules {
     // it.
     static constexpr int MaxUnknownCodesPerHour = 10;
     static constexpr std::int64_t ForcedLimitCents = 50000; // 500.00
-    // 1 % of the amount, at most 2.00, kept by the shop.
+    // 1 % of the amount (to the nearest cent, as every share of money), at most 2.00, kept by the shop.
     static std::int64_t Charge(std::int64_t amountCents);
 };
 

@@ -39,7 +39,8 @@ protected:
                   0);
     }
     std::string LastMessageTo(const std::string& address) {
-        return OneText("SELECT message FROM client_messages WHERE address = '" + address + "' ORDER BY id DESC");
+        return OneText("SELECT message FROM client_messages WHERE address = '" + address +
+                       "' ORDER BY id DESC");
     }
 
     TServerReply Deposit(const TLogonIds& ids, const TFormList& who, const std::string& amount,
@@ -270,8 +271,9 @@ TEST_F(ClientAccounts, AForcedPayoutKeepsItsReasonAndTellsTheAdministration) {
     EXPECT_EQ(forced.ErrCode(), 0) << forced.Body;
     EXPECT_EQ(Lookup(demo, "DEMOPAYA").Int("REQSTATUS"), 21);
     EXPECT_EQ(OneText("SELECT forced_reason FROM payout_requests WHERE id = " + wid), reason);
-    EXPECT_NE(OneText("SELECT message FROM admin_notifications WHERE payout_request_id = " + wid).find(reason),
-              std::string::npos);
+    EXPECT_NE(
+        OneText("SELECT message FROM admin_notifications WHERE payout_request_id = " + wid).find(reason),
+        std::string::npos);
     EXPECT_EQ(Effect(demo, TAccountSeeder::ReceiptCode, std::stoll(wid)).ErrCode(), -4105);
 
     httplib::Client trader("127.0.0.1", Server->Port());
@@ -366,6 +368,25 @@ TEST_F(ClientAccounts, TheReportAddsUpWhatTheShopDid) {
     EXPECT_EQ(cancelled.Value("BCOUNT"), "1");
     EXPECT_EQ(cancelled.Value("CCOUNT"), "1");
     EXPECT_EQ(cancelled.Value("CAMOUNT"), "10.00");
+}
+
+TEST_F(ClientAccounts, ReportRefusesDaysOutsideItsRangeAndBackwardOrLongRanges) {
+    const TLogonIds demo = LogonOk("demo", "demo1234");
+    const struct {
+        const char* From;
+        const char* To;
+        int ErrCode;
+    } cases[] = {
+        {"3026-01-01", "3026-01-02", 1400}, // far past what the server's clock can count
+        {"2262-06-01", "2262-06-02", 1400}, {"1999-12-31", "2000-01-02", 1400},
+        {"2100-12-31", "2101-01-01", 1400}, {"2024-05-02", "2024-05-01", 1400},
+        {"2024-01-01", "2025-02-05", 1400},                                  // 401 days
+        {"2100-12-01", "2100-12-31", 0},    {"2000-01-01", "2001-02-04", 0}, // 400 days
+    };
+    for (const auto& c : cases) {
+        const TServerReply r = SessionPost("getreport", demo, {{"STARTDATE", c.From}, {"ENDDATE", c.To}});
+        EXPECT_EQ(r.ErrCode(), c.ErrCode) << c.From << " .. " << c.To << "\n" << r.Body;
+    }
 }
 
 // A gateway program that takes messages for one number only.
