@@ -24,11 +24,14 @@ struct TRequest {
     bool HasReceiptCode = false;
     TPasswordHash ReceiptCode;
     std::int64_t WrongCodes = 0;
+    std::int64_t PaidTerminal = 0;
+    bool WasForced = false;
 };
 
 constexpr const char* RequestColumns =
     "SELECT id, amount_cents, charge_cents, net_cents, state, receipt_salt, receipt_hash, receipt_iterations,"
-    " wrong_codes FROM payout_requests";
+    " wrong_codes, COALESCE(paid_terminal_id, 0), CASE WHEN forced_reason IS NULL THEN 0 ELSE 1 END"
+    " FROM payout_requests";
 
 TRequest ReadRequest(const TStatement& q) {
     TRequest r;
@@ -40,6 +43,8 @@ TRequest ReadRequest(const TStatement& q) {
     r.HasReceiptCode = !q.IsNull(6);
     r.ReceiptCode = {q.Text(5), q.Text(6), static_cast<int>(q.Int(7))};
     r.WrongCodes = q.Int(8);
+    r.PaidTerminal = q.Int(9);
+    r.WasForced = q.Int(10) != 0;
     return r;
 }
 
@@ -192,6 +197,12 @@ bool Close(TDatabase& db, const TSession& session, std::int64_t id, const char* 
     return db.Changes() == 1;
 }
 
+void SetPaid(TReply& reply, const TRequest& r) {
+    reply.Ok();
+    reply.Set("PAYID", r.Id);
+    reply.Set("NETAMOUNT", FormatCents(r.NetCents));
+}
+
 void Pay(TDatabase& db, TTransaction& transaction, const TSession& session, const TRequest& r,
          TReply& reply) {
     if (!Close(db, session, r.Id, "paid", std::nullopt))
@@ -199,9 +210,20 @@ void Pay(TDatabase& db, TTransaction& transaction, const TSession& session, cons
     AuditMoney(db, {"account payout", r.Id, -r.NetCents, std::nullopt, &session,
                     "request " + std::to_string(r.Id) + " charge " + FormatCents(r.ChargeCents)});
     transaction.Commit();
-    reply.Ok();
-    reply.Set("PAYID", r.Id);
-    reply.Set("NETAMOUNT", FormatCents(r.NetCents));
+    SetPaid(reply, r);
+}
+
+// The counter that was granted a payout sends the same request again when its reply was lost: the
+// cash went over its own desk once, so it gets the first answer and nothing is written. A repeat names
+// the same kind of payout (and the same receipt code); anything else is a second payout and refused.
+bool IsRepeat(const TSession& session, const TRequest& r, bool forced, const std::string& receiptCode) {
+    if (r.PaidTerminal != session.TerminalId)
+        return false;
+    if (forced)
+        return r.State == "forced";
+    if (r.State != "paid" || r.WasForced)
+        return false;
+    return !r.HasReceiptCode || r.ReceiptCode.Verify(receiptCode);
 }
 
 void Force(TDatabase& db, TTransaction& transaction, const TSession& session, const TRequest& r,
@@ -225,9 +247,7 @@ void Force(TDatabase& db, TTransaction& transaction, const TSession& session, co
     AuditMoney(db, {"account payout forced", r.Id, -r.NetCents, std::nullopt, &session,
                     "request " + std::to_string(r.Id) + " forced"});
     transaction.Commit();
-    reply.Ok();
-    reply.Set("PAYID", r.Id);
-    reply.Set("NETAMOUNT", FormatCents(r.NetCents));
+    SetPaid(reply, r);
 }
 
 void WrongCode(TDatabase& db, TTransaction& transaction, const TRequest& r, TReply& reply) {
@@ -334,8 +354,11 @@ void TAccountPayouts::Effect(TDatabase& db, const TSession& session, const TForm
                             "Type the request code first: no request of this shop with this number was "
                             "looked up at this counter.");
     const int status = StatusOf(*request);
-    if (status == ReqStatus::Paid || status == ReqStatus::ForcedWaiting)
+    if (status == ReqStatus::Paid || status == ReqStatus::ForcedWaiting) {
+        if (IsRepeat(session, *request, forced, TrimTyped(form.Value("rcode"))))
+            return SetPaid(reply, *request);
         return reply.Refuse(PayoutCode::AlreadyDone, "This payout has been completed already.");
+    }
     if (status == ReqStatus::Locked)
         return reply.Refuse(PayoutCode::Locked, "Too many wrong receipt codes: this payout is locked.");
     if (forced)

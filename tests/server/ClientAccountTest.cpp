@@ -14,7 +14,6 @@
 #include <QDate>
 #include <QString>
 
-#include <atomic>
 #include <fstream>
 #include <regex>
 #include <thread>
@@ -216,8 +215,24 @@ TEST_F(ClientAccounts, APayoutAskedOnTheWebIsPaidOnceWithBothCodes) {
     // The request number alone, without the code typed at this counter, pays nothing.
     EXPECT_EQ(Effect(LogonOk("anna", "anna1234"), receipt, wid).ErrCode(), -4101);
     EXPECT_EQ(Effect(demo, receipt == "000000" ? "000001" : "000000", wid).ErrCode(), -4103);
-    EXPECT_EQ(Effect(demo, receipt, wid).ErrCode(), 0);
-    EXPECT_EQ(Effect(demo, receipt, wid).ErrCode(), -4105);
+    const TServerReply paid = Effect(demo, receipt, wid);
+    EXPECT_EQ(paid.ErrCode(), 0);
+    // The same counter sending it again (its reply was lost) gets the first answer; a forced payout of
+    // it, or another counter, is refused.
+    const TServerReply again = Effect(demo, receipt, wid);
+    EXPECT_EQ(again.ErrCode(), 0) << again.Body;
+    EXPECT_EQ(again.Value("PAYID"), paid.Value("PAYID"));
+    EXPECT_EQ(again.Value("NETAMOUNT"), "19.80");
+    EXPECT_EQ(SessionPost("effectpayout", demo,
+                          {{"rcode", "0000"},
+                           {"forc", "1"},
+                           {"comment", "Client lost the phone"},
+                           {"wid", std::to_string(wid)}})
+                  .ErrCode(),
+              -4105);
+    const TLogonIds anna = LogonOk("anna", "anna1234");
+    ASSERT_EQ(Lookup(anna, code).Int("REQSTATUS"), 20);
+    EXPECT_EQ(Effect(anna, receipt, wid).ErrCode(), -4105);
     EXPECT_EQ(Lookup(demo, code).Int("REQSTATUS"), 20);
     EXPECT_EQ(One("SELECT COUNT(*) FROM money_audit WHERE kind = 'account payout'"), 1);
     EXPECT_EQ(Balance("maria.k"), before - 2000);
@@ -263,11 +278,18 @@ TEST_F(ClientAccounts, AForcedPayoutKeepsItsReasonAndTellsTheAdministration) {
               -4107);
     // The terminal sends the forced payout in the query, its reason percent-encoded with its line break.
     const std::string reason = "Phone stolen;\r\nID card & licence seen";
-    const TServerReply forced =
-        Post(Url("effectpayout") + "?data1=" + std::to_string(demo.TerminalId) +
-                 "&rcode=0000&forc=1&comment=" + TFormData::PercentEncode(reason) + "&wid=" + wid,
-             {{"loginid", std::to_string(demo.LoginId)}, {"sessionid", std::to_string(demo.SessionNumber)}});
+    const auto force = [&] {
+        return Post(
+            Url("effectpayout") + "?data1=" + std::to_string(demo.TerminalId) +
+                "&rcode=0000&forc=1&comment=" + TFormData::PercentEncode(reason) + "&wid=" + wid,
+            {{"loginid", std::to_string(demo.LoginId)}, {"sessionid", std::to_string(demo.SessionNumber)}});
+    };
+    const TServerReply forced = force();
     EXPECT_EQ(forced.ErrCode(), 0) << forced.Body;
+    const TServerReply again = force();
+    EXPECT_EQ(again.ErrCode(), 0) << "its reply was lost: the first answer again";
+    EXPECT_EQ(again.Value("PAYID"), forced.Value("PAYID"));
+    EXPECT_EQ(One("SELECT COUNT(*) FROM admin_notifications WHERE payout_request_id = " + wid), 1);
     EXPECT_EQ(Lookup(demo, "DEMOPAYA").Int("REQSTATUS"), 21);
     EXPECT_EQ(OneText("SELECT forced_reason FROM payout_requests WHERE id = " + wid), reason);
     EXPECT_NE(OneText("SELECT message FROM admin_notifications WHERE payout_request_id = " + wid).find(reason),
@@ -284,16 +306,15 @@ TEST_F(ClientAccounts, AForcedPayoutKeepsItsReasonAndTellsTheAdministration) {
 TEST_F(ClientAccounts, TwentyClientsPayingOneRequestAtOncePayItOnce) {
     const TLogonIds demo = LogonOk("demo", "demo1234");
     const long long wid = Lookup(demo, TAccountSeeder::RequestCode).Int("WID");
-    std::atomic<int> paid{0};
+    std::vector<TServerReply> replies(20);
     std::vector<std::thread> clients;
     for (int i = 0; i < 20; ++i)
-        clients.emplace_back([&] {
-            if (Effect(demo, TAccountSeeder::ReceiptCode, wid).ErrCode() == 0)
-                ++paid;
-        });
+        clients.emplace_back([&, i] { replies[i] = Effect(demo, TAccountSeeder::ReceiptCode, wid); });
     for (std::thread& t : clients)
         t.join();
-    EXPECT_EQ(paid, 1);
+    // One payout; every attempt of this counter reads it.
+    for (const TServerReply& r : replies)
+        EXPECT_EQ(r.Int("PAYID"), wid) << r.Body;
     EXPECT_EQ(One("SELECT COUNT(*) FROM money_audit WHERE kind = 'account payout'"), 1);
 }
 
