@@ -5,6 +5,7 @@
 #include "ClientBrowser.h"
 
 #include "AccountSeeder.h"
+#include "ClientAccounts.h"
 #include "Clock.h"
 #include "Database.h"
 #include "FormData.h"
@@ -152,6 +153,32 @@ TEST_F(ClientAccounts, ADepositSentAgainIsCreditedOnce) {
             << phone;
     EXPECT_EQ(Balance("maria.k"), before + 1550);
     EXPECT_EQ(One("SELECT COUNT(*) FROM money_audit WHERE kind = 'deposit' AND terminal_id = 1"), 4);
+    ExpectBalancesMatchAudit();
+}
+
+// RNDs come from fewer than 2^32 values: kept for ever, a counter's new deposit would one day be taken
+// for an old one. A retry comes within the window; after it the same RND is a new deposit.
+TEST_F(ClientAccounts, AnRndOlderThanTheRetryWindowIsANewDeposit) {
+    TClock::TFixed clock(TClock::Current());
+    const TLogonIds demo = LogonOk("demo", "demo1234");
+    const long long before = Balance("maria.k");
+    const TFormList maria = {{"DAC", "MARIA.K"}};
+    const TServerReply first = Deposit(demo, maria, "10", "4242");
+    ASSERT_EQ(first.ErrCode(), 0) << first.Body;
+
+    clock.Advance(TAccountLimits::DepositRetryWindow - std::chrono::minutes(1));
+    EXPECT_EQ(Deposit(demo, maria, "10", "4242").Value("RECEIPT"), first.Value("RECEIPT"));
+    EXPECT_EQ(Deposit(demo, maria, "11", "4242").ErrCode(), -4006);
+    EXPECT_EQ(Balance("maria.k"), before + 1000);
+
+    clock.Advance(std::chrono::minutes(2));
+    const TServerReply later = Deposit(demo, maria, "10", "4242");
+    ASSERT_EQ(later.ErrCode(), 0) << later.Body;
+    EXPECT_NE(later.Value("RECEIPT"), first.Value("RECEIPT"));
+    EXPECT_EQ(Deposit(demo, maria, "10", "4242").Value("RECEIPT"), later.Value("RECEIPT"))
+        << "the new deposit's own retry";
+    EXPECT_EQ(Balance("maria.k"), before + 2000);
+    EXPECT_EQ(Count("deposits"), 2);
     ExpectBalancesMatchAudit();
 }
 
