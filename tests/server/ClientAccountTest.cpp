@@ -321,13 +321,92 @@ TEST_F(ClientAccounts, AForcedPayoutKeepsItsReasonAndTellsTheAdministration) {
     EXPECT_EQ(OneText("SELECT forced_reason FROM payout_requests WHERE id = " + wid), reason);
     EXPECT_NE(OneText("SELECT message FROM admin_notifications WHERE payout_request_id = " + wid).find(reason),
               std::string::npos);
-    EXPECT_EQ(Effect(demo, TAccountSeeder::ReceiptCode, std::stoll(wid)).ErrCode(), -4105);
+
+    // The client's receipt code typed later completes the forced payout and pays nothing more.
+    EXPECT_EQ(Effect(demo, "000000", std::stoll(wid)).ErrCode(), -4103);
+    const TServerReply confirmed = Effect(demo, TAccountSeeder::ReceiptCode, std::stoll(wid));
+    EXPECT_EQ(confirmed.ErrCode(), 0) << confirmed.Body;
+    EXPECT_EQ(confirmed.Value("NETAMOUNT"), "0.00");
+    EXPECT_EQ(Lookup(demo, "DEMOPAYA").Int("REQSTATUS"), 20);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM admin_notifications WHERE done_at IS NULL"), 0);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM money_audit WHERE kind LIKE 'account payout%'"), 1);
 
     httplib::Client trader("127.0.0.1", Server->Port());
     trader.set_basic_auth("trader", "trader1234");
     const auto page = trader.Get("/web/admin/accounts");
     EXPECT_EQ(page->status, 200);
     EXPECT_NE(page->body.find("ID card &amp; licence seen"), std::string::npos);
+}
+
+// Requests that end forced or locked hold the client's money until a trader decides on the accounts
+// page: every decision is a POST with the page's token and leaves a row of who, when and what.
+TEST_F(ClientAccounts, TradersConfirmUnlockOrCancelTheRequestsWaitingForThem) {
+    const TLogonIds demo = LogonOk("demo", "demo1234");
+    ASSERT_EQ(Deposit(demo, {{"DAC", "MARIA.K"}}, "100", "1").ErrCode(), 0);
+    const auto maria = WebLogin("maria.k", TAccountSeeder::PhoneAccountSecret);
+    ASSERT_TRUE(maria);
+    const auto force = [&](const std::string& code) {
+        const long long wid = Lookup(demo, code).Int("WID");
+        EXPECT_EQ(SessionPost("effectpayout", demo,
+                              {{"rcode", "0000"}, {"forc", "1"}, {"comment", "Phone left at home"},
+                               {"wid", std::to_string(wid)}})
+                      .ErrCode(),
+                  0);
+        return wid;
+    };
+    const long long confirmed = force(maria->AskPayout("20.00"));
+    const long long cancelled = force(TAccountSeeder::RequestCode);
+    const std::string lockedCode = maria->AskPayout("30.00");
+    const long long locked = Lookup(demo, lockedCode).Int("WID");
+    for (const char* wrong : {"000001", "000002", "000003"})
+        Effect(demo, wrong, locked);
+    ASSERT_EQ(Lookup(demo, lockedCode).Int("REQSTATUS"), 17);
+    const long long balance = Balance("maria.k");
+    const long long tillRows = One("SELECT COUNT(*) FROM money_audit WHERE account_id IS NULL");
+
+    const std::string token = TraderToken("trader", "trader1234", "/web/admin/accounts");
+    ASSERT_FALSE(token.empty());
+    httplib::Client trader("127.0.0.1", Server->Port());
+    trader.set_basic_auth("trader", "trader1234");
+    const auto decide = [&](long long id, const std::string& action, const std::string& withToken) {
+        return trader
+            .Post("/web/admin/accounts/payout",
+                  "id=" + std::to_string(id) + "&action=" + action + "&token=" + withToken,
+                  "application/x-www-form-urlencoded")
+            ->status;
+    };
+    EXPECT_EQ(decide(confirmed, "pay", "forged"), 403);
+    EXPECT_EQ(decide(locked, "pay", token), 409) << "only a forced request is confirmed";
+    EXPECT_EQ(decide(confirmed, "unlock", token), 409) << "only a locked request is unlocked";
+    EXPECT_EQ(Count("payout_request_actions"), 0);
+
+    EXPECT_EQ(decide(confirmed, "pay", token), 200);
+    EXPECT_EQ(decide(locked, "unlock", token), 200);
+    EXPECT_EQ(decide(cancelled, "cancel", token), 200);
+    EXPECT_EQ(decide(cancelled, "cancel", token), 409) << "cancelled once";
+    EXPECT_EQ(Rows("SELECT trader || ' ' || action || ' ' || state_before FROM payout_request_actions"
+                   " ORDER BY id"),
+              "trader pay forced;trader unlock locked;trader cancel forced;");
+    EXPECT_EQ(OneText("SELECT state || ' ' || completed_by FROM payout_requests WHERE id = " +
+                      std::to_string(confirmed)),
+              "paid trader");
+
+    // Unlocked, the counter pays with the receipt code; cancelled, the amount is back and the code is
+    // refused. The cash the counter handed over for the cancelled forced payout stays in its till's rows.
+    const std::string receipt =
+        TextAfter(LastMessageTo(TAccountSeeder::PhoneAccountNumber), "receipt code is ", 6);
+    ASSERT_EQ(Lookup(demo, lockedCode).Int("REQSTATUS"), 12);
+    EXPECT_EQ(Effect(demo, receipt, locked).ErrCode(), 0);
+    EXPECT_EQ(Lookup(demo, TAccountSeeder::RequestCode).ErrCode(), -4108);
+    EXPECT_EQ(Effect(demo, TAccountSeeder::ReceiptCode, cancelled).ErrCode(), -4108);
+    EXPECT_EQ(Balance("maria.k"), balance + TAccountSeeder::RequestCents);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM money_audit WHERE account_id IS NULL"), tillRows + 1);
+    ExpectBalancesMatchAudit();
+
+    // The client sees each request and what became of it.
+    const std::string page = maria->Page()->body;
+    for (const char* state : {"<td>cancelled; the amount is back on your balance</td>", "<td>paid out</td>"})
+        EXPECT_NE(page.find(state), std::string::npos) << state;
 }
 
 TEST_F(ClientAccounts, TwentyClientsPayingOneRequestAtOncePayItOnce) {
