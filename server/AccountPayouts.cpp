@@ -272,7 +272,8 @@ void ConfirmForced(TDatabase& db, TTransaction& transaction, const TSession& ses
         transaction.Commit();
         const std::int64_t left = TPayoutRules::MaxWrongReceiptCodes - r.WrongCodes - 1;
         if (left <= 0)
-            return reply.Refuse(PayoutCode::Locked, "Too many wrong receipt codes: the administration decides.");
+            return reply.Refuse(PayoutCode::Locked,
+                                "Too many wrong receipt codes: the administration decides.");
         return reply.Refuse(PayoutCode::WrongReceiptCode,
                             "The receipt code is wrong. Tries left: " + std::to_string(left) + ".");
     }
@@ -408,7 +409,8 @@ void TAccountPayouts::Effect(TDatabase& db, const TSession& session, const TForm
         if (IsRepeat(session, *request, forced, receiptCode))
             return SetPaid(reply, *request);
         // Confirming a forced payout again pays nothing, whoever asks with the right code.
-        if (!forced && request->WasForced && request->HasReceiptCode && request->ReceiptCode.Verify(receiptCode))
+        if (!forced && request->WasForced && request->HasReceiptCode &&
+            request->ReceiptCode.Verify(receiptCode))
             return SetConfirmed(reply, *request);
         return reply.Refuse(PayoutCode::AlreadyDone, "This payout has been completed already.");
     }

@@ -406,8 +406,7 @@ void TClientAccounts::Deposit(TDatabase& db, const TSession& session, const TFor
                             "This RND belongs to another deposit of this counter; nothing was credited.");
     }
     const std::int64_t rndUse = earlier ? earlier->Use + 1 : 0;
-    const std::int64_t id =
-        InsertDeposit(db, session, account.Id, *rnd, rndUse, *cents, TClock::Format(at));
+    const std::int64_t id = InsertDeposit(db, session, account.Id, *rnd, rndUse, *cents, TClock::Format(at));
     db.Query("UPDATE client_accounts SET balance_cents = balance_cents + ? WHERE id = ?")
         .Bind(1, *cents)
         .Bind(2, account.Id)

@@ -61,11 +61,11 @@ bool Move(TDatabase& db, std::int64_t id, const std::string& from, const std::st
 } // namespace
 
 std::vector<TWaitingPayout> TPayoutAdministration::Waiting(TDatabase& db, int limit) {
-    TStatement& q = db.Query(
-        "SELECT p.id, a.username, p.shop_id, p.state, p.amount_cents, p.net_cents, p.created_at,"
-        " COALESCE(p.forced_reason, ''), COALESCE(p.paid_terminal_id, 0), COALESCE(p.paid_at, '')"
-        " FROM payout_requests p JOIN client_accounts a ON a.id = p.account_id"
-        " WHERE p.state IN ('open', 'locked', 'forced') ORDER BY p.id DESC LIMIT ?");
+    TStatement& q =
+        db.Query("SELECT p.id, a.username, p.shop_id, p.state, p.amount_cents, p.net_cents, p.created_at,"
+                 " COALESCE(p.forced_reason, ''), COALESCE(p.paid_terminal_id, 0), COALESCE(p.paid_at, '')"
+                 " FROM payout_requests p JOIN client_accounts a ON a.id = p.account_id"
+                 " WHERE p.state IN ('open', 'locked', 'forced') ORDER BY p.id DESC LIMIT ?");
     q.Bind(1, limit);
     std::vector<TWaitingPayout> rows;
     while (q.Step())
@@ -87,7 +87,8 @@ std::vector<TTraderAction> TPayoutAdministration::RecentActions(TDatabase& db, i
 }
 
 TPayoutAdministration::TOutcome TPayoutAdministration::Act(TDatabase& db, const std::string& trader,
-                                                           std::int64_t requestId, const std::string& action) {
+                                                           std::int64_t requestId,
+                                                           const std::string& action) {
     if (action != "pay" && action != "unlock" && action != "cancel")
         return TOutcome::UnknownAction;
     TTransaction transaction(db);

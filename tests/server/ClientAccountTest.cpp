@@ -39,7 +39,8 @@ protected:
                   0);
     }
     std::string LastMessageTo(const std::string& address) {
-        return OneText("SELECT message FROM client_messages WHERE address = '" + address + "' ORDER BY id DESC");
+        return OneText("SELECT message FROM client_messages WHERE address = '" + address +
+                       "' ORDER BY id DESC");
     }
 
     TServerReply Deposit(const TLogonIds& ids, const TFormList& who, const std::string& amount,
@@ -319,8 +320,9 @@ TEST_F(ClientAccounts, AForcedPayoutKeepsItsReasonAndTellsTheAdministration) {
     EXPECT_EQ(One("SELECT COUNT(*) FROM admin_notifications WHERE payout_request_id = " + wid), 1);
     EXPECT_EQ(Lookup(demo, "DEMOPAYA").Int("REQSTATUS"), 21);
     EXPECT_EQ(OneText("SELECT forced_reason FROM payout_requests WHERE id = " + wid), reason);
-    EXPECT_NE(OneText("SELECT message FROM admin_notifications WHERE payout_request_id = " + wid).find(reason),
-              std::string::npos);
+    EXPECT_NE(
+        OneText("SELECT message FROM admin_notifications WHERE payout_request_id = " + wid).find(reason),
+        std::string::npos);
 
     // The client's receipt code typed later completes the forced payout and pays nothing more.
     EXPECT_EQ(Effect(demo, "000000", std::stoll(wid)).ErrCode(), -4103);
@@ -348,7 +350,9 @@ TEST_F(ClientAccounts, TradersConfirmUnlockOrCancelTheRequestsWaitingForThem) {
     const auto force = [&](const std::string& code) {
         const long long wid = Lookup(demo, code).Int("WID");
         EXPECT_EQ(SessionPost("effectpayout", demo,
-                              {{"rcode", "0000"}, {"forc", "1"}, {"comment", "Phone left at home"},
+                              {{"rcode", "0000"},
+                               {"forc", "1"},
+                               {"comment", "Phone left at home"},
                                {"wid", std::to_string(wid)}})
                       .ErrCode(),
                   0);

@@ -31,8 +31,9 @@ protected:
     }
 
     std::string PayoutsOf(int receipt) {
-        return Rows("SELECT p.id FROM bet_payouts p JOIN bets b ON b.id = p.bet_id WHERE b.receipt_number = " +
-                    std::to_string(receipt));
+        return Rows(
+            "SELECT p.id FROM bet_payouts p JOIN bets b ON b.id = p.bet_id WHERE b.receipt_number = " +
+            std::to_string(receipt));
     }
 };
 
