@@ -33,6 +33,7 @@ inline constexpr int Locked = -4104;
 inline constexpr int AlreadyDone = -4105;
 inline constexpr int ForceNotAllowed = -4106;
 inline constexpr int ReasonTooShort = -4107;
+inline constexpr int Cancelled = -4108;
 } // namespace PayoutCode
 
 // Refusals of a payout asked for on the client web area.

@@ -99,10 +99,11 @@ void TAccountReport::Report(TDatabase& db, const TSession& session, const TFormD
                                  "SELECT COUNT(*), COALESCE(SUM(amount_cents), 0) FROM deposits"
                                  " WHERE shop_id = ? AND created_at >= ? AND created_at < ?",
                                  session.ShopId, *from, *to);
+    // A forced payout cancelled later was still handed over at the counter.
     const TFigure payouts =
         Sum(db,
             "SELECT COUNT(*), COALESCE(SUM(net_cents), 0) FROM payout_requests WHERE shop_id = ?"
-            " AND state IN ('paid', 'forced') AND paid_at >= ? AND paid_at < ?",
+            " AND state IN ('paid', 'forced', 'cancelled') AND paid_at >= ? AND paid_at < ?",
             session.ShopId, *from, *to);
     reply.Ok();
     SetFigure(reply, "BCOUNT", "STAKES", bets);

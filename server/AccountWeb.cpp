@@ -7,6 +7,7 @@
 #include "Database.h"
 #include "Html.h"
 #include "PasswordHash.h"
+#include "PayoutAdministration.h"
 #include "RandomCodes.h"
 #include "ServerConfig.h"
 #include "SmsGateway.h"
@@ -120,7 +121,8 @@ std::string Requests(TDatabase& db, std::int64_t accountId) {
     while (q.Step())
         rows += "<tr><td>" + THtml::Escape(q.Text(4)) + "</td><td>" + THtml::Escape(q.Text(0)) +
                 "</td><td class=\"num\">" + THtml::Money(q.Int(1)) + "</td><td class=\"num\">" +
-                THtml::Money(q.Int(2)) + "</td><td>" + THtml::Escape(q.Text(3)) + "</td></tr>";
+                THtml::Money(q.Int(2)) + "</td><td>" +
+                THtml::Escape(TPayoutAdministration::StateForClient(q.Text(3))) + "</td></tr>";
     q.Reset();
     if (rows.empty())
         return {};

@@ -73,12 +73,20 @@ std::variant<TWinningBet, TRefusal> FindBet(TDatabase& db, const TSession& sessi
     return *found;
 }
 
-std::int64_t PaidAmount(TDatabase& db, std::int64_t betId) {
-    TStatement& q = db.Query("SELECT amount_cents FROM bet_payouts WHERE bet_id = ?1");
+struct TPayoutRow {
+    std::int64_t Id = 0;
+    std::int64_t TerminalId = 0;
+    std::int64_t AmountCents = 0;
+};
+
+std::optional<TPayoutRow> PayoutOf(TDatabase& db, std::int64_t betId) {
+    TStatement& q = db.Query("SELECT id, terminal_id, amount_cents FROM bet_payouts WHERE bet_id = ?1");
     q.Bind(1, betId);
-    const std::int64_t amount = q.Step() ? q.Int(0) : 0;
+    std::optional<TPayoutRow> row;
+    if (q.Step())
+        row = TPayoutRow{q.Int(0), q.Int(1), q.Int(2)};
     q.Reset();
-    return amount;
+    return row;
 }
 
 std::int64_t RecordPayout(TDatabase& db, const TSession& session, const TWinningBet& bet) {
@@ -105,6 +113,13 @@ void SetWin(TReply& reply, const TWinningBet& bet, std::int64_t amountCents, boo
     reply.Set("PAYSTATUS", paid ? "1" : "0");
 }
 
+void SetPaid(TReply& reply, const TPayoutRow& payout, const TWinningBet& bet) {
+    reply.Ok();
+    reply.Set("PAYID", payout.Id);
+    reply.Set("BETID", bet.Id);
+    reply.Set("AMOUNT", FormatCents(payout.AmountCents));
+}
+
 } // namespace
 
 void TWinPayouts::GetWin(TDatabase& db, const TSession& session, const std::string& receipt, TReply& reply) {
@@ -113,8 +128,10 @@ void TWinPayouts::GetWin(TDatabase& db, const TSession& session, const std::stri
         return reply.Refuse(refusal->Code, refusal->Message);
     const TWinningBet& bet = std::get<TWinningBet>(found);
     reply.Ok();
-    if (bet.Status == "paid")
-        return SetWin(reply, bet, PaidAmount(db, bet.Id), true);
+    if (bet.Status == "paid") {
+        const auto payout = PayoutOf(db, bet.Id);
+        return SetWin(reply, bet, payout ? payout->AmountCents : 0, true);
+    }
     SetWin(reply, bet, bet.WinCents, false);
 }
 
@@ -125,8 +142,14 @@ void TWinPayouts::Pay(TDatabase& db, const TSession& session, const std::string&
     if (const auto* refusal = std::get_if<TRefusal>(&found))
         return reply.Refuse(refusal->Code, refusal->Message);
     const TWinningBet& bet = std::get<TWinningBet>(found);
-    if (bet.Status == "paid")
+    if (bet.Status == "paid") {
+        // The counter that was granted the payout sends it again when its reply was lost: the cash went
+        // over its own desk, so the first answer stands. Any other counter is told it is paid already.
+        const auto payout = PayoutOf(db, bet.Id);
+        if (payout && payout->TerminalId == session.TerminalId)
+            return SetPaid(reply, *payout, bet);
         return reply.Refuse(WinCode::AlreadyPaid, "This bet has been paid out already.");
+    }
     // The write transaction began before the bet was read, so no other payout can come between the
     // check and this change; the status condition and the payouts' unique bet id guard it as well.
     TStatement& u = db.Query("UPDATE bets SET status = 'paid' WHERE id = ?1 AND status IN ('won', 'void')");
@@ -136,10 +159,7 @@ void TWinPayouts::Pay(TDatabase& db, const TSession& session, const std::string&
         return reply.Refuse(WinCode::AlreadyPaid, "This bet has been paid out already.");
     const std::int64_t payoutId = RecordPayout(db, session, bet);
     transaction.Commit();
-    reply.Ok();
-    reply.Set("PAYID", payoutId);
-    reply.Set("BETID", bet.Id);
-    reply.Set("AMOUNT", FormatCents(bet.WinCents));
+    SetPaid(reply, {payoutId, session.TerminalId, bet.WinCents}, bet);
 }
 
 } // namespace kalvo_server

@@ -223,7 +223,7 @@ void TF_PayoutBetWin::PayWin() {
     setResult(0);
     THttpBaseConnection& connection = Connection();
     // A payout without a reply may or may not have been made; everything stays as it was so the
-    // operator can send it again, and the server refuses a second payout of the same bet.
+    // operator can send it again: the server answers this counter's repeat with the payout it made.
     if (!connection.PostFormWithQuery(
             url, QString(), {QStringLiteral("Type=2"), QStringLiteral("RECEIPT=") + edReceiptNo->text()})) {
         Dialogs::ShowMessage(Texts().Text(384));

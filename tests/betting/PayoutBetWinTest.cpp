@@ -97,6 +97,8 @@ TEST_F(PayoutBetWinTest, EveryAnswerOfTheLookUpHasItsMessage) {
 
 TEST_F(PayoutBetWinTest, APayoutClearsTheFormAndAFailedOneLeavesItForARetry) {
     Scan("9001");
+    // The server failed and wrote nothing; the retry pays. (A lost reply is answered the same way: the
+    // server repeats the payout it made for this counter.)
     Server->Reply("/scripts/inspay", TCannedReply{"", 500});
     Dialog->PayoutButton()->Click();
     EXPECT_EQ(Recorder->Messages(), QStringList{"No connection"});
@@ -116,11 +118,12 @@ TEST_F(PayoutBetWinTest, APayoutClearsTheFormAndAFailedOneLeavesItForARetry) {
     EXPECT_FALSE(Dialog->GetWinButton()->isEnabled());
     EXPECT_TRUE(Dialog->isVisible()) << "open for the next receipt";
 
-    Scan("9001");
+    // Another counter paid this bet between the look-up and the payout.
+    Scan("9004");
     Server->Reply("/scripts/inspay", "STATUS=0\r\nERRCODE=5\r\nPAYID=0\r\n");
     Dialog->PayoutButton()->Click();
     EXPECT_EQ(Recorder->Messages().last(), "Refused");
-    EXPECT_EQ(Dialog->edReceiptNo->text(), "9001");
+    EXPECT_EQ(Dialog->edReceiptNo->text(), "9004");
     EXPECT_FALSE(PayoutEnabled());
 }
 

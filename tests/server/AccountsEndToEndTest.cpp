@@ -163,6 +163,28 @@ TEST_F(AccountsEndToEnd, APayoutAskedOnTheWebIsPaidAtTheCounterOnceAndTheReportA
     EXPECT_NEAR(end[3].toDouble() - start[3].toDouble(), -paid, 0.001) << end.join(' ').toStdString();
 }
 
+TEST_F(AccountsEndToEnd, APayoutWhoseReplyIsLostIsShownCompleteWhenTheOperatorSubmitsAgain) {
+    TF_ACPayout payout(nullptr);
+    payout.show();
+    SubmitRequestCode(payout, TAccountSeeder::RequestCode);
+    TypeText(payout.edReceiptCode, TAccountSeeder::ReceiptCode);
+    ASSERT_TRUE(payout.ReceiptCodeButton()->getEnabled());
+    Proxy->LoseNextReply();
+    payout.ReceiptCodeButton()->Click();
+    EXPECT_EQ(Proxy->LostReplies(), 1);
+    EXPECT_EQ(Recorder->Messages(), QStringList({Texts().Text(289), Texts().Text(384)}));
+    const std::string request = "request_code = '" + std::string(TAccountSeeder::RequestCode) + "'";
+    EXPECT_EQ(Rows("SELECT state FROM payout_requests WHERE " + request), "paid;")
+        << "the server paid before the reply was lost";
+    ASSERT_TRUE(payout.isVisible()) << "the dialog stays for the retry";
+
+    payout.ReceiptCodeButton()->Click();
+    EXPECT_EQ(Recorder->Messages(), QStringList({Texts().Text(289), Texts().Text(384), Texts().Text(281)}));
+    EXPECT_EQ(payout.result(), QDialog::Accepted) << "a completed payout closes the dialog";
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM money_audit WHERE kind = 'account payout'"), "1;");
+    ExpectBalancesMatchAudit();
+}
+
 TEST_F(AccountsEndToEnd, AForcedPayoutRecordsItsReasonAndTellsTheAdministration) {
     TF_ACPayout payout(nullptr);
     payout.show();

@@ -5,6 +5,7 @@
 #include "ClientBrowser.h"
 
 #include "AccountSeeder.h"
+#include "ClientAccounts.h"
 #include "Clock.h"
 #include "Database.h"
 #include "FormData.h"
@@ -14,7 +15,6 @@
 #include <QDate>
 #include <QString>
 
-#include <atomic>
 #include <fstream>
 #include <regex>
 #include <thread>
@@ -157,6 +157,32 @@ TEST_F(ClientAccounts, ADepositSentAgainIsCreditedOnce) {
     ExpectBalancesMatchAudit();
 }
 
+// RNDs come from fewer than 2^32 values: kept for ever, a counter's new deposit would one day be taken
+// for an old one. A retry comes within the window; after it the same RND is a new deposit.
+TEST_F(ClientAccounts, AnRndOlderThanTheRetryWindowIsANewDeposit) {
+    TClock::TFixed clock(TClock::Current());
+    const TLogonIds demo = LogonOk("demo", "demo1234");
+    const long long before = Balance("maria.k");
+    const TFormList maria = {{"DAC", "MARIA.K"}};
+    const TServerReply first = Deposit(demo, maria, "10", "4242");
+    ASSERT_EQ(first.ErrCode(), 0) << first.Body;
+
+    clock.Advance(TAccountLimits::DepositRetryWindow - std::chrono::minutes(1));
+    EXPECT_EQ(Deposit(demo, maria, "10", "4242").Value("RECEIPT"), first.Value("RECEIPT"));
+    EXPECT_EQ(Deposit(demo, maria, "11", "4242").ErrCode(), -4006);
+    EXPECT_EQ(Balance("maria.k"), before + 1000);
+
+    clock.Advance(std::chrono::minutes(2));
+    const TServerReply later = Deposit(demo, maria, "10", "4242");
+    ASSERT_EQ(later.ErrCode(), 0) << later.Body;
+    EXPECT_NE(later.Value("RECEIPT"), first.Value("RECEIPT"));
+    EXPECT_EQ(Deposit(demo, maria, "10", "4242").Value("RECEIPT"), later.Value("RECEIPT"))
+        << "the new deposit's own retry";
+    EXPECT_EQ(Balance("maria.k"), before + 2000);
+    EXPECT_EQ(Count("deposits"), 2);
+    ExpectBalancesMatchAudit();
+}
+
 TEST_F(ClientAccounts, BadDepositsAreRefusedAndWriteNothing) {
     const TLogonIds demo = LogonOk("demo", "demo1234");
     struct TCase {
@@ -217,8 +243,24 @@ TEST_F(ClientAccounts, APayoutAskedOnTheWebIsPaidOnceWithBothCodes) {
     // The request number alone, without the code typed at this counter, pays nothing.
     EXPECT_EQ(Effect(LogonOk("anna", "anna1234"), receipt, wid).ErrCode(), -4101);
     EXPECT_EQ(Effect(demo, receipt == "000000" ? "000001" : "000000", wid).ErrCode(), -4103);
-    EXPECT_EQ(Effect(demo, receipt, wid).ErrCode(), 0);
-    EXPECT_EQ(Effect(demo, receipt, wid).ErrCode(), -4105);
+    const TServerReply paid = Effect(demo, receipt, wid);
+    EXPECT_EQ(paid.ErrCode(), 0);
+    // The same counter sending it again (its reply was lost) gets the first answer; a forced payout of
+    // it, or another counter, is refused.
+    const TServerReply again = Effect(demo, receipt, wid);
+    EXPECT_EQ(again.ErrCode(), 0) << again.Body;
+    EXPECT_EQ(again.Value("PAYID"), paid.Value("PAYID"));
+    EXPECT_EQ(again.Value("NETAMOUNT"), "19.80");
+    EXPECT_EQ(SessionPost("effectpayout", demo,
+                          {{"rcode", "0000"},
+                           {"forc", "1"},
+                           {"comment", "Client lost the phone"},
+                           {"wid", std::to_string(wid)}})
+                  .ErrCode(),
+              -4105);
+    const TLogonIds anna = LogonOk("anna", "anna1234");
+    ASSERT_EQ(Lookup(anna, code).Int("REQSTATUS"), 20);
+    EXPECT_EQ(Effect(anna, receipt, wid).ErrCode(), -4105);
     EXPECT_EQ(Lookup(demo, code).Int("REQSTATUS"), 20);
     EXPECT_EQ(One("SELECT COUNT(*) FROM money_audit WHERE kind = 'account payout'"), 1);
     EXPECT_EQ(Balance("maria.k"), before - 2000);
@@ -264,17 +306,32 @@ TEST_F(ClientAccounts, AForcedPayoutKeepsItsReasonAndTellsTheAdministration) {
               -4107);
     // The terminal sends the forced payout in the query, its reason percent-encoded with its line break.
     const std::string reason = "Phone stolen;\r\nID card & licence seen";
-    const TServerReply forced =
-        Post(Url("effectpayout") + "?data1=" + std::to_string(demo.TerminalId) +
-                 "&rcode=0000&forc=1&comment=" + TFormData::PercentEncode(reason) + "&wid=" + wid,
-             {{"loginid", std::to_string(demo.LoginId)}, {"sessionid", std::to_string(demo.SessionNumber)}});
+    const auto force = [&] {
+        return Post(
+            Url("effectpayout") + "?data1=" + std::to_string(demo.TerminalId) +
+                "&rcode=0000&forc=1&comment=" + TFormData::PercentEncode(reason) + "&wid=" + wid,
+            {{"loginid", std::to_string(demo.LoginId)}, {"sessionid", std::to_string(demo.SessionNumber)}});
+    };
+    const TServerReply forced = force();
     EXPECT_EQ(forced.ErrCode(), 0) << forced.Body;
+    const TServerReply again = force();
+    EXPECT_EQ(again.ErrCode(), 0) << "its reply was lost: the first answer again";
+    EXPECT_EQ(again.Value("PAYID"), forced.Value("PAYID"));
+    EXPECT_EQ(One("SELECT COUNT(*) FROM admin_notifications WHERE payout_request_id = " + wid), 1);
     EXPECT_EQ(Lookup(demo, "DEMOPAYA").Int("REQSTATUS"), 21);
     EXPECT_EQ(OneText("SELECT forced_reason FROM payout_requests WHERE id = " + wid), reason);
     EXPECT_NE(
         OneText("SELECT message FROM admin_notifications WHERE payout_request_id = " + wid).find(reason),
         std::string::npos);
-    EXPECT_EQ(Effect(demo, TAccountSeeder::ReceiptCode, std::stoll(wid)).ErrCode(), -4105);
+
+    // The client's receipt code typed later completes the forced payout and pays nothing more.
+    EXPECT_EQ(Effect(demo, "000000", std::stoll(wid)).ErrCode(), -4103);
+    const TServerReply confirmed = Effect(demo, TAccountSeeder::ReceiptCode, std::stoll(wid));
+    EXPECT_EQ(confirmed.ErrCode(), 0) << confirmed.Body;
+    EXPECT_EQ(confirmed.Value("NETAMOUNT"), "0.00");
+    EXPECT_EQ(Lookup(demo, "DEMOPAYA").Int("REQSTATUS"), 20);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM admin_notifications WHERE done_at IS NULL"), 0);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM money_audit WHERE kind LIKE 'account payout%'"), 1);
 
     httplib::Client trader("127.0.0.1", Server->Port());
     trader.set_basic_auth("trader", "trader1234");
@@ -283,19 +340,91 @@ TEST_F(ClientAccounts, AForcedPayoutKeepsItsReasonAndTellsTheAdministration) {
     EXPECT_NE(page->body.find("ID card &amp; licence seen"), std::string::npos);
 }
 
+// Requests that end forced or locked hold the client's money until a trader decides on the accounts
+// page: every decision is a POST with the page's token and leaves a row of who, when and what.
+TEST_F(ClientAccounts, TradersConfirmUnlockOrCancelTheRequestsWaitingForThem) {
+    const TLogonIds demo = LogonOk("demo", "demo1234");
+    ASSERT_EQ(Deposit(demo, {{"DAC", "MARIA.K"}}, "100", "1").ErrCode(), 0);
+    const auto maria = WebLogin("maria.k", TAccountSeeder::PhoneAccountSecret);
+    ASSERT_TRUE(maria);
+    const auto force = [&](const std::string& code) {
+        const long long wid = Lookup(demo, code).Int("WID");
+        EXPECT_EQ(SessionPost("effectpayout", demo,
+                              {{"rcode", "0000"},
+                               {"forc", "1"},
+                               {"comment", "Phone left at home"},
+                               {"wid", std::to_string(wid)}})
+                      .ErrCode(),
+                  0);
+        return wid;
+    };
+    const long long confirmed = force(maria->AskPayout("20.00"));
+    const long long cancelled = force(TAccountSeeder::RequestCode);
+    const std::string lockedCode = maria->AskPayout("30.00");
+    const long long locked = Lookup(demo, lockedCode).Int("WID");
+    for (const char* wrong : {"000001", "000002", "000003"})
+        Effect(demo, wrong, locked);
+    ASSERT_EQ(Lookup(demo, lockedCode).Int("REQSTATUS"), 17);
+    const long long balance = Balance("maria.k");
+    const long long tillRows = One("SELECT COUNT(*) FROM money_audit WHERE account_id IS NULL");
+
+    const std::string token = TraderToken("trader", "trader1234", "/web/admin/accounts");
+    ASSERT_FALSE(token.empty());
+    httplib::Client trader("127.0.0.1", Server->Port());
+    trader.set_basic_auth("trader", "trader1234");
+    const auto decide = [&](long long id, const std::string& action, const std::string& withToken) {
+        return trader
+            .Post("/web/admin/accounts/payout",
+                  "id=" + std::to_string(id) + "&action=" + action + "&token=" + withToken,
+                  "application/x-www-form-urlencoded")
+            ->status;
+    };
+    EXPECT_EQ(decide(confirmed, "pay", "forged"), 403);
+    EXPECT_EQ(decide(locked, "pay", token), 409) << "only a forced request is confirmed";
+    EXPECT_EQ(decide(confirmed, "unlock", token), 409) << "only a locked request is unlocked";
+    EXPECT_EQ(Count("payout_request_actions"), 0);
+
+    EXPECT_EQ(decide(confirmed, "pay", token), 200);
+    EXPECT_EQ(decide(locked, "unlock", token), 200);
+    EXPECT_EQ(decide(cancelled, "cancel", token), 200);
+    EXPECT_EQ(decide(cancelled, "cancel", token), 409) << "cancelled once";
+    EXPECT_EQ(Rows("SELECT trader || ' ' || action || ' ' || state_before FROM payout_request_actions"
+                   " ORDER BY id"),
+              "trader pay forced;trader unlock locked;trader cancel forced;");
+    EXPECT_EQ(OneText("SELECT state || ' ' || completed_by FROM payout_requests WHERE id = " +
+                      std::to_string(confirmed)),
+              "paid trader");
+
+    // Unlocked, the counter pays with the receipt code; cancelled, the amount is back and the code is
+    // refused. The cash the counter handed over for the cancelled forced payout stays in its till's rows.
+    const std::string receipt =
+        TextAfter(LastMessageTo(TAccountSeeder::PhoneAccountNumber), "receipt code is ", 6);
+    ASSERT_EQ(Lookup(demo, lockedCode).Int("REQSTATUS"), 12);
+    EXPECT_EQ(Effect(demo, receipt, locked).ErrCode(), 0);
+    EXPECT_EQ(Lookup(demo, TAccountSeeder::RequestCode).ErrCode(), -4108);
+    EXPECT_EQ(Effect(demo, TAccountSeeder::ReceiptCode, cancelled).ErrCode(), -4108);
+    EXPECT_EQ(Balance("maria.k"), balance + TAccountSeeder::RequestCents);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM money_audit WHERE account_id IS NULL"), tillRows + 1);
+    ExpectBalancesMatchAudit();
+
+    // The client sees each request and what became of it.
+    const std::string page = maria->Page()->body;
+    for (const char* state : {"<td>cancelled; the amount is back on your balance</td>", "<td>paid out</td>"})
+        EXPECT_NE(page.find(state), std::string::npos) << state;
+}
+
 TEST_F(ClientAccounts, TwentyClientsPayingOneRequestAtOncePayItOnce) {
     const TLogonIds demo = LogonOk("demo", "demo1234");
     const long long wid = Lookup(demo, TAccountSeeder::RequestCode).Int("WID");
-    std::atomic<int> paid{0};
+    std::vector<TServerReply> replies(20);
     std::vector<std::thread> clients;
     for (int i = 0; i < 20; ++i)
-        clients.emplace_back([&] {
-            if (Effect(demo, TAccountSeeder::ReceiptCode, wid).ErrCode() == 0)
-                ++paid;
-        });
+        clients.emplace_back([&, i] { replies[i] = Effect(demo, TAccountSeeder::ReceiptCode, wid); });
     for (std::thread& t : clients)
         t.join();
-    EXPECT_EQ(paid, 1);
+    // One payout; every attempt of this counter reads it.
+    for (const TServerReply& r : replies)
+        EXPECT_EQ(r.Int("PAYID"), wid) << r.Body;
     EXPECT_EQ(One("SELECT COUNT(*) FROM money_audit WHERE kind = 'account payout'"), 1);
 }
 

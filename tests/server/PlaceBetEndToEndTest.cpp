@@ -281,9 +281,7 @@ TEST_F(PlaceBetEndToEnd, AWinningBetIsPaidOnceAtTheCounter) {
     TypeText(dialog.edReceiptNo, receipt);
     TypeKey(dialog.edReceiptNo, Qt::Key_Return, "\r");
     EXPECT_FALSE(dialog.PayoutButton()->isEnabled());
-    dialog.edReceiptNo->setText(receipt);
-    dialog.btnOkClick();
-    EXPECT_EQ(Recorder->Messages(), (QStringList{"Paid", "Paid already", "Refused"}));
+    EXPECT_EQ(Recorder->Messages(), (QStringList{"Paid", "Paid already"}));
     EXPECT_EQ(One("SELECT COUNT(*) FROM bet_payouts"), "1");
     EXPECT_EQ(One("SELECT amount_cents FROM money_audit WHERE kind = 'bet payout'"), "-" + promised);
 }
