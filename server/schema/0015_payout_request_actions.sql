@@ -43,6 +43,8 @@ DROP TABLE payout_requests_copy;
 CREATE UNIQUE INDEX payout_requests_open_code ON payout_requests(request_code) WHERE state IN ('open', 'locked');
 CREATE INDEX payout_requests_shop_paid ON payout_requests(shop_id, paid_at);
 CREATE INDEX payout_requests_account ON payout_requests(account_id);
+-- Rebuilding the table dropped the lookup by code of every state, which payouts of old requests need.
+CREATE INDEX payout_requests_code ON payout_requests(request_code, shop_id);
 -- The traders' page lists the requests waiting for the administration.
 CREATE INDEX payout_requests_state ON payout_requests(state);
 
