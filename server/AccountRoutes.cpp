@@ -89,7 +89,7 @@ std::string Cell(const std::string& text) {
 void ShowAdminPage(TRequestContext& context, httplib::Response& res) {
     ProtectTraderPage(res);
     if (!TraderOf(context))
-        return AskTraderLogin(res);
+        return AskTraderLogin(context, res);
     TDatabase& db = context.Db();
     std::string body =
         "<h2>Forced payouts</h2><table><tr><th>Asked (UTC)</th><th>Request</th><th>Terminal</th>"

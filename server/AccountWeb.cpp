@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "Database.h"
 #include "Html.h"
+#include "LoginAttempt.h"
 #include "PasswordHash.h"
 #include "RandomCodes.h"
 #include "ServerConfig.h"
@@ -36,23 +37,8 @@ std::string Later(std::chrono::minutes by) {
     return TClock::Format(TClock::Current() + by);
 }
 
-std::string CookieToken(TRequestContext& context) {
-    const std::string header = context.Header("Cookie");
-    const std::string name = std::string(TAccountWeb::CookieName) + "=";
-    std::size_t at = 0;
-    while (at < header.size()) {
-        while (at < header.size() && (header[at] == ' ' || header[at] == ';'))
-            ++at;
-        const std::size_t end = std::min(header.find(';', at), header.size());
-        if (header.compare(at, name.size(), name) == 0)
-            return header.substr(at + name.size(), end - at - name.size());
-        at = end;
-    }
-    return {};
-}
-
 std::optional<TClient> ClientOf(TRequestContext& context) {
-    const std::string token = CookieToken(context);
+    const std::string token = context.Cookie(TAccountWeb::CookieName);
     if (token.empty() || token.size() > 128)
         return std::nullopt;
     TClient client{0, {}, TRandomCodes::Sha256Hex(token)};
@@ -85,7 +71,7 @@ std::string Notice(const std::string& text) {
     return text.empty() ? std::string() : "<div class=\"box\"><p>" + THtml::Escape(text) + "</p></div>";
 }
 
-void LoginPage(httplib::Response& res, int status, const std::string& notice) {
+void LoginPage(TRequestContext& context, httplib::Response& res, int status, const std::string& notice) {
     Show(res, status, "Client account",
          Notice(notice) + "<form method=\"post\" action=\"" + Home +
              "/login\"><p><label>User name <input name=\"user\" autocomplete=\"username\"></label></p>"
@@ -136,7 +122,7 @@ void Overview(TRequestContext& context, httplib::Response& res, const TClient& c
         db.Query("SELECT username, balance_cents, first_secret, phone FROM client_accounts WHERE id = ?");
     q.Bind(1, client.AccountId);
     if (!q.Step())
-        return LoginPage(res, 403, "Please log in again.");
+        return LoginPage(context, res, 403, "Please log in again.");
     const std::string name = q.Text(0);
     const std::int64_t balance = q.Int(1);
     const bool firstSecret = q.Int(2) != 0;
@@ -201,13 +187,17 @@ void CountFailure(TDatabase& db, const TStoredSecret& s) {
     transaction.Commit();
 }
 
+void PasswordRight(TDatabase& db, std::int64_t accountId) {
+    db.Query("UPDATE client_accounts SET failed_logins = 0, locked_until = NULL WHERE id = ?")
+        .Bind(1, accountId)
+        .Run();
+}
+
 std::string StartSession(TDatabase& db, std::int64_t accountId) {
     const std::string token = TRandomCodes::Token();
     TTransaction transaction(db);
     db.Query("DELETE FROM client_web_sessions WHERE expires_at <= ?").Bind(1, TClock::Now()).Run();
-    db.Query("UPDATE client_accounts SET failed_logins = 0, locked_until = NULL WHERE id = ?")
-        .Bind(1, accountId)
-        .Run();
+    PasswordRight(db, accountId);
     db.Query("INSERT INTO client_web_sessions (token_hash, account_id, form_token, expires_at) VALUES (?, ?, "
              "?, ?)")
         .Bind(1, TRandomCodes::Sha256Hex(token))
@@ -225,27 +215,31 @@ void SetCookie(httplib::Response& res, const std::string& value, bool secure, in
                                      (secure ? "; Secure" : ""));
 }
 
-bool SecureSite(TRequestContext& context) {
-    return context.Server().BaseUrl.rfind("https://", 0) == 0;
-}
-
+// A log-in costs a try of the address's budget.
 void Login(TRequestContext& context, httplib::Response& res) {
+    TLoginAttempt attempt(context);
+    if (attempt.Refusal() != TLoginAttempt::TRefusal::None) {
+        LoginPage(context, res, 429, attempt.RefusalText());
+        return attempt.AnswerTooMany(res);
+    }
     TDatabase& db = context.Db();
     const std::string user = UpperAscii(context.Form().Value("user"));
     const std::string secret = context.Form().Value("secret");
     const auto stored = user.size() <= 64 ? SecretOf(db, "username_key = ?", user) : std::nullopt;
     if (!stored) {
         // As slow as a real check, so a user name cannot be told from the answer's time.
-        TPasswordHash::Make(secret, context.Server().Config.AccountHashIterations);
-        return LoginPage(res, 401, "The user name or the password is wrong.");
+        attempt.Checks().Run([&] { TPasswordHash::Make(secret, context.Server().Config.AccountHashIterations); });
+        return LoginPage(context, res, 401, "The user name or the password is wrong.");
     }
     if (!stored->LockedUntil.empty() && stored->LockedUntil > TClock::Now())
-        return LoginPage(res, 429, "Too many wrong passwords. Please try again in a quarter of an hour.");
-    if (!stored->Hash.Verify(secret)) {
+        return LoginPage(context, res, 429, "Too many wrong passwords. Please try again in a quarter of an hour.");
+    if (!attempt.Checks().Verify(stored->Hash, secret)) {
         CountFailure(db, *stored);
-        return LoginPage(res, 401, "The user name or the password is wrong.");
+        return LoginPage(context, res, 401, "The user name or the password is wrong.");
     }
-    SetCookie(res, StartSession(db, stored->Id), SecureSite(context), TAccountWeb::SessionMinutes * 60);
+    std::string token;
+    RunRetrying([&] { token = StartSession(db, stored->Id); });
+    SetCookie(res, token, context.SecureSite(), TAccountWeb::SessionMinutes * 60);
     ProtectTraderPage(res);
     res.status = 303;
     res.set_header("Location", Home);
@@ -271,18 +265,28 @@ void AskPayout(TRequestContext& context, httplib::Response& res, const TClient& 
 }
 
 void ChangeSecret(TRequestContext& context, httplib::Response& res, const TClient& client) {
-    TDatabase& db = context.Db();
     const std::string fresh = context.Form().Value("new");
-    const auto stored = SecretOf(db, "id = ?", client.AccountId);
-    if (!stored || !stored->Hash.Verify(context.Form().Value("current")))
-        return Overview(context, res, client, 400, "The current password is wrong.");
     if (fresh.size() < TAccountWeb::MinSecretLength || fresh.size() > 128)
         return Overview(context, res, client, 400, "A password has 8 to 128 characters.");
-    const TPasswordHash hash = TPasswordHash::Make(fresh, context.Server().Config.AccountHashIterations);
+    TLoginAttempt attempt(context);
+    if (attempt.Refusal() != TLoginAttempt::TRefusal::None) {
+        Overview(context, res, client, 429, attempt.RefusalText());
+        return attempt.AnswerTooMany(res);
+    }
+    TDatabase& db = context.Db();
+    const auto stored = SecretOf(db, "id = ?", client.AccountId);
+    bool right = false;
+    TPasswordHash hash;
+    attempt.Checks().Run([&] {
+        right = stored && stored->Hash.Verify(context.Form().Value("current"));
+        if (right)
+            hash = TPasswordHash::Make(fresh, context.Server().Config.AccountHashIterations);
+    });
+    if (!right)
+        return Overview(context, res, client, 400, "The current password is wrong.");
     TTransaction transaction(db);
     db.Query("UPDATE client_accounts SET secret_salt = ?, secret_hash = ?, secret_iterations = ?, "
-             "first_secret = 0"
-             " WHERE id = ?")
+             "first_secret = 0 WHERE id = ?")
         .BindBlob(1, hash.Salt)
         .BindBlob(2, hash.Hash)
         .Bind(3, hash.Iterations)
@@ -297,8 +301,8 @@ void Logout(TRequestContext& context, httplib::Response& res, const TClient& cli
     TTransaction transaction(db);
     db.Query("DELETE FROM client_web_sessions WHERE token_hash = ?").Bind(1, client.TokenHash).Run();
     transaction.Commit();
-    SetCookie(res, "", SecureSite(context), 0);
-    LoginPage(res, 200, "You are logged out.");
+    SetCookie(res, "", context.SecureSite(), 0);
+    LoginPage(context, res, 200, "You are logged out.");
 }
 
 // Every change needs a live session and the form token of that session's own pages.
@@ -306,7 +310,7 @@ TPageHandler ClientPost(void (*action)(TRequestContext&, httplib::Response&, con
     return [action](TRequestContext& context, httplib::Response& res) {
         const auto client = ClientOf(context);
         if (!client)
-            return LoginPage(res, 403, "Please log in.");
+            return LoginPage(context, res, 403, "Please log in.");
         if (!FormTokenMatches(context, *client))
             return Overview(context, res, *client, 403, "This form is out of date. Please try again.");
         action(context, res, *client);
@@ -319,7 +323,7 @@ void TAccountWeb::Register(TRouter& router) {
     router.Page(Page, [](TRequestContext& context, httplib::Response& res) {
         const auto client = ClientOf(context);
         if (!client)
-            return LoginPage(res, 200, {});
+            return LoginPage(context, res, 200, {});
         Overview(context, res, *client, 200, {});
     });
     router.PagePost(std::string(Page) + "/login", &Login);

@@ -5,6 +5,7 @@
 #include "ClientBrowser.h"
 
 #include "AccountSeeder.h"
+#include "AccountWeb.h"
 #include "Clock.h"
 #include "Database.h"
 #include "FormData.h"
@@ -275,8 +276,7 @@ TEST_F(ClientAccounts, AForcedPayoutKeepsItsReasonAndTellsTheAdministration) {
     EXPECT_EQ(Effect(demo, TAccountSeeder::ReceiptCode, std::stoll(wid)).ErrCode(), -4105);
 
     httplib::Client trader("127.0.0.1", Server->Port());
-    trader.set_basic_auth("trader", "trader1234");
-    const auto page = trader.Get("/web/admin/accounts");
+    const auto page = trader.Get("/web/admin/accounts", TraderHeaders("trader", "trader1234"));
     EXPECT_EQ(page->status, 200);
     EXPECT_NE(page->body.find("ID card &amp; licence seen"), std::string::npos);
 }
@@ -306,10 +306,9 @@ TEST_F(ClientAccounts, GuessingCodesIsStopped) {
 
     for (int i = 0; i < 5; ++i)
         EXPECT_FALSE(WebLogin("maria.k", "guess" + std::to_string(i)));
-    const auto locked = Anonymous().Post(
-        "/web/account/login",
-        TFormData::Encode({{"user", "maria.k"}, {"secret", TAccountSeeder::PhoneAccountSecret}}));
-    EXPECT_EQ(locked->status, 429);
+    TClientBrowser browser = Anonymous();
+    browser.OpenLoginPage();
+    EXPECT_EQ(browser.PostLogin("maria.k", TAccountSeeder::PhoneAccountSecret)->status, 429);
 }
 
 TEST_F(ClientAccounts, ThePayoutPageShowsTheLiveSessionsShopOnly) {
