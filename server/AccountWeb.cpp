@@ -173,18 +173,38 @@ std::optional<TStoredSecret> SecretOf(TDatabase& db, const char* where, const TK
     return s;
 }
 
-void CountFailure(TDatabase& db, const TStoredSecret& s) {
-    TTransaction transaction(db);
-    if (s.Failed + 1 >= TAccountWeb::MaxFailedLogins)
-        db.Query("UPDATE client_accounts SET failed_logins = 0, locked_until = ? WHERE id = ?")
-            .Bind(1, Later(std::chrono::minutes(TAccountWeb::LockMinutes)))
-            .Bind(2, s.Id)
-            .Run();
-    else
-        db.Query("UPDATE client_accounts SET failed_logins = failed_logins + 1 WHERE id = ?")
-            .Bind(1, s.Id)
-            .Run();
-    transaction.Commit();
+const std::string LockedText = "Too many wrong passwords. Please try again in a quarter of an hour.";
+
+// Counts a password try before its hash is known, in one transaction with the look at the lock, so
+// guesses sent side by side count as many as guesses sent one after the other: the try that makes
+// MaxFailedLogins in a row locks the account before its own hash is done. A right password puts the
+// count back (PasswordRight). Nothing when no account matches; Locked set when the lock refuses the try.
+template <typename TKey>
+std::optional<TStoredSecret> ReserveTry(TDatabase& db, const char* where, const TKey& key, bool& locked) {
+    std::optional<TStoredSecret> stored;
+    RunRetrying([&] {
+        locked = false;
+        TTransaction transaction(db);
+        stored = SecretOf(db, where, key);
+        if (!stored)
+            return;
+        if (!stored->LockedUntil.empty() && stored->LockedUntil > TClock::Now()) {
+            locked = true;
+            return;
+        }
+        if (stored->Failed + 1 >= TAccountWeb::MaxFailedLogins)
+            db.Query("UPDATE client_accounts SET failed_logins = 0, locked_until = ? WHERE id = ?")
+                .Bind(1, Later(std::chrono::minutes(TAccountWeb::LockMinutes)))
+                .Bind(2, stored->Id)
+                .Run();
+        else
+            db.Query("UPDATE client_accounts SET failed_logins = failed_logins + 1, locked_until = NULL"
+                     " WHERE id = ?")
+                .Bind(1, stored->Id)
+                .Run();
+        transaction.Commit();
+    });
+    return stored;
 }
 
 void PasswordRight(TDatabase& db, std::int64_t accountId) {
@@ -215,7 +235,7 @@ void SetCookie(httplib::Response& res, const std::string& value, bool secure, in
                                      (secure ? "; Secure" : ""));
 }
 
-// A log-in costs a try of the address's budget.
+// A log-in costs a try of the address's budget and of the account's five.
 void Login(TRequestContext& context, httplib::Response& res) {
     TLoginAttempt attempt(context);
     if (attempt.Refusal() != TLoginAttempt::TRefusal::None) {
@@ -225,18 +245,17 @@ void Login(TRequestContext& context, httplib::Response& res) {
     TDatabase& db = context.Db();
     const std::string user = UpperAscii(context.Form().Value("user"));
     const std::string secret = context.Form().Value("secret");
-    const auto stored = user.size() <= 64 ? SecretOf(db, "username_key = ?", user) : std::nullopt;
+    bool locked = false;
+    const auto stored = user.size() <= 64 ? ReserveTry(db, "username_key = ?", user, locked) : std::nullopt;
     if (!stored) {
         // As slow as a real check, so a user name cannot be told from the answer's time.
         attempt.Checks().Run([&] { TPasswordHash::Make(secret, context.Server().Config.AccountHashIterations); });
         return LoginPage(context, res, 401, "The user name or the password is wrong.");
     }
-    if (!stored->LockedUntil.empty() && stored->LockedUntil > TClock::Now())
-        return LoginPage(context, res, 429, "Too many wrong passwords. Please try again in a quarter of an hour.");
-    if (!attempt.Checks().Verify(stored->Hash, secret)) {
-        CountFailure(db, *stored);
+    if (locked)
+        return LoginPage(context, res, 429, LockedText);
+    if (!attempt.Checks().Verify(stored->Hash, secret))
         return LoginPage(context, res, 401, "The user name or the password is wrong.");
-    }
     std::string token;
     RunRetrying([&] { token = StartSession(db, stored->Id); });
     SetCookie(res, token, context.SecureSite(), TAccountWeb::SessionMinutes * 60);

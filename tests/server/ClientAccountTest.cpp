@@ -417,3 +417,36 @@ TEST_F(ClientAccounts, AClientChangesThePasswordAndLogsOut) {
     EXPECT_EQ(browser->Page()->body.find("Balance"), std::string::npos);
     EXPECT_EQ(browser->Post("/web/account/payout", "amount=1&token=" + browser->Token)->status, 403);
 }
+
+class ClientAccountsInParallel : public ClientAccounts {
+protected:
+    void Configure(TServerConfig& config) override {
+        ClientAccounts::Configure(config);
+        // Room for every guess at once: only the lock-out may refuse one.
+        config.Threads = 48;
+        config.PasswordThreads = 2;
+        config.PasswordQueue = 24;
+    }
+};
+
+// Twenty guesses sent side by side: five are checked and the account locks, as five sent one after the
+// other would; the right password is then locked out too.
+TEST_F(ClientAccountsInParallel, ParallelGuessesCountLikeSerialOnes) {
+    TClientBrowser browser = Anonymous();
+    browser.OpenLoginPage();
+    constexpr int Guesses = 20;
+    std::atomic<int> wrong{0};
+    std::atomic<int> locked{0};
+    std::vector<std::thread> guesses;
+    for (int i = 0; i < Guesses; ++i)
+        guesses.emplace_back([&, i] {
+            const auto r = browser.PostLogin("maria.k", "guess" + std::to_string(i));
+            wrong += r && r->status == 401;
+            locked += r && r->status == 429;
+        });
+    for (auto& t : guesses)
+        t.join();
+    EXPECT_EQ(wrong, TAccountWeb::MaxFailedLogins);
+    EXPECT_EQ(locked, Guesses - TAccountWeb::MaxFailedLogins);
+    EXPECT_EQ(browser.PostLogin("maria.k", TAccountSeeder::PhoneAccountSecret)->status, 429);
+}
