@@ -283,6 +283,8 @@ void AskPayout(TRequestContext& context, httplib::Response& res, const TClient& 
     Overview(context, res, client, 200, notice);
 }
 
+// The current password counts toward the lock-out like a log-in. A new password ends every other
+// session of the account: whoever knew the old one is logged out.
 void ChangeSecret(TRequestContext& context, httplib::Response& res, const TClient& client) {
     const std::string fresh = context.Form().Value("new");
     if (fresh.size() < TAccountWeb::MinSecretLength || fresh.size() > 128)
@@ -293,26 +295,38 @@ void ChangeSecret(TRequestContext& context, httplib::Response& res, const TClien
         return attempt.AnswerTooMany(res);
     }
     TDatabase& db = context.Db();
-    const auto stored = SecretOf(db, "id = ?", client.AccountId);
+    bool locked = false;
+    const auto stored = ReserveTry(db, "id = ?", client.AccountId, locked);
+    if (!stored)
+        return Overview(context, res, client, 400, "The current password is wrong.");
+    if (locked)
+        return Overview(context, res, client, 429, LockedText);
     bool right = false;
     TPasswordHash hash;
     attempt.Checks().Run([&] {
-        right = stored && stored->Hash.Verify(context.Form().Value("current"));
+        right = stored->Hash.Verify(context.Form().Value("current"));
         if (right)
             hash = TPasswordHash::Make(fresh, context.Server().Config.AccountHashIterations);
     });
     if (!right)
         return Overview(context, res, client, 400, "The current password is wrong.");
-    TTransaction transaction(db);
-    db.Query("UPDATE client_accounts SET secret_salt = ?, secret_hash = ?, secret_iterations = ?, "
-             "first_secret = 0 WHERE id = ?")
-        .BindBlob(1, hash.Salt)
-        .BindBlob(2, hash.Hash)
-        .Bind(3, hash.Iterations)
-        .Bind(4, client.AccountId)
-        .Run();
-    transaction.Commit();
-    Overview(context, res, client, 200, "Your password has been changed.");
+    RunRetrying([&] {
+        TTransaction transaction(db);
+        db.Query("UPDATE client_accounts SET secret_salt = ?, secret_hash = ?, secret_iterations = ?, "
+                 "first_secret = 0 WHERE id = ?")
+            .BindBlob(1, hash.Salt)
+            .BindBlob(2, hash.Hash)
+            .Bind(3, hash.Iterations)
+            .Bind(4, client.AccountId)
+            .Run();
+        PasswordRight(db, client.AccountId);
+        db.Query("DELETE FROM client_web_sessions WHERE account_id = ? AND token_hash <> ?")
+            .Bind(1, client.AccountId)
+            .Bind(2, client.TokenHash)
+            .Run();
+        transaction.Commit();
+    });
+    Overview(context, res, client, 200, "Your password has been changed. Every other session has ended.");
 }
 
 void Logout(TRequestContext& context, httplib::Response& res, const TClient& client) {

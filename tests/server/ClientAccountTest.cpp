@@ -450,3 +450,33 @@ TEST_F(ClientAccountsInParallel, ParallelGuessesCountLikeSerialOnes) {
     EXPECT_EQ(locked, Guesses - TAccountWeb::MaxFailedLogins);
     EXPECT_EQ(browser.PostLogin("maria.k", TAccountSeeder::PhoneAccountSecret)->status, 429);
 }
+
+TEST_F(ClientAccounts, ANewPasswordEndsTheOtherSessions) {
+    const std::string first = TAccountSeeder::MailAccountSecret;
+    const auto here = WebLogin("emil.m", first);
+    const auto elsewhere = WebLogin("emil.m", first);
+    ASSERT_TRUE(here && elsewhere);
+    const auto changed = here->Post("/web/account/secret",
+                                    TFormData::Encode({{"token", here->Token}, {"current", first}, {"new", "new-secret-1"}}));
+    EXPECT_EQ(changed->status, 200);
+    EXPECT_NE(here->Page()->body.find("Balance"), std::string::npos);
+    EXPECT_EQ(elsewhere->Page()->body.find("Balance"), std::string::npos);
+    EXPECT_EQ(elsewhere->Post("/web/account/payout", "amount=1&token=" + elsewhere->Token)->status, 403);
+}
+
+// Wrong current passwords on the change form lock the account like wrong log-ins.
+TEST_F(ClientAccounts, WrongCurrentPasswordsCountTowardTheLockOut) {
+    const std::string first = TAccountSeeder::MailAccountSecret;
+    const auto browser = WebLogin("emil.m", first);
+    ASSERT_TRUE(browser);
+    const auto change = [&](const std::string& current) {
+        return browser->Post("/web/account/secret", TFormData::Encode({{"token", browser->Token},
+                                                                       {"current", current},
+                                                                       {"new", "new-secret-1"}}))->status;
+    };
+    for (int i = 0; i < TAccountWeb::MaxFailedLogins; ++i)
+        EXPECT_EQ(change("wrong-" + std::to_string(i)), 400) << i;
+    EXPECT_EQ(change(first), 429);
+    EXPECT_FALSE(WebLogin("emil.m", first));
+    EXPECT_EQ(One("SELECT first_secret FROM client_accounts WHERE username = 'emil.m'"), 1);
+}
