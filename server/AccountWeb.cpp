@@ -7,6 +7,7 @@
 #include "Database.h"
 #include "Html.h"
 #include "LoginAttempt.h"
+#include "LoginForm.h"
 #include "PasswordHash.h"
 #include "RandomCodes.h"
 #include "ServerConfig.h"
@@ -71,10 +72,17 @@ std::string Notice(const std::string& text) {
     return text.empty() ? std::string() : "<div class=\"box\"><p>" + THtml::Escape(text) + "</p></div>";
 }
 
+const TLoginForm& FormGuard() {
+    static const TLoginForm form(TAccountWeb::FormCookieName, Home);
+    return form;
+}
+
 void LoginPage(TRequestContext& context, httplib::Response& res, int status, const std::string& notice) {
+    const std::string token = FormGuard().Token(context, res);
     Show(res, status, "Client account",
-         Notice(notice) + "<form method=\"post\" action=\"" + Home +
-             "/login\"><p><label>User name <input name=\"user\" autocomplete=\"username\"></label></p>"
+         Notice(notice) + "<form method=\"post\" action=\"" + Home + "/login\"><input type=\"hidden\" name=\"" +
+             TLoginForm::Field + "\" value=\"" + token +
+             "\"><p><label>User name <input name=\"user\" autocomplete=\"username\"></label></p>"
              "<p><label>Password <input type=\"password\" name=\"secret\" autocomplete=\"current-password\">"
              "</label></p><p><button>Log in</button></p></form>");
 }
@@ -235,8 +243,11 @@ void SetCookie(httplib::Response& res, const std::string& value, bool secure, in
                                      (secure ? "; Secure" : ""));
 }
 
-// A log-in costs a try of the address's budget and of the account's five.
+// A log-in must come from our own form, then costs a try of the address's budget and of the account's
+// five.
 void Login(TRequestContext& context, httplib::Response& res) {
+    if (!FormGuard().Accepts(context))
+        return LoginPage(context, res, 403, "This form is out of date. Please log in again.");
     TLoginAttempt attempt(context);
     if (attempt.Refusal() != TLoginAttempt::TRefusal::None) {
         LoginPage(context, res, 429, attempt.RefusalText());

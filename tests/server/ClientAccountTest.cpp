@@ -480,3 +480,35 @@ TEST_F(ClientAccounts, WrongCurrentPasswordsCountTowardTheLockOut) {
     EXPECT_FALSE(WebLogin("emil.m", first));
     EXPECT_EQ(One("SELECT first_secret FROM client_accounts WHERE username = 'emil.m'"), 1);
 }
+
+// A foreign page can post the log-in form, but it cannot read the token that goes with the browser's
+// own pre-session cookie.
+TEST_F(ClientAccounts, TheLogInFormNeedsTheTokenOfItsOwnCookie) {
+    TClientBrowser mine = Anonymous();
+    mine.OpenLoginPage();
+    TClientBrowser other = Anonymous();
+    other.OpenLoginPage();
+    ASSERT_FALSE(mine.FormCookie.empty());
+    ASSERT_NE(mine.FormToken, other.FormToken);
+    struct TCase {
+        std::string Name, Cookie, Token;
+        int Status;
+    };
+    const TCase cases[] = {{"neither", "", "", 403},
+                           {"token without its cookie", "", mine.FormToken, 403},
+                           {"cookie without a token", mine.FormCookie, "", 403},
+                           {"another cookie's token", mine.FormCookie, other.FormToken, 403},
+                           {"a forged cookie", "kalvo_client_form=" + std::string(64, 'a'), mine.FormToken, 403},
+                           {"its own pair", mine.FormCookie, mine.FormToken, 303}};
+    for (const TCase& c : cases) {
+        TClientBrowser b = Anonymous();
+        b.FormCookie = c.Cookie;
+        b.FormToken = c.Token;
+        EXPECT_EQ(b.PostLogin("emil.m", TAccountSeeder::MailAccountSecret)->status, c.Status) << c.Name;
+    }
+    EXPECT_EQ(One("SELECT failed_logins FROM client_accounts WHERE username = 'emil.m'"), 0);
+    httplib::Client client("127.0.0.1", Server->Port());
+    const std::string set = client.Get("/web/account")->get_header_value("Set-Cookie");
+    for (const char* attribute : {"kalvo_client_form=", "HttpOnly", "SameSite=Strict", "Path=/web/account"})
+        EXPECT_NE(set.find(attribute), std::string::npos) << attribute;
+}
