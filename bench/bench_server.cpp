@@ -105,8 +105,9 @@ void RunClient(const std::string& base, int index, Clock::time_point deadline, T
     do {
         if (!logon.Body.empty())
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        logon = PostForm(base + "/scripts/login", "username=" + user + "&password=bench-password&SessionID=000" +
-                                                      number + "&CKey=000000001&SKey=000000002&AppVersion=4.11&"
+        logon = PostForm(base + "/scripts/login", "username=" + user +
+                                                      "&password=bench-password&SessionID=000" + number +
+                                                      "&CKey=000000001&SKey=000000002&AppVersion=4.11&"
                                                       "ForceLogin=1");
     } while (logon.Ok && Field(logon.Body, "ERRCODE") == "1203" && Clock::now() < deadline);
     const double logonMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
@@ -264,7 +265,8 @@ BENCHMARK(BM_RequestBehindIdleAndHalfSentConnections)
 constexpr int LoginPosters = 64;
 constexpr int TerminalRequests = 300;
 
-std::vector<double> TimeTerminal(const std::string& base, const std::string& terminal, const std::string& body) {
+std::vector<double> TimeTerminal(const std::string& base, const std::string& terminal,
+                                 const std::string& body) {
     std::vector<double> ms;
     for (int i = 0; i < TerminalRequests; ++i) {
         const auto t0 = Clock::now();
@@ -292,9 +294,9 @@ void BM_TerminalRequestWhileClientsPostLogins(benchmark::State& state) {
         }
         server.Start();
         const std::string base = server.BaseUrl();
-        const TPostResult logon =
-            PostForm(base + "/scripts/login", "username=demo&password=demo1234&SessionID=000123456&CKey=000000001"
-                                              "&SKey=000000002&AppVersion=4.11&ForceLogin=1");
+        const TPostResult logon = PostForm(
+            base + "/scripts/login", "username=demo&password=demo1234&SessionID=000123456&CKey=000000001"
+                                     "&SKey=000000002&AppVersion=4.11&ForceLogin=1");
         const std::string terminal = Field(logon.Body, "TerminalID");
         const std::string body = "loginid=" + Field(logon.Body, "LoginID") + "&sessionid=123456";
 
@@ -304,7 +306,8 @@ void BM_TerminalRequestWhileClientsPostLogins(benchmark::State& state) {
         const std::string cookie = setCookie.substr(0, setCookie.find(';'));
         const std::string marker = "name=\"form\" value=\"";
         const size_t at = form ? form->body.find(marker) : std::string::npos;
-        const std::string token = at == std::string::npos ? std::string() : form->body.substr(at + marker.size(), 64);
+        const std::string token =
+            at == std::string::npos ? std::string() : form->body.substr(at + marker.size(), 64);
 
         std::vector<double> alone, loaded;
         std::atomic<long> posted{0}, busy{0};
@@ -315,7 +318,8 @@ void BM_TerminalRequestWhileClientsPostLogins(benchmark::State& state) {
             for (int i = 0; i < LoginPosters; ++i)
                 posters.emplace_back([&, i] {
                     httplib::Client client("127.0.0.1", server.Port());
-                    const std::string form = "form=" + token + "&user=nobody" + std::to_string(i) + "&secret=guess";
+                    const std::string form =
+                        "form=" + token + "&user=nobody" + std::to_string(i) + "&secret=guess";
                     while (!stop) {
                         const auto r = client.Post("/web/account/login", {{"Cookie", cookie}}, form,
                                                    "application/x-www-form-urlencoded");
@@ -350,7 +354,12 @@ void BM_TerminalRequestWhileClientsPostLogins(benchmark::State& state) {
     std::filesystem::remove_all(dir, ec);
 }
 
-BENCHMARK(BM_TerminalRequestWhileClientsPostLogins)->Arg(0)->Arg(100)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_TerminalRequestWhileClientsPostLogins)
+    ->Arg(0)
+    ->Arg(100)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -80,8 +80,8 @@ const TLoginForm& FormGuard() {
 void LoginPage(TRequestContext& context, httplib::Response& res, int status, const std::string& notice) {
     const std::string token = FormGuard().Token(context, res);
     Show(res, status, "Client account",
-         Notice(notice) + "<form method=\"post\" action=\"" + Home + "/login\"><input type=\"hidden\" name=\"" +
-             TLoginForm::Field + "\" value=\"" + token +
+         Notice(notice) + "<form method=\"post\" action=\"" + Home +
+             "/login\"><input type=\"hidden\" name=\"" + TLoginForm::Field + "\" value=\"" + token +
              "\"><p><label>User name <input name=\"user\" autocomplete=\"username\"></label></p>"
              "<p><label>Password <input type=\"password\" name=\"secret\" autocomplete=\"current-password\">"
              "</label></p><p><button>Log in</button></p></form>");
@@ -260,7 +260,8 @@ void Login(TRequestContext& context, httplib::Response& res) {
     const auto stored = user.size() <= 64 ? ReserveTry(db, "username_key = ?", user, locked) : std::nullopt;
     if (!stored) {
         // As slow as a real check, so a user name cannot be told from the answer's time.
-        attempt.Checks().Run([&] { TPasswordHash::Make(secret, context.Server().Config.AccountHashIterations); });
+        attempt.Checks().Run(
+            [&] { TPasswordHash::Make(secret, context.Server().Config.AccountHashIterations); });
         return LoginPage(context, res, 401, "The user name or the password is wrong.");
     }
     if (locked)

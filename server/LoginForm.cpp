@@ -30,7 +30,8 @@ std::string TLoginForm::Token(TRequestContext& context, httplib::Response& res) 
     if (!WellFormed(cookie)) {
         cookie = TRandomCodes::Token();
         // No Max-Age: the cookie lasts while the browser runs, as long as the form may stay open.
-        res.set_header("Set-Cookie", FCookieName + "=" + cookie + "; Path=" + FPath + "; HttpOnly; SameSite=Strict" +
+        res.set_header("Set-Cookie", FCookieName + "=" + cookie + "; Path=" + FPath +
+                                         "; HttpOnly; SameSite=Strict" +
                                          (context.SecureSite() ? "; Secure" : ""));
     }
     return Signed(context, cookie);

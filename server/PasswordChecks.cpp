@@ -14,8 +14,7 @@ struct TPasswordChecks::TJob {
     std::exception_ptr Error;
 };
 
-TPasswordChecks::TPasswordChecks(int threads, int capacity)
-    : FCapacity(std::max({1, threads, capacity})) {
+TPasswordChecks::TPasswordChecks(int threads, int capacity) : FCapacity(std::max({1, threads, capacity})) {
     for (int i = 0; i < std::max(1, threads); ++i)
         FThreads.emplace_back([this] { Work(); });
 }

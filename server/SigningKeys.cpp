@@ -28,7 +28,8 @@ std::string TSigningKeys::Get(TDatabase& db, std::string_view purpose) {
         return key;
     // Two processes drawing at once keep whichever key was stored first.
     db.InTransaction([&] {
-        db.Query("INSERT INTO signing_keys (purpose, secret) VALUES (?1, ?2) ON CONFLICT (purpose) DO NOTHING")
+        db.Query(
+              "INSERT INTO signing_keys (purpose, secret) VALUES (?1, ?2) ON CONFLICT (purpose) DO NOTHING")
             .Bind(1, purpose)
             .Bind(2, TRandomCodes::Token())
             .Run();

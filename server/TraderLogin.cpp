@@ -54,8 +54,8 @@ void SetSessionCookie(TRequestContext& context, httplib::Response& res, const st
 void LoginForm(TRequestContext& context, httplib::Response& res, int status, const std::string& notice,
                const std::string& next) {
     const std::string token = Form().Token(context, res);
-    std::string body = notice.empty() ? std::string()
-                                      : "<div class=\"box\"><p>" + THtml::Escape(notice) + "</p></div>";
+    std::string body =
+        notice.empty() ? std::string() : "<div class=\"box\"><p>" + THtml::Escape(notice) + "</p></div>";
     body += "<form method=\"post\" action=\"" + std::string(TRouter::WebFolder) + TTraderLogin::LoginPage +
             "\"><input type=\"hidden\" name=\"" + TLoginForm::Field + "\" value=\"" + token +
             "\"><input type=\"hidden\" name=\"next\" value=\"" + THtml::Escape(SafeNext(next)) +
@@ -100,7 +100,8 @@ std::string StartSession(TRequestContext& context, const std::string& trader) {
     TDatabase& db = context.Db();
     db.InTransaction([&] {
         db.Query("DELETE FROM trader_sessions WHERE last_used < ?1").Bind(1, Ago(IdleLimit(context))).Run();
-        db.Query("INSERT INTO trader_sessions (token_hash, trader, started_at, last_used) VALUES (?1, ?2, ?3, ?3)")
+        db.Query("INSERT INTO trader_sessions (token_hash, trader, started_at, last_used) VALUES (?1, ?2, "
+                 "?3, ?3)")
             .Bind(1, TRandomCodes::Sha256Hex(token))
             .Bind(2, trader)
             .Bind(3, TClock::Now())
@@ -121,7 +122,8 @@ void LogIn(TRequestContext& context, httplib::Response& res) {
     }
     const std::string user = form.Value("user");
     const std::string password = form.Value("password");
-    const auto trader = user.size() <= 64 && password.size() <= 256 ? FindTrader(context.Db(), user) : std::nullopt;
+    const auto trader =
+        user.size() <= 64 && password.size() <= 256 ? FindTrader(context.Db(), user) : std::nullopt;
     if (!CheckPassword(attempt.Checks(), trader, password))
         return LoginForm(context, res, 401, "The name or the password is wrong.", next);
     SetSessionCookie(context, res, StartSession(context, trader->Name), false);
@@ -194,7 +196,8 @@ void ProtectTraderPage(httplib::Response& res) {
 }
 
 void AskTraderLogin(TRequestContext& context, httplib::Response& res) {
-    LoginForm(context, res, 401, "Traders only: please log in.", context.Method() == "GET" ? context.Path() : Home);
+    LoginForm(context, res, 401, "Traders only: please log in.",
+              context.Method() == "GET" ? context.Path() : Home);
 }
 
 std::string TraderLogoutForm(const std::string& token) {

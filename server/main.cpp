@@ -134,7 +134,8 @@ std::optional<TOptions> Parse(int argc, char** argv) {
                 return Wants(arg, "a number of threads up to 64");
         } else if (arg == "--login-tries" && (value = next())) {
             const size_t slash = value->find('/');
-            if (slash == std::string::npos || !Positive(value->substr(0, slash), 100000, o.Config.LoginBurst) ||
+            if (slash == std::string::npos ||
+                !Positive(value->substr(0, slash), 100000, o.Config.LoginBurst) ||
                 !Positive(value->substr(slash + 1), 100000, o.Config.LoginsPerMinute))
                 return Wants(arg, "two numbers as N/M");
         } else if (arg == "--trader-idle" && (value = next())) {

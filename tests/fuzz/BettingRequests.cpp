@@ -87,9 +87,9 @@ private:
     void LogTraderIn() {
         const auto form = FClient.Get("/web/admin/login");
         FUZZ_CHECK(form && form->status == 200, "no trader log-in form");
-        const auto login = FClient.Post("/web/admin/login", {{"Cookie", CookieOf(*form, "kalvo_trader_form")}},
-                                        "user=trader&password=trader1234&form=" + Hidden(form->body, "form"),
-                                        FormType);
+        const auto login =
+            FClient.Post("/web/admin/login", {{"Cookie", CookieOf(*form, "kalvo_trader_form")}},
+                         "user=trader&password=trader1234&form=" + Hidden(form->body, "form"), FormType);
         FUZZ_CHECK(login && login->status == 303, "the trader log-in failed");
         FTraderCookie = CookieOf(*login, "kalvo_trader");
         const auto list = FClient.Get("/web/admin/authorisations", {{"Cookie", FTraderCookie}});

@@ -52,8 +52,8 @@ protected:
 
     // Starts the program on the fixture's database; the port it bound, or 0.
     int StartProgram(QProcess& program) {
-        program.start(KALVO_SERVER_PATH, {"--db", QString::fromStdString(Db->Target()),
-                                          "--listen", "127.0.0.1:0"});
+        program.start(KALVO_SERVER_PATH,
+                      {"--db", QString::fromStdString(Db->Target()), "--listen", "127.0.0.1:0"});
         std::string out;
         while (program.waitForReadyRead(30000)) {
             out += program.readAllStandardOutput().toStdString();

@@ -456,8 +456,9 @@ TEST_F(ClientAccounts, ANewPasswordEndsTheOtherSessions) {
     const auto here = WebLogin("emil.m", first);
     const auto elsewhere = WebLogin("emil.m", first);
     ASSERT_TRUE(here && elsewhere);
-    const auto changed = here->Post("/web/account/secret",
-                                    TFormData::Encode({{"token", here->Token}, {"current", first}, {"new", "new-secret-1"}}));
+    const auto changed =
+        here->Post("/web/account/secret",
+                   TFormData::Encode({{"token", here->Token}, {"current", first}, {"new", "new-secret-1"}}));
     EXPECT_EQ(changed->status, 200);
     EXPECT_NE(here->Page()->body.find("Balance"), std::string::npos);
     EXPECT_EQ(elsewhere->Page()->body.find("Balance"), std::string::npos);
@@ -470,9 +471,11 @@ TEST_F(ClientAccounts, WrongCurrentPasswordsCountTowardTheLockOut) {
     const auto browser = WebLogin("emil.m", first);
     ASSERT_TRUE(browser);
     const auto change = [&](const std::string& current) {
-        return browser->Post("/web/account/secret", TFormData::Encode({{"token", browser->Token},
-                                                                       {"current", current},
-                                                                       {"new", "new-secret-1"}}))->status;
+        return browser
+            ->Post(
+                "/web/account/secret",
+                TFormData::Encode({{"token", browser->Token}, {"current", current}, {"new", "new-secret-1"}}))
+            ->status;
     };
     for (int i = 0; i < TAccountWeb::MaxFailedLogins; ++i)
         EXPECT_EQ(change("wrong-" + std::to_string(i)), 400) << i;
@@ -494,12 +497,13 @@ TEST_F(ClientAccounts, TheLogInFormNeedsTheTokenOfItsOwnCookie) {
         std::string Name, Cookie, Token;
         int Status;
     };
-    const TCase cases[] = {{"neither", "", "", 403},
-                           {"token without its cookie", "", mine.FormToken, 403},
-                           {"cookie without a token", mine.FormCookie, "", 403},
-                           {"another cookie's token", mine.FormCookie, other.FormToken, 403},
-                           {"a forged cookie", "kalvo_client_form=" + std::string(64, 'a'), mine.FormToken, 403},
-                           {"its own pair", mine.FormCookie, mine.FormToken, 303}};
+    const TCase cases[] = {
+        {"neither", "", "", 403},
+        {"token without its cookie", "", mine.FormToken, 403},
+        {"cookie without a token", mine.FormCookie, "", 403},
+        {"another cookie's token", mine.FormCookie, other.FormToken, 403},
+        {"a forged cookie", "kalvo_client_form=" + std::string(64, 'a'), mine.FormToken, 403},
+        {"its own pair", mine.FormCookie, mine.FormToken, 303}};
     for (const TCase& c : cases) {
         TClientBrowser b = Anonymous();
         b.FormCookie = c.Cookie;

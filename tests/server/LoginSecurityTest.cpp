@@ -52,7 +52,8 @@ protected:
         const auto form = client.Get("/web/admin/login");
         const auto r = client.Post(
             "/web/admin/login", {{"Cookie", SetCookieOf(*form, "kalvo_trader_form")}},
-            TFormData::Encode({{"form", HiddenField(form->body, "form")}, {"user", "trader"}, {"password", password}}),
+            TFormData::Encode(
+                {{"form", HiddenField(form->body, "form")}, {"user", "trader"}, {"password", password}}),
             "application/x-www-form-urlencoded");
         return r ? r->status : 0;
     }

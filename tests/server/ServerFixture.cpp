@@ -209,10 +209,11 @@ std::string TServerFixture::TraderCookie(const std::string& user, const std::str
     if (!form)
         return {};
     const std::string formCookie = SetCookieOf(*form, "kalvo_trader_form");
-    const auto login = client.Post(
-        "/web/admin/login", {{"Cookie", formCookie}},
-        TFormData::Encode({{"form", HiddenField(form->body, "form")}, {"user", user}, {"password", password}}),
-        "application/x-www-form-urlencoded");
+    const auto login =
+        client.Post("/web/admin/login", {{"Cookie", formCookie}},
+                    TFormData::Encode(
+                        {{"form", HiddenField(form->body, "form")}, {"user", user}, {"password", password}}),
+                    "application/x-www-form-urlencoded");
     return login && login->status == 303 ? SetCookieOf(*login, "kalvo_trader") : std::string();
 }
 

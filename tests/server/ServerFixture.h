@@ -89,7 +89,8 @@ protected:
     std::string TraderToken(const std::string& user, const std::string& password,
                             const std::string& page = "/web/admin/authorisations");
     // The same for a trader already logged in with cookie.
-    std::string TraderTokenFor(const std::string& cookie, const std::string& page = "/web/admin/authorisations");
+    std::string TraderTokenFor(const std::string& cookie,
+                               const std::string& page = "/web/admin/authorisations");
 
     long long Count(const std::string& table);
     std::string Rows(const std::string& sql) { return JoinedRows(Server->Pool(), sql); }

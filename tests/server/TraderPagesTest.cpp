@@ -88,8 +88,9 @@ TEST_F(TraderPages, DecisionsNeedAPostWithTheTradersToken) {
         EXPECT_NE(r->status, 200) << a.Method << " " << a.Body;
         EXPECT_EQ(StatusOf(id), 2) << a.Method << " " << a.Body;
     }
-    EXPECT_EQ(Send("POST", DecidePath, "id=" + std::to_string(id) + "&action=take&token=" + token, cookie)->status,
-              200);
+    EXPECT_EQ(
+        Send("POST", DecidePath, "id=" + std::to_string(id) + "&action=take&token=" + token, cookie)->status,
+        200);
     EXPECT_EQ(StatusOf(id), 3);
     EXPECT_EQ(Send("POST", DecidePath, accept + "&token=" + token, cookie)->status, 200);
     EXPECT_EQ(StatusOf(id), 12);
@@ -98,9 +99,10 @@ TEST_F(TraderPages, DecisionsNeedAPostWithTheTradersToken) {
 TEST_F(TraderPages, AnythingButALiveSessionGetsTheLogInForm) {
     const std::string live = TraderCookie("trader", "trader1234");
     ASSERT_FALSE(live.empty());
-    for (const std::string cookie : {std::string(), std::string("kalvo_trader="), std::string("kalvo_trader=x"),
-                                     "kalvo_trader=0" + live.substr(13), "kalvo_client=" + live.substr(13),
-                                     "kalvo_trader=" + std::string(300, 'a')}) {
+    for (const std::string cookie :
+         {std::string(), std::string("kalvo_trader="), std::string("kalvo_trader=x"),
+          "kalvo_trader=0" + live.substr(13), "kalvo_client=" + live.substr(13),
+          "kalvo_trader=" + std::string(300, 'a')}) {
         const auto r = Send("GET", ListPath, {}, cookie);
         ASSERT_TRUE(r) << cookie;
         EXPECT_EQ(r->status, 401) << cookie;
@@ -132,7 +134,8 @@ TEST_F(TraderPages, ATraderLogsInOnceWithTheForm) {
         EXPECT_NE(set.find(attribute), std::string::npos) << attribute;
     EXPECT_EQ(set.find("Secure"), std::string::npos);
     for (const std::string next : {"https://elsewhere.example/", "//elsewhere.example/", "/web/account"})
-        EXPECT_EQ(PostLogin("trader", "trader1234", true, next)->get_header_value("Location"), ListPath) << next;
+        EXPECT_EQ(PostLogin("trader", "trader1234", true, next)->get_header_value("Location"), ListPath)
+            << next;
 }
 
 TEST_F(TraderPages, ASessionEndsAfterAnIdleHalfHourOrTheLogOut) {
