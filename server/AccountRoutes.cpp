@@ -172,7 +172,7 @@ void ShowAdminPage(TRequestContext& context, httplib::Response& res) {
     ProtectTraderPage(res);
     const auto trader = TraderOf(context);
     if (!trader)
-        return AskTraderLogin(res);
+        return AskTraderLogin(context, res);
     AdminPage(context, res, *trader, 200, {});
 }
 
@@ -198,7 +198,7 @@ void PostDecision(TRequestContext& context, httplib::Response& res) {
     ProtectTraderPage(res);
     const auto trader = TraderOf(context);
     if (!trader)
-        return AskTraderLogin(res);
+        return AskTraderLogin(context, res);
     if (!TTraderTokens::Matches(context.Db(), *trader, context.Form().Value("token")))
         return AdminPage(context, res, *trader, 403, "This form is out of date; nothing was changed.");
     const auto [status, notice] = Decide(context, *trader);

@@ -1,5 +1,8 @@
 #include "KalvoServer.h"
 
+#include "AddressBudget.h"
+#include "PasswordChecks.h"
+
 #include "Migrations.h"
 #include "Reply.h"
 #include "RequestContext.h"
@@ -9,6 +12,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <stdexcept>
@@ -63,7 +67,15 @@ void TKalvoServer::Start() {
         FBaseUrl.pop_back();
 
     FTexts = std::make_unique<TTextTable>(TTextTable::FromResources(FBaseUrl));
-    FContext = std::make_unique<TServerContext>(TServerContext{FPool, FConfig, *FTexts, FBaseUrl});
+    // Requests waiting for a password check hold their worker, so they may take half the workers at
+    // most: the other half is always there for the terminals.
+    const int checkThreads = std::max(1, FConfig.PasswordThreads);
+    const int checkCapacity =
+        std::max(1, std::min(checkThreads + std::max(0, FConfig.PasswordQueue), limits.Workers / 2));
+    FPasswords = std::make_unique<TPasswordChecks>(std::min(checkThreads, checkCapacity), checkCapacity);
+    FLoginBudget = std::make_unique<TAddressBudget>(FConfig.LoginBurst, FConfig.LoginsPerMinute);
+    FContext = std::make_unique<TServerContext>(
+        TServerContext{FPool, FConfig, *FTexts, FBaseUrl, *FPasswords, *FLoginBudget});
     TRouter router(*FHttp, *FContext);
     for (const auto& module : CreateRouteModules())
         module->Register(router);
@@ -95,6 +107,7 @@ void TKalvoServer::Stop() {
         FGate->Stop();
     FGate.reset();
     FHttp.reset();
+    FPasswords.reset();
 }
 
 } // namespace kalvo_server

@@ -13,15 +13,20 @@ struct Request;
 
 namespace kalvo_server {
 
+class TAddressBudget;
+class TPasswordChecks;
 class TTextTable;
 struct TServerConfig;
 
-// What every handler may reach: the database, the configuration, the text table and our address.
+// What every handler may reach: the database, the configuration, the text table, our address, the
+// password checks and every address's budget of log-in tries.
 struct TServerContext {
     TDatabasePool& Pool;
     const TServerConfig& Config;
     const TTextTable& Texts;
     std::string BaseUrl;
+    TPasswordChecks& Passwords;
+    TAddressBudget& LoginBudget;
 };
 
 // One request as a handler sees it: its decoded pairs, a database connection of its own for the
@@ -35,8 +40,13 @@ public:
     const TServerContext& Server() const { return FServer; }
     const std::string& RemoteAddress() const;
     const std::string& Path() const;
+    const std::string& Method() const;
     // A request header; empty when absent.
     std::string Header(const std::string& name) const;
+    // The value of a cookie the request carries; empty when absent.
+    std::string Cookie(const std::string& name) const;
+    // Whether our pages are served over https, so cookies are sent Secure.
+    bool SecureSite() const;
     // The live session named by data1, loginid and sessionid; empty when they name none.
     const std::optional<TSession>& Session();
 

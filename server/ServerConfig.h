@@ -31,6 +31,16 @@ struct TServerConfig {
     // and locks after a few wrong tries, so it needs fewer rounds than a secret chosen for the long run.
     int AccountHashIterations = 600000;
     int ReceiptCodeIterations = 20000;
+    // Password checks run on PasswordThreads threads of their own; PasswordQueue more may wait for one
+    // (never more than half the request workers together). Beyond that a log-in is answered "busy".
+    int PasswordThreads = 1;
+    int PasswordQueue = 4;
+    // Log-in tries per network address, terminal, trader and client alike: LoginBurst at once, then
+    // LoginsPerMinute a minute.
+    int LoginBurst = 20;
+    int LoginsPerMinute = 10;
+    // A trader's page session ends after this long without a page.
+    int TraderIdleMinutes = 30;
 };
 
 } // namespace kalvo_server

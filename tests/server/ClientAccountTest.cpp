@@ -5,6 +5,7 @@
 #include "ClientBrowser.h"
 
 #include "AccountSeeder.h"
+#include "AccountWeb.h"
 #include "ClientAccounts.h"
 #include "Clock.h"
 #include "Database.h"
@@ -334,8 +335,7 @@ TEST_F(ClientAccounts, AForcedPayoutKeepsItsReasonAndTellsTheAdministration) {
     EXPECT_EQ(One("SELECT COUNT(*) FROM money_audit WHERE kind LIKE 'account payout%'"), 1);
 
     httplib::Client trader("127.0.0.1", Server->Port());
-    trader.set_basic_auth("trader", "trader1234");
-    const auto page = trader.Get("/web/admin/accounts");
+    const auto page = trader.Get("/web/admin/accounts", TraderHeaders("trader", "trader1234"));
     EXPECT_EQ(page->status, 200);
     EXPECT_NE(page->body.find("ID card &amp; licence seen"), std::string::npos);
 }
@@ -368,10 +368,11 @@ TEST_F(ClientAccounts, TradersConfirmUnlockOrCancelTheRequestsWaitingForThem) {
     const long long balance = Balance("maria.k");
     const long long tillRows = One("SELECT COUNT(*) FROM money_audit WHERE account_id IS NULL");
 
-    const std::string token = TraderToken("trader", "trader1234", "/web/admin/accounts");
+    const std::string cookie = TraderCookie("trader", "trader1234");
+    const std::string token = TraderTokenFor(cookie, "/web/admin/accounts");
     ASSERT_FALSE(token.empty());
     httplib::Client trader("127.0.0.1", Server->Port());
-    trader.set_basic_auth("trader", "trader1234");
+    trader.set_default_headers({{"Cookie", cookie}});
     const auto decide = [&](long long id, const std::string& action, const std::string& withToken) {
         return trader
             .Post("/web/admin/accounts/payout",
@@ -437,10 +438,9 @@ TEST_F(ClientAccounts, GuessingCodesIsStopped) {
 
     for (int i = 0; i < 5; ++i)
         EXPECT_FALSE(WebLogin("maria.k", "guess" + std::to_string(i)));
-    const auto locked = Anonymous().Post(
-        "/web/account/login",
-        TFormData::Encode({{"user", "maria.k"}, {"secret", TAccountSeeder::PhoneAccountSecret}}));
-    EXPECT_EQ(locked->status, 429);
+    TClientBrowser browser = Anonymous();
+    browser.OpenLoginPage();
+    EXPECT_EQ(browser.PostLogin("maria.k", TAccountSeeder::PhoneAccountSecret)->status, 429);
 }
 
 TEST_F(ClientAccounts, ThePayoutPageShowsTheLiveSessionsShopOnly) {
@@ -567,4 +567,103 @@ TEST_F(ClientAccounts, AClientChangesThePasswordAndLogsOut) {
     EXPECT_EQ(browser->Post("/web/account/logout", "token=" + browser->Token)->status, 200);
     EXPECT_EQ(browser->Page()->body.find("Balance"), std::string::npos);
     EXPECT_EQ(browser->Post("/web/account/payout", "amount=1&token=" + browser->Token)->status, 403);
+}
+
+class ClientAccountsInParallel : public ClientAccounts {
+protected:
+    void Configure(TServerConfig& config) override {
+        ClientAccounts::Configure(config);
+        // Room for every guess at once: only the lock-out may refuse one.
+        config.Threads = 48;
+        config.PasswordThreads = 2;
+        config.PasswordQueue = 24;
+    }
+};
+
+// Twenty guesses sent side by side: five are checked and the account locks, as five sent one after the
+// other would; the right password is then locked out too.
+TEST_F(ClientAccountsInParallel, ParallelGuessesCountLikeSerialOnes) {
+    TClientBrowser browser = Anonymous();
+    browser.OpenLoginPage();
+    constexpr int Guesses = 20;
+    std::atomic<int> wrong{0};
+    std::atomic<int> locked{0};
+    std::vector<std::thread> guesses;
+    for (int i = 0; i < Guesses; ++i)
+        guesses.emplace_back([&, i] {
+            const auto r = browser.PostLogin("maria.k", "guess" + std::to_string(i));
+            wrong += r && r->status == 401;
+            locked += r && r->status == 429;
+        });
+    for (auto& t : guesses)
+        t.join();
+    EXPECT_EQ(wrong, TAccountWeb::MaxFailedLogins);
+    EXPECT_EQ(locked, Guesses - TAccountWeb::MaxFailedLogins);
+    EXPECT_EQ(browser.PostLogin("maria.k", TAccountSeeder::PhoneAccountSecret)->status, 429);
+}
+
+TEST_F(ClientAccounts, ANewPasswordEndsTheOtherSessions) {
+    const std::string first = TAccountSeeder::MailAccountSecret;
+    const auto here = WebLogin("emil.m", first);
+    const auto elsewhere = WebLogin("emil.m", first);
+    ASSERT_TRUE(here && elsewhere);
+    const auto changed =
+        here->Post("/web/account/secret",
+                   TFormData::Encode({{"token", here->Token}, {"current", first}, {"new", "new-secret-1"}}));
+    EXPECT_EQ(changed->status, 200);
+    EXPECT_NE(here->Page()->body.find("Balance"), std::string::npos);
+    EXPECT_EQ(elsewhere->Page()->body.find("Balance"), std::string::npos);
+    EXPECT_EQ(elsewhere->Post("/web/account/payout", "amount=1&token=" + elsewhere->Token)->status, 403);
+}
+
+// Wrong current passwords on the change form lock the account like wrong log-ins.
+TEST_F(ClientAccounts, WrongCurrentPasswordsCountTowardTheLockOut) {
+    const std::string first = TAccountSeeder::MailAccountSecret;
+    const auto browser = WebLogin("emil.m", first);
+    ASSERT_TRUE(browser);
+    const auto change = [&](const std::string& current) {
+        return browser
+            ->Post(
+                "/web/account/secret",
+                TFormData::Encode({{"token", browser->Token}, {"current", current}, {"new", "new-secret-1"}}))
+            ->status;
+    };
+    for (int i = 0; i < TAccountWeb::MaxFailedLogins; ++i)
+        EXPECT_EQ(change("wrong-" + std::to_string(i)), 400) << i;
+    EXPECT_EQ(change(first), 429);
+    EXPECT_FALSE(WebLogin("emil.m", first));
+    EXPECT_EQ(One("SELECT first_secret FROM client_accounts WHERE username = 'emil.m'"), 1);
+}
+
+// A foreign page can post the log-in form, but it cannot read the token that goes with the browser's
+// own pre-session cookie.
+TEST_F(ClientAccounts, TheLogInFormNeedsTheTokenOfItsOwnCookie) {
+    TClientBrowser mine = Anonymous();
+    mine.OpenLoginPage();
+    TClientBrowser other = Anonymous();
+    other.OpenLoginPage();
+    ASSERT_FALSE(mine.FormCookie.empty());
+    ASSERT_NE(mine.FormToken, other.FormToken);
+    struct TCase {
+        std::string Name, Cookie, Token;
+        int Status;
+    };
+    const TCase cases[] = {
+        {"neither", "", "", 403},
+        {"token without its cookie", "", mine.FormToken, 403},
+        {"cookie without a token", mine.FormCookie, "", 403},
+        {"another cookie's token", mine.FormCookie, other.FormToken, 403},
+        {"a forged cookie", "kalvo_client_form=" + std::string(64, 'a'), mine.FormToken, 403},
+        {"its own pair", mine.FormCookie, mine.FormToken, 303}};
+    for (const TCase& c : cases) {
+        TClientBrowser b = Anonymous();
+        b.FormCookie = c.Cookie;
+        b.FormToken = c.Token;
+        EXPECT_EQ(b.PostLogin("emil.m", TAccountSeeder::MailAccountSecret)->status, c.Status) << c.Name;
+    }
+    EXPECT_EQ(One("SELECT failed_logins FROM client_accounts WHERE username = 'emil.m'"), 0);
+    httplib::Client client("127.0.0.1", Server->Port());
+    const std::string set = client.Get("/web/account")->get_header_value("Set-Cookie");
+    for (const char* attribute : {"kalvo_client_form=", "HttpOnly", "SameSite=Strict", "Path=/web/account"})
+        EXPECT_NE(set.find(attribute), std::string::npos) << attribute;
 }

@@ -188,7 +188,7 @@ TEST_F(SmsReceipts, OutboxPageNeedsATraderAndListsTheMessages) {
     const auto anonymous = client.Get("/web/admin/sms");
     ASSERT_TRUE(anonymous);
     EXPECT_EQ(anonymous->status, 401);
-    const auto page = client.Get("/web/admin/sms", {{"Authorization", "Basic dHJhZGVyOnRyYWRlcjEyMzQ="}});
+    const auto page = client.Get("/web/admin/sms", TraderHeaders("trader", "trader1234"));
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
     EXPECT_NE(page->body.find("+46701234567"), std::string::npos);

@@ -122,13 +122,13 @@ TEST_F(TwoServers, AWinningBetPaidThroughBothIsPaidOnce) {
 }
 
 TEST_F(TwoServers, ATradersFormFromOneIsTakenByTheOther) {
-    const std::string token = TraderToken("trader", "trader1234");
+    const std::string cookie = TraderCookie("trader", "trader1234");
+    const std::string token = TraderTokenFor(cookie);
     ASSERT_FALSE(token.empty());
     httplib::Client other("127.0.0.1", OtherPort);
-    other.set_basic_auth("trader", "trader1234");
     for (const auto& [sent, refused] : {std::pair{token, false}, std::pair{"0" + token, true}}) {
-        const auto r = other.Post("/web/admin/authorisations/decide", "id=0&action=take&token=" + sent,
-                                  "application/x-www-form-urlencoded");
+        const auto r = other.Post("/web/admin/authorisations/decide", {{"Cookie", cookie}},
+                                  "id=0&action=take&token=" + sent, "application/x-www-form-urlencoded");
         ASSERT_TRUE(r);
         EXPECT_EQ(r->status == 403, refused) << r->status;
     }

@@ -33,8 +33,8 @@ protected:
     }
     httplib::Result PostResult(const std::string& body, const std::string& token) {
         httplib::Client client("127.0.0.1", Server->Port());
-        client.set_basic_auth("trader", "trader1234");
-        return client.Post(ResultsPath, body + "&token=" + token, FormType);
+        return client.Post(ResultsPath, TraderHeaders("trader", "trader1234"), body + "&token=" + token,
+                           FormType);
     }
 };
 
