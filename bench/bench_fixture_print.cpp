@@ -1,5 +1,6 @@
 // Fixture printouts: paging a 10,000-row list, opening its preview, and a 50-page list on the PDF
 // printer.
+#include "BenchDialogs.h"
 #include "platform/Globals.h"
 #include "platform/PrintCanvas.h"
 #include "platform/RecordingCanvas.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
     QTemporaryDir settings;
     qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
     QApplication app(argc, argv);
+    TBenchDialogs dialogs;
     SetApplicationName(QStringLiteral("KalvoBench"));
     InstallTexts(std::make_unique<TAppTextStrings>(ApplicationName()));
     benchmark::Initialize(&argc, argv);

@@ -5,6 +5,7 @@
 #include "fixtures/EventDataListClass.h"
 #include "fixtures/FixtureEventList.h"
 #include "net/BaseStringList.h"
+#include "BenchDialogs.h"
 #include "platform/Globals.h"
 #include "settings/AppTextStrings.h"
 
@@ -154,6 +155,7 @@ int main(int argc, char** argv) {
     QTemporaryDir settings;
     qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
     QApplication app(argc, argv);
+    TBenchDialogs dialogs;
     SetApplicationName(QStringLiteral("KalvoBench"));
     auto texts = std::make_unique<TAppTextStrings>(ApplicationName());
     texts->StoreText(TAppTextStrings::ItemName(256), QStringLiteral("Single"));

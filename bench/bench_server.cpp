@@ -1,7 +1,8 @@
 // kalvo-server under counter load: 20 terminals at once on loopback, each logging on and then asking
 // for its parameters again and again (a fresh connection per request, as the terminal makes them).
 // Reports requests per second and the 99th percentile latency, for logons and for TERMPARAMS.
-// A second benchmark times a terminal's request while hundreds of connections stay idle or half-sent.
+// A second benchmark times a terminal's request while hundreds of connections stay idle or half-sent,
+// a third while 64 clients post log-ins to the client web area.
 #include "Database.h"
 #include "FormData.h"
 #include "KalvoServer.h"
@@ -11,6 +12,7 @@
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -98,10 +100,16 @@ void RunClient(const std::string& base, int index, Clock::time_point deadline, T
     const std::string user = "bench" + std::to_string(index);
     const std::string number = std::to_string(100000 + index);
     auto t0 = Clock::now();
-    const TPostResult logon = PostForm(
-        base + "/scripts/login", "username=" + user + "&password=bench-password&SessionID=000" + number +
-                                     "&CKey=000000001&SKey=000000002&AppVersion=4.11&"
-                                     "ForceLogin=1");
+    TPostResult logon;
+    // Busy password checks (1203) answer at once; the operator presses Login again a moment later.
+    do {
+        if (!logon.Body.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        logon = PostForm(base + "/scripts/login", "username=" + user +
+                                                      "&password=bench-password&SessionID=000" + number +
+                                                      "&CKey=000000001&SKey=000000002&AppVersion=4.11&"
+                                                      "ForceLogin=1");
+    } while (logon.Ok && Field(logon.Body, "ERRCODE") == "1203" && Clock::now() < deadline);
     const double logonMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     const std::string loginId = Field(logon.Body, "LoginID");
     const std::string terminal = Field(logon.Body, "TerminalID");
@@ -143,6 +151,8 @@ void BM_TwentyTerminalsLogonAndParameters(benchmark::State& state) {
         TServerConfig config;
         config.DatabasePath = (dir / "bench.db").string();
         config.Threads = 24;
+        // Twenty terminals behind one address log on at once.
+        config.LoginBurst = 1000;
         config.LogRequests = std::getenv("KALVO_BENCH_LOG") != nullptr;
         TKalvoServer server(config);
         {
@@ -245,6 +255,111 @@ BENCHMARK(BM_RequestBehindIdleAndHalfSentConnections)
     ->Iterations(50)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// The terminal's parameters request, again and again on fresh connections, first alone and then while
+// 64 clients post log-ins to the web area (real hashing cost, unknown user names, a budget per address
+// high enough to stand for 64 addresses). A client posts again as soon as it is answered, after a
+// refusal once state.range(0) ms have passed: with 0 the refusals themselves become a flood of cheap
+// requests that competes for the cores like any other flood would. Prints both 99th percentiles and
+// their ratio; the password checks must not let it grow past 2x.
+constexpr int LoginPosters = 64;
+constexpr int TerminalRequests = 300;
+
+std::vector<double> TimeTerminal(const std::string& base, const std::string& terminal,
+                                 const std::string& body) {
+    std::vector<double> ms;
+    for (int i = 0; i < TerminalRequests; ++i) {
+        const auto t0 = Clock::now();
+        const TPostResult r = PostForm(base + "/scripts/termparams?data1=" + terminal, body);
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        if (!r.Ok || Field(r.Body, "STATUS") != "0")
+            std::fprintf(stderr, "parameters failed: %s\n", r.Error.c_str());
+    }
+    return ms;
+}
+
+void BM_TerminalRequestWhileClientsPostLogins(benchmark::State& state) {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("kalvo-bench-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(dir);
+    {
+        TServerConfig config;
+        config.DatabasePath = (dir / "bench.db").string();
+        config.LoginBurst = 1000000;
+        TKalvoServer server(config);
+        {
+            TDatabasePool::TLease db = server.Pool().Acquire();
+            TSeeder::Seed(*db);
+        }
+        server.Start();
+        const std::string base = server.BaseUrl();
+        const TPostResult logon = PostForm(
+            base + "/scripts/login", "username=demo&password=demo1234&SessionID=000123456&CKey=000000001"
+                                     "&SKey=000000002&AppVersion=4.11&ForceLogin=1");
+        const std::string terminal = Field(logon.Body, "TerminalID");
+        const std::string body = "loginid=" + Field(logon.Body, "LoginID") + "&sessionid=123456";
+
+        httplib::Client page("127.0.0.1", server.Port());
+        const auto form = page.Get("/web/account");
+        const std::string setCookie = form ? form->get_header_value("Set-Cookie") : std::string();
+        const std::string cookie = setCookie.substr(0, setCookie.find(';'));
+        const std::string marker = "name=\"form\" value=\"";
+        const size_t at = form ? form->body.find(marker) : std::string::npos;
+        const std::string token =
+            at == std::string::npos ? std::string() : form->body.substr(at + marker.size(), 64);
+
+        std::vector<double> alone, loaded;
+        std::atomic<long> posted{0}, busy{0};
+        for (auto _ : state) {
+            alone = TimeTerminal(base, terminal, body);
+            std::atomic<bool> stop{false};
+            std::vector<std::thread> posters;
+            for (int i = 0; i < LoginPosters; ++i)
+                posters.emplace_back([&, i] {
+                    httplib::Client client("127.0.0.1", server.Port());
+                    const std::string form =
+                        "form=" + token + "&user=nobody" + std::to_string(i) + "&secret=guess";
+                    while (!stop) {
+                        const auto r = client.Post("/web/account/login", {{"Cookie", cookie}}, form,
+                                                   "application/x-www-form-urlencoded");
+                        ++posted;
+                        const bool refused = r && r->status == 429;
+                        busy += refused;
+                        if (refused && state.range(0) > 0)
+                            std::this_thread::sleep_for(std::chrono::milliseconds(state.range(0)));
+                    }
+                });
+            // Every poster has its first log-in on the way.
+            while (posted < LoginPosters)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            loaded = TimeTerminal(base, terminal, body);
+            stop = true;
+            for (auto& t : posters)
+                t.join();
+        }
+        const double p99Alone = Percentile(alone, 0.99);
+        const double p99Loaded = Percentile(loaded, 0.99);
+        state.counters["p99_alone_ms"] = p99Alone;
+        state.counters["p99_under_logins_ms"] = p99Loaded;
+        state.counters["ratio"] = p99Alone > 0 ? p99Loaded / p99Alone : 0;
+        state.counters["login_posts"] = static_cast<double>(posted.load());
+        state.counters["login_busy"] = static_cast<double>(busy.load());
+        std::printf("terminal p99 alone %.2f ms, while %d clients post log-ins (pause %ld ms after a refusal)"
+                    " %.2f ms: %.2fx\n",
+                    p99Alone, LoginPosters, static_cast<long>(state.range(0)), p99Loaded,
+                    p99Alone > 0 ? p99Loaded / p99Alone : 0.0);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+BENCHMARK(BM_TerminalRequestWhileClientsPostLogins)
+    ->Arg(0)
+    ->Arg(100)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "ClientAccounts.h"
 #include "Clock.h"
 #include "Database.h"
+#include "MoneyRate.h"
 #include "PasswordHash.h"
 #include "RandomCodes.h"
 #include "Transaction.h"
@@ -24,11 +25,17 @@ struct TRequest {
     bool HasReceiptCode = false;
     TPasswordHash ReceiptCode;
     std::int64_t WrongCodes = 0;
+    std::int64_t PaidTerminal = 0;
+    bool WasForced = false;
 };
+
+constexpr const char* CancelledText =
+    "This payout request was cancelled by the administration; the amount is back on the client's balance.";
 
 constexpr const char* RequestColumns =
     "SELECT id, amount_cents, charge_cents, net_cents, state, receipt_salt, receipt_hash, receipt_iterations,"
-    " wrong_codes FROM payout_requests";
+    " wrong_codes, COALESCE(paid_terminal_id, 0), CASE WHEN forced_reason IS NULL THEN 0 ELSE 1 END"
+    " FROM payout_requests";
 
 TRequest ReadRequest(const TStatement& q) {
     TRequest r;
@@ -40,6 +47,8 @@ TRequest ReadRequest(const TStatement& q) {
     r.HasReceiptCode = !q.IsNull(6);
     r.ReceiptCode = {q.Text(5), q.Text(6), static_cast<int>(q.Int(7))};
     r.WrongCodes = q.Int(8);
+    r.PaidTerminal = q.Int(9);
+    r.WasForced = q.Int(10) != 0;
     return r;
 }
 
@@ -192,6 +201,12 @@ bool Close(TDatabase& db, const TSession& session, std::int64_t id, const char* 
     return db.Changes() == 1;
 }
 
+void SetPaid(TReply& reply, const TRequest& r) {
+    reply.Ok();
+    reply.Set("PAYID", r.Id);
+    reply.Set("NETAMOUNT", FormatCents(r.NetCents));
+}
+
 void Pay(TDatabase& db, TTransaction& transaction, const TSession& session, const TRequest& r,
          TReply& reply) {
     if (!Close(db, session, r.Id, "paid", std::nullopt))
@@ -199,9 +214,27 @@ void Pay(TDatabase& db, TTransaction& transaction, const TSession& session, cons
     AuditMoney(db, {"account payout", r.Id, -r.NetCents, std::nullopt, &session,
                     "request " + std::to_string(r.Id) + " charge " + FormatCents(r.ChargeCents)});
     transaction.Commit();
+    SetPaid(reply, r);
+}
+
+// A forced payout completed by its receipt code: the money went over the counter when it was forced.
+void SetConfirmed(TReply& reply, const TRequest& r) {
     reply.Ok();
     reply.Set("PAYID", r.Id);
-    reply.Set("NETAMOUNT", FormatCents(r.NetCents));
+    reply.Set("NETAMOUNT", FormatCents(0));
+}
+
+// The counter that was granted a payout sends the same request again when its reply was lost: the
+// cash went over its own desk once, so it gets the first answer and nothing is written. A repeat names
+// the same kind of payout (and the same receipt code); anything else is a second payout and refused.
+bool IsRepeat(const TSession& session, const TRequest& r, bool forced, const std::string& receiptCode) {
+    if (r.PaidTerminal != session.TerminalId)
+        return false;
+    if (forced)
+        return r.State == "forced";
+    if (r.State != "paid" || r.WasForced)
+        return false;
+    return !r.HasReceiptCode || r.ReceiptCode.Verify(receiptCode);
 }
 
 void Force(TDatabase& db, TTransaction& transaction, const TSession& session, const TRequest& r,
@@ -225,9 +258,41 @@ void Force(TDatabase& db, TTransaction& transaction, const TSession& session, co
     AuditMoney(db, {"account payout forced", r.Id, -r.NetCents, std::nullopt, &session,
                     "request " + std::to_string(r.Id) + " forced"});
     transaction.Commit();
-    reply.Ok();
-    reply.Set("PAYID", r.Id);
-    reply.Set("NETAMOUNT", FormatCents(r.NetCents));
+    SetPaid(reply, r);
+}
+
+// The counter handed a forced payout over on its word; the client's receipt code typed later completes
+// it. Nothing more leaves the till, so the answer pays nothing. Wrong codes count as for an open
+// request, but a forced request stays forced when they run out: the administration decides then.
+void ConfirmForced(TDatabase& db, TTransaction& transaction, const TSession& session, const TRequest& r,
+                   const std::string& receiptCode, TReply& reply) {
+    if (r.WrongCodes >= TPayoutRules::MaxWrongReceiptCodes)
+        return reply.Refuse(PayoutCode::Locked, "Too many wrong receipt codes: the administration decides.");
+    if (!r.HasReceiptCode || !r.ReceiptCode.Verify(receiptCode)) {
+        db.Query("UPDATE payout_requests SET wrong_codes = wrong_codes + 1 WHERE id = ?").Bind(1, r.Id).Run();
+        transaction.Commit();
+        const std::int64_t left = TPayoutRules::MaxWrongReceiptCodes - r.WrongCodes - 1;
+        if (left <= 0)
+            return reply.Refuse(PayoutCode::Locked,
+                                "Too many wrong receipt codes: the administration decides.");
+        return reply.Refuse(PayoutCode::WrongReceiptCode,
+                            "The receipt code is wrong. Tries left: " + std::to_string(left) + ".");
+    }
+    const std::string now = TClock::Now();
+    db.Query("UPDATE payout_requests SET state = 'paid', completed_at = ?, completed_by = ? WHERE id = ?"
+             " AND state = 'forced'")
+        .Bind(1, now)
+        .Bind(2, "receipt code at terminal " + std::to_string(session.TerminalId))
+        .Bind(3, r.Id)
+        .Run();
+    if (db.Changes() != 1)
+        return reply.Refuse(PayoutCode::AlreadyDone, "This payout has been completed already.");
+    db.Query("UPDATE admin_notifications SET done_at = ? WHERE payout_request_id = ? AND done_at IS NULL")
+        .Bind(1, now)
+        .Bind(2, r.Id)
+        .Run();
+    transaction.Commit();
+    SetConfirmed(reply, r);
 }
 
 void WrongCode(TDatabase& db, TTransaction& transaction, const TRequest& r, TReply& reply) {
@@ -249,7 +314,8 @@ void WrongCode(TDatabase& db, TTransaction& transaction, const TRequest& r, TRep
 } // namespace
 
 std::int64_t TPayoutRules::Charge(std::int64_t amountCents) {
-    return std::min<std::int64_t>(amountCents / 100, 200);
+    return std::min<std::int64_t>(TMoneyRate::Share(amountCents, TMoneyRate::FromPercent(1)).value_or(0),
+                                  200);
 }
 
 TAskedPayout TAccountPayouts::Ask(TDatabase& db, std::int64_t accountId, std::int64_t amountCents,
@@ -313,6 +379,8 @@ void TAccountPayouts::Lookup(TDatabase& db, const TSession& session, const TForm
         RecordMiss(db, session.TerminalId);
         return reply.Refuse(PayoutCode::UnknownRequest, "No payout request of this shop has this code.");
     }
+    if (request->State == "cancelled")
+        return reply.Refuse(PayoutCode::Cancelled, CancelledText);
     RecordLookup(db, request->Id, session);
     reply.Ok();
     reply.Set("REQSTATUS", StatusOf(*request));
@@ -333,9 +401,21 @@ void TAccountPayouts::Effect(TDatabase& db, const TSession& session, const TForm
         return reply.Refuse(PayoutCode::UnknownRequest,
                             "Type the request code first: no request of this shop with this number was "
                             "looked up at this counter.");
+    if (request->State == "cancelled")
+        return reply.Refuse(PayoutCode::Cancelled, CancelledText);
+    const std::string receiptCode = TrimTyped(form.Value("rcode"));
+    if (request->State == "forced" && !forced)
+        return ConfirmForced(db, transaction, session, *request, receiptCode, reply);
     const int status = StatusOf(*request);
-    if (status == ReqStatus::Paid || status == ReqStatus::ForcedWaiting)
+    if (status == ReqStatus::Paid || status == ReqStatus::ForcedWaiting) {
+        if (IsRepeat(session, *request, forced, receiptCode))
+            return SetPaid(reply, *request);
+        // Confirming a forced payout again pays nothing, whoever asks with the right code.
+        if (!forced && request->WasForced && request->HasReceiptCode &&
+            request->ReceiptCode.Verify(receiptCode))
+            return SetConfirmed(reply, *request);
         return reply.Refuse(PayoutCode::AlreadyDone, "This payout has been completed already.");
+    }
     if (status == ReqStatus::Locked)
         return reply.Refuse(PayoutCode::Locked, "Too many wrong receipt codes: this payout is locked.");
     if (forced)

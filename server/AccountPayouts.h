@@ -33,6 +33,7 @@ inline constexpr int Locked = -4104;
 inline constexpr int AlreadyDone = -4105;
 inline constexpr int ForceNotAllowed = -4106;
 inline constexpr int ReasonTooShort = -4107;
+inline constexpr int Cancelled = -4108;
 } // namespace PayoutCode
 
 // Refusals of a payout asked for on the client web area.
@@ -50,7 +51,7 @@ struct TPayoutRules {
     // it.
     static constexpr int MaxUnknownCodesPerHour = 10;
     static constexpr std::int64_t ForcedLimitCents = 50000; // 500.00
-    // 1 % of the amount, at most 2.00, kept by the shop.
+    // 1 % of the amount (to the nearest cent, as every share of money), at most 2.00, kept by the shop.
     static std::int64_t Charge(std::int64_t amountCents);
 };
 

@@ -58,7 +58,10 @@ void SetFigure(TReply& reply, const char* countKey, const char* amountKey, const
 
 std::optional<std::string> TAccountReport::DayStartUtc(const std::string& day, const std::string& zone) {
     const QDate date = QDate::fromString(QString::fromStdString(day), "yyyy-MM-dd");
-    if (day.size() != 10 || !date.isValid())
+    // The server's clock counts nanoseconds in 64 bits and ends in 2262; no shop reports on days that
+    // far off, so the range stays well inside it.
+    if (day.size() != 10 || !date.isValid() || date < QDate(FirstYear, 1, 1) ||
+        date > QDate(LastYear, 12, 31))
         return std::nullopt;
     const QTimeZone tz(QByteArray::fromStdString(zone));
     const QDateTime start =
@@ -74,7 +77,9 @@ void TAccountReport::Report(TDatabase& db, const TSession& session, const TFormD
     const auto from = DayStartUtc(startDay, zone);
     const auto to = DayStartUtc(endDay, zone);
     if (!from || !to || *from >= *to)
-        return reply.Refuse(ErrCode::BadRequest, "Give STARTDATE and a later ENDDATE as yyyy-mm-dd.");
+        return reply.Refuse(ErrCode::BadRequest, "Give STARTDATE and a later ENDDATE as yyyy-mm-dd, from " +
+                                                     std::to_string(FirstYear) + "-01-01 to " +
+                                                     std::to_string(LastYear) + "-12-31.");
     const qint64 days = QDate::fromString(QString::fromStdString(startDay), "yyyy-MM-dd")
                             .daysTo(QDate::fromString(QString::fromStdString(endDay), "yyyy-MM-dd"));
     if (days > MaxDays)
@@ -94,10 +99,11 @@ void TAccountReport::Report(TDatabase& db, const TSession& session, const TFormD
                                  "SELECT COUNT(*), COALESCE(SUM(amount_cents), 0) FROM deposits"
                                  " WHERE shop_id = ? AND created_at >= ? AND created_at < ?",
                                  session.ShopId, *from, *to);
+    // A forced payout cancelled later was still handed over at the counter.
     const TFigure payouts =
         Sum(db,
             "SELECT COUNT(*), COALESCE(SUM(net_cents), 0) FROM payout_requests WHERE shop_id = ?"
-            " AND state IN ('paid', 'forced') AND paid_at >= ? AND paid_at < ?",
+            " AND state IN ('paid', 'forced', 'cancelled') AND paid_at >= ? AND paid_at < ?",
             session.ShopId, *from, *to);
     reply.Ok();
     SetFigure(reply, "BCOUNT", "STAKES", bets);

@@ -9,9 +9,11 @@
 #include "Database.h"
 #include "Html.h"
 #include "PageTokens.h"
+#include "PayoutAdministration.h"
 #include "ServerConfig.h"
 #include "SmsGateway.h"
 #include "TraderLogin.h"
+#include "TraderTokens.h"
 
 #include <httplib.h>
 
@@ -85,14 +87,69 @@ std::string Cell(const std::string& text) {
     return "<td>" + THtml::Escape(text) + "</td>";
 }
 
-void ShowAdminPage(TRequestContext& context, httplib::Response& res) {
-    ProtectTraderPage(res);
-    if (!TraderOf(context))
-        return AskTraderLogin(res);
-    TDatabase& db = context.Db();
+const std::string PayoutActionPath = std::string(TAccountRoutes::AdminPage) + "/payout";
+
+// The decisions a request in this state can take, each a button of one form.
+std::string ActionButtons(const std::string& state) {
+    std::string buttons;
+    if (state == "forced")
+        buttons += "<button name=\"action\" value=\"pay\">Confirm the payout</button> ";
+    if (state == "locked")
+        buttons += "<button name=\"action\" value=\"unlock\">Unlock</button> ";
+    return buttons + "<button name=\"action\" value=\"cancel\">Cancel: amount back to the balance</button>";
+}
+
+std::string WaitingRow(const TWaitingPayout& p, const std::string& token) {
+    const std::string paid =
+        p.PaidTerminal > 0 ? p.PaidAt + " at terminal " + std::to_string(p.PaidTerminal) : std::string();
+    return "<tr>" + Cell(std::to_string(p.Id)) + Cell(p.Account) + Cell(std::to_string(p.ShopId)) +
+           Cell(p.State) + "<td class=\"num\">" + THtml::Money(p.AmountCents) + "</td><td class=\"num\">" +
+           THtml::Money(p.NetCents) + "</td>" + Cell(p.CreatedAt) + Cell(paid) + Cell(p.ForcedReason) +
+           "<td><form method=\"post\" action=\"/web/" + PayoutActionPath +
+           "\"><input type=\"hidden\" name=\"token\" value=\"" + token +
+           "\"><input type=\"hidden\" name=\"id\" value=\"" + std::to_string(p.Id) + "\">" +
+           ActionButtons(p.State) + "</form></td></tr>";
+}
+
+std::string PayoutRequestsSection(TDatabase& db, const std::string& token) {
     std::string body =
-        "<h2>Forced payouts</h2><table><tr><th>Asked (UTC)</th><th>Request</th><th>Terminal</th>"
-        "<th>Message</th></tr>";
+        "<input type=\"hidden\" name=\"token\" value=\"" + token +
+        "\"><h2>Payout requests</h2><p>A forced payout was handed over at the counter without the receipt "
+        "code: confirm it, or cancel it to give the client the amount back (the counter's cash stays paid "
+        "out). A locked request can be unlocked for the counter to try the receipt code again.</p>";
+    const auto waiting = TPayoutAdministration::Waiting(db, TAccountRoutes::AdminRows);
+    if (waiting.empty()) {
+        body += "<p>No payout request is waiting.</p>";
+    } else {
+        body += "<table><tr><th>Request</th><th>Account</th><th>Shop</th><th>State</th><th>Amount</th>"
+                "<th>Paid out</th><th>Asked (UTC)</th><th>Paid (UTC)</th><th>Reason</th><th>Decision</th>"
+                "</tr>";
+        for (const auto& p : waiting)
+            body += WaitingRow(p, token);
+        body += "</table>";
+    }
+    const auto actions = TPayoutAdministration::RecentActions(db, TAccountRoutes::AdminRows);
+    if (actions.empty())
+        return body;
+    body += "<h2>Decisions</h2><table><tr><th>When (UTC)</th><th>Trader</th><th>Decision</th>"
+            "<th>Request</th><th>It was</th></tr>";
+    for (const auto& a : actions)
+        body += "<tr>" + Cell(a.At) + Cell(a.Trader) + Cell(a.Action) + Cell(std::to_string(a.RequestId)) +
+                Cell(a.StateBefore) + "</tr>";
+    return body + "</table>";
+}
+
+void AdminPage(TRequestContext& context, httplib::Response& res, const std::string& trader, int status,
+               const std::string& notice) {
+    ProtectTraderPage(res);
+    res.status = status;
+    TDatabase& db = context.Db();
+    std::string body;
+    if (!notice.empty())
+        body += "<p class=\"notice\">" + THtml::Escape(notice) + "</p>";
+    body += PayoutRequestsSection(db, TTraderTokens::For(db, trader));
+    body += "<h2>Forced payouts</h2><table><tr><th>Asked (UTC)</th><th>Request</th><th>Terminal</th>"
+            "<th>Message</th></tr>";
     TStatement& n =
         db.Query("SELECT created_at, payout_request_id, terminal_id, message FROM admin_notifications"
                  " ORDER BY id DESC LIMIT 200");
@@ -110,6 +167,43 @@ void ShowAdminPage(TRequestContext& context, httplib::Response& res) {
                 Cell(m.Text(3)) + Cell(m.Text(4)) + "</tr>";
     body += "</table>";
     res.set_content(THtml::Page("Client accounts", body), HtmlType);
+}
+
+void ShowAdminPage(TRequestContext& context, httplib::Response& res) {
+    ProtectTraderPage(res);
+    const auto trader = TraderOf(context);
+    if (!trader)
+        return AskTraderLogin(context, res);
+    AdminPage(context, res, *trader, 200, {});
+}
+
+std::pair<int, std::string> Decide(TRequestContext& context, const std::string& trader) {
+    const auto id = context.Form().Int("id");
+    if (!id)
+        return {400, "No payout request was named."};
+    using TOutcome = TPayoutAdministration::TOutcome;
+    switch (TPayoutAdministration::Act(context.Db(), trader, *id, context.Form().Value("action"))) {
+    case TOutcome::Done:
+        return {200, "Request " + std::to_string(*id) + ": done."};
+    case TOutcome::UnknownRequest:
+        return {404, "No payout request has this number."};
+    case TOutcome::WrongState:
+        return {409, "Request " + std::to_string(*id) + " cannot take this decision in its present state."};
+    case TOutcome::UnknownAction:
+        break;
+    }
+    return {400, "Unknown decision."};
+}
+
+void PostDecision(TRequestContext& context, httplib::Response& res) {
+    ProtectTraderPage(res);
+    const auto trader = TraderOf(context);
+    if (!trader)
+        return AskTraderLogin(context, res);
+    if (!TTraderTokens::Matches(context.Db(), *trader, context.Form().Value("token")))
+        return AdminPage(context, res, *trader, 403, "This form is out of date; nothing was changed.");
+    const auto [status, notice] = Decide(context, *trader);
+    AdminPage(context, res, *trader, status, notice);
 }
 
 } // namespace
@@ -141,6 +235,7 @@ void TAccountRoutes::Register(TRouter& router) {
     router.ScriptPage("browse_payoutac", &PayoutPage);
     router.ScriptPage(std::string("browse_payoutac/") + TPageTokens::Pattern, &PayoutPage);
     router.Page(AdminPage, &ShowAdminPage);
+    router.PagePost(PayoutActionPath, &PostDecision);
 }
 
 } // namespace kalvo_server

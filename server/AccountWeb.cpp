@@ -6,7 +6,10 @@
 #include "Clock.h"
 #include "Database.h"
 #include "Html.h"
+#include "LoginAttempt.h"
+#include "LoginForm.h"
 #include "PasswordHash.h"
+#include "PayoutAdministration.h"
 #include "RandomCodes.h"
 #include "ServerConfig.h"
 #include "SmsGateway.h"
@@ -36,23 +39,8 @@ std::string Later(std::chrono::minutes by) {
     return TClock::Format(TClock::Current() + by);
 }
 
-std::string CookieToken(TRequestContext& context) {
-    const std::string header = context.Header("Cookie");
-    const std::string name = std::string(TAccountWeb::CookieName) + "=";
-    std::size_t at = 0;
-    while (at < header.size()) {
-        while (at < header.size() && (header[at] == ' ' || header[at] == ';'))
-            ++at;
-        const std::size_t end = std::min(header.find(';', at), header.size());
-        if (header.compare(at, name.size(), name) == 0)
-            return header.substr(at + name.size(), end - at - name.size());
-        at = end;
-    }
-    return {};
-}
-
 std::optional<TClient> ClientOf(TRequestContext& context) {
-    const std::string token = CookieToken(context);
+    const std::string token = context.Cookie(TAccountWeb::CookieName);
     if (token.empty() || token.size() > 128)
         return std::nullopt;
     TClient client{0, {}, TRandomCodes::Sha256Hex(token)};
@@ -85,10 +73,17 @@ std::string Notice(const std::string& text) {
     return text.empty() ? std::string() : "<div class=\"box\"><p>" + THtml::Escape(text) + "</p></div>";
 }
 
-void LoginPage(httplib::Response& res, int status, const std::string& notice) {
+const TLoginForm& FormGuard() {
+    static const TLoginForm form(TAccountWeb::FormCookieName, Home);
+    return form;
+}
+
+void LoginPage(TRequestContext& context, httplib::Response& res, int status, const std::string& notice) {
+    const std::string token = FormGuard().Token(context, res);
     Show(res, status, "Client account",
          Notice(notice) + "<form method=\"post\" action=\"" + Home +
-             "/login\"><p><label>User name <input name=\"user\" autocomplete=\"username\"></label></p>"
+             "/login\"><input type=\"hidden\" name=\"" + TLoginForm::Field + "\" value=\"" + token +
+             "\"><p><label>User name <input name=\"user\" autocomplete=\"username\"></label></p>"
              "<p><label>Password <input type=\"password\" name=\"secret\" autocomplete=\"current-password\">"
              "</label></p><p><button>Log in</button></p></form>");
 }
@@ -120,7 +115,8 @@ std::string Requests(TDatabase& db, std::int64_t accountId) {
     while (q.Step())
         rows += "<tr><td>" + THtml::Escape(q.Text(4)) + "</td><td>" + THtml::Escape(q.Text(0)) +
                 "</td><td class=\"num\">" + THtml::Money(q.Int(1)) + "</td><td class=\"num\">" +
-                THtml::Money(q.Int(2)) + "</td><td>" + THtml::Escape(q.Text(3)) + "</td></tr>";
+                THtml::Money(q.Int(2)) + "</td><td>" +
+                THtml::Escape(TPayoutAdministration::StateForClient(q.Text(3))) + "</td></tr>";
     q.Reset();
     if (rows.empty())
         return {};
@@ -136,7 +132,7 @@ void Overview(TRequestContext& context, httplib::Response& res, const TClient& c
         db.Query("SELECT username, balance_cents, first_secret, phone FROM client_accounts WHERE id = ?");
     q.Bind(1, client.AccountId);
     if (!q.Step())
-        return LoginPage(res, 403, "Please log in again.");
+        return LoginPage(context, res, 403, "Please log in again.");
     const std::string name = q.Text(0);
     const std::int64_t balance = q.Int(1);
     const bool firstSecret = q.Int(2) != 0;
@@ -187,27 +183,51 @@ std::optional<TStoredSecret> SecretOf(TDatabase& db, const char* where, const TK
     return s;
 }
 
-void CountFailure(TDatabase& db, const TStoredSecret& s) {
-    TTransaction transaction(db);
-    if (s.Failed + 1 >= TAccountWeb::MaxFailedLogins)
-        db.Query("UPDATE client_accounts SET failed_logins = 0, locked_until = ? WHERE id = ?")
-            .Bind(1, Later(std::chrono::minutes(TAccountWeb::LockMinutes)))
-            .Bind(2, s.Id)
-            .Run();
-    else
-        db.Query("UPDATE client_accounts SET failed_logins = failed_logins + 1 WHERE id = ?")
-            .Bind(1, s.Id)
-            .Run();
-    transaction.Commit();
+const std::string LockedText = "Too many wrong passwords. Please try again in a quarter of an hour.";
+
+// Counts a password try before its hash is known, in one transaction with the look at the lock, so
+// guesses sent side by side count as many as guesses sent one after the other: the try that makes
+// MaxFailedLogins in a row locks the account before its own hash is done. A right password puts the
+// count back (PasswordRight). Nothing when no account matches; Locked set when the lock refuses the try.
+template <typename TKey>
+std::optional<TStoredSecret> ReserveTry(TDatabase& db, const char* where, const TKey& key, bool& locked) {
+    std::optional<TStoredSecret> stored;
+    RunRetrying([&] {
+        locked = false;
+        TTransaction transaction(db);
+        stored = SecretOf(db, where, key);
+        if (!stored)
+            return;
+        if (!stored->LockedUntil.empty() && stored->LockedUntil > TClock::Now()) {
+            locked = true;
+            return;
+        }
+        if (stored->Failed + 1 >= TAccountWeb::MaxFailedLogins)
+            db.Query("UPDATE client_accounts SET failed_logins = 0, locked_until = ? WHERE id = ?")
+                .Bind(1, Later(std::chrono::minutes(TAccountWeb::LockMinutes)))
+                .Bind(2, stored->Id)
+                .Run();
+        else
+            db.Query("UPDATE client_accounts SET failed_logins = failed_logins + 1, locked_until = NULL"
+                     " WHERE id = ?")
+                .Bind(1, stored->Id)
+                .Run();
+        transaction.Commit();
+    });
+    return stored;
+}
+
+void PasswordRight(TDatabase& db, std::int64_t accountId) {
+    db.Query("UPDATE client_accounts SET failed_logins = 0, locked_until = NULL WHERE id = ?")
+        .Bind(1, accountId)
+        .Run();
 }
 
 std::string StartSession(TDatabase& db, std::int64_t accountId) {
     const std::string token = TRandomCodes::Token();
     TTransaction transaction(db);
     db.Query("DELETE FROM client_web_sessions WHERE expires_at <= ?").Bind(1, TClock::Now()).Run();
-    db.Query("UPDATE client_accounts SET failed_logins = 0, locked_until = NULL WHERE id = ?")
-        .Bind(1, accountId)
-        .Run();
+    PasswordRight(db, accountId);
     db.Query("INSERT INTO client_web_sessions (token_hash, account_id, form_token, expires_at) VALUES (?, ?, "
              "?, ?)")
         .Bind(1, TRandomCodes::Sha256Hex(token))
@@ -225,27 +245,34 @@ void SetCookie(httplib::Response& res, const std::string& value, bool secure, in
                                      (secure ? "; Secure" : ""));
 }
 
-bool SecureSite(TRequestContext& context) {
-    return context.Server().BaseUrl.rfind("https://", 0) == 0;
-}
-
+// A log-in must come from our own form, then costs a try of the address's budget and of the account's
+// five.
 void Login(TRequestContext& context, httplib::Response& res) {
+    if (!FormGuard().Accepts(context))
+        return LoginPage(context, res, 403, "This form is out of date. Please log in again.");
+    TLoginAttempt attempt(context);
+    if (attempt.Refusal() != TLoginAttempt::TRefusal::None) {
+        LoginPage(context, res, 429, attempt.RefusalText());
+        return attempt.AnswerTooMany(res);
+    }
     TDatabase& db = context.Db();
     const std::string user = UpperAscii(context.Form().Value("user"));
     const std::string secret = context.Form().Value("secret");
-    const auto stored = user.size() <= 64 ? SecretOf(db, "username_key = ?", user) : std::nullopt;
+    bool locked = false;
+    const auto stored = user.size() <= 64 ? ReserveTry(db, "username_key = ?", user, locked) : std::nullopt;
     if (!stored) {
         // As slow as a real check, so a user name cannot be told from the answer's time.
-        TPasswordHash::Make(secret, context.Server().Config.AccountHashIterations);
-        return LoginPage(res, 401, "The user name or the password is wrong.");
+        attempt.Checks().Run(
+            [&] { TPasswordHash::Make(secret, context.Server().Config.AccountHashIterations); });
+        return LoginPage(context, res, 401, "The user name or the password is wrong.");
     }
-    if (!stored->LockedUntil.empty() && stored->LockedUntil > TClock::Now())
-        return LoginPage(res, 429, "Too many wrong passwords. Please try again in a quarter of an hour.");
-    if (!stored->Hash.Verify(secret)) {
-        CountFailure(db, *stored);
-        return LoginPage(res, 401, "The user name or the password is wrong.");
-    }
-    SetCookie(res, StartSession(db, stored->Id), SecureSite(context), TAccountWeb::SessionMinutes * 60);
+    if (locked)
+        return LoginPage(context, res, 429, LockedText);
+    if (!attempt.Checks().Verify(stored->Hash, secret))
+        return LoginPage(context, res, 401, "The user name or the password is wrong.");
+    std::string token;
+    RunRetrying([&] { token = StartSession(db, stored->Id); });
+    SetCookie(res, token, context.SecureSite(), TAccountWeb::SessionMinutes * 60);
     ProtectTraderPage(res);
     res.status = 303;
     res.set_header("Location", Home);
@@ -270,26 +297,50 @@ void AskPayout(TRequestContext& context, httplib::Response& res, const TClient& 
     Overview(context, res, client, 200, notice);
 }
 
+// The current password counts toward the lock-out like a log-in. A new password ends every other
+// session of the account: whoever knew the old one is logged out.
 void ChangeSecret(TRequestContext& context, httplib::Response& res, const TClient& client) {
-    TDatabase& db = context.Db();
     const std::string fresh = context.Form().Value("new");
-    const auto stored = SecretOf(db, "id = ?", client.AccountId);
-    if (!stored || !stored->Hash.Verify(context.Form().Value("current")))
-        return Overview(context, res, client, 400, "The current password is wrong.");
     if (fresh.size() < TAccountWeb::MinSecretLength || fresh.size() > 128)
         return Overview(context, res, client, 400, "A password has 8 to 128 characters.");
-    const TPasswordHash hash = TPasswordHash::Make(fresh, context.Server().Config.AccountHashIterations);
-    TTransaction transaction(db);
-    db.Query("UPDATE client_accounts SET secret_salt = ?, secret_hash = ?, secret_iterations = ?, "
-             "first_secret = 0"
-             " WHERE id = ?")
-        .BindBlob(1, hash.Salt)
-        .BindBlob(2, hash.Hash)
-        .Bind(3, hash.Iterations)
-        .Bind(4, client.AccountId)
-        .Run();
-    transaction.Commit();
-    Overview(context, res, client, 200, "Your password has been changed.");
+    TLoginAttempt attempt(context);
+    if (attempt.Refusal() != TLoginAttempt::TRefusal::None) {
+        Overview(context, res, client, 429, attempt.RefusalText());
+        return attempt.AnswerTooMany(res);
+    }
+    TDatabase& db = context.Db();
+    bool locked = false;
+    const auto stored = ReserveTry(db, "id = ?", client.AccountId, locked);
+    if (!stored)
+        return Overview(context, res, client, 400, "The current password is wrong.");
+    if (locked)
+        return Overview(context, res, client, 429, LockedText);
+    bool right = false;
+    TPasswordHash hash;
+    attempt.Checks().Run([&] {
+        right = stored->Hash.Verify(context.Form().Value("current"));
+        if (right)
+            hash = TPasswordHash::Make(fresh, context.Server().Config.AccountHashIterations);
+    });
+    if (!right)
+        return Overview(context, res, client, 400, "The current password is wrong.");
+    RunRetrying([&] {
+        TTransaction transaction(db);
+        db.Query("UPDATE client_accounts SET secret_salt = ?, secret_hash = ?, secret_iterations = ?, "
+                 "first_secret = 0 WHERE id = ?")
+            .BindBlob(1, hash.Salt)
+            .BindBlob(2, hash.Hash)
+            .Bind(3, hash.Iterations)
+            .Bind(4, client.AccountId)
+            .Run();
+        PasswordRight(db, client.AccountId);
+        db.Query("DELETE FROM client_web_sessions WHERE account_id = ? AND token_hash <> ?")
+            .Bind(1, client.AccountId)
+            .Bind(2, client.TokenHash)
+            .Run();
+        transaction.Commit();
+    });
+    Overview(context, res, client, 200, "Your password has been changed. Every other session has ended.");
 }
 
 void Logout(TRequestContext& context, httplib::Response& res, const TClient& client) {
@@ -297,8 +348,8 @@ void Logout(TRequestContext& context, httplib::Response& res, const TClient& cli
     TTransaction transaction(db);
     db.Query("DELETE FROM client_web_sessions WHERE token_hash = ?").Bind(1, client.TokenHash).Run();
     transaction.Commit();
-    SetCookie(res, "", SecureSite(context), 0);
-    LoginPage(res, 200, "You are logged out.");
+    SetCookie(res, "", context.SecureSite(), 0);
+    LoginPage(context, res, 200, "You are logged out.");
 }
 
 // Every change needs a live session and the form token of that session's own pages.
@@ -306,7 +357,7 @@ TPageHandler ClientPost(void (*action)(TRequestContext&, httplib::Response&, con
     return [action](TRequestContext& context, httplib::Response& res) {
         const auto client = ClientOf(context);
         if (!client)
-            return LoginPage(res, 403, "Please log in.");
+            return LoginPage(context, res, 403, "Please log in.");
         if (!FormTokenMatches(context, *client))
             return Overview(context, res, *client, 403, "This form is out of date. Please try again.");
         action(context, res, *client);
@@ -319,7 +370,7 @@ void TAccountWeb::Register(TRouter& router) {
     router.Page(Page, [](TRequestContext& context, httplib::Response& res) {
         const auto client = ClientOf(context);
         if (!client)
-            return LoginPage(res, 200, {});
+            return LoginPage(context, res, 200, {});
         Overview(context, res, *client, 200, {});
     });
     router.PagePost(std::string(Page) + "/login", &Login);

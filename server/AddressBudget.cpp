@@ -1,14 +1,19 @@
 #include "AddressBudget.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kalvo_server {
 
 TAddressBudget::TAddressBudget(int allowance, std::chrono::seconds period)
-    : FAllowance(allowance), FPeriod(std::max(period, std::chrono::seconds(1))) {}
+    : TAddressBudget(allowance, allowance, period) {}
+
+TAddressBudget::TAddressBudget(int burst, int refill, std::chrono::seconds period)
+    : FBurst(burst),
+      FPerSecond(std::max(1, refill) / std::chrono::duration<double>(std::max(period, std::chrono::seconds(1))).count()) {}
 
 bool TAddressBudget::Spend(const std::string& address) {
-    if (FAllowance <= 0)
+    if (Unlimited())
         return true;
     const std::lock_guard<std::mutex> lock(FMutex);
     TBucket& bucket = Refilled(address, TClock::Current());
@@ -19,11 +24,28 @@ bool TAddressBudget::Spend(const std::string& address) {
 }
 
 bool TAddressBudget::Exhausted(const std::string& address) {
-    if (FAllowance <= 0)
+    if (Unlimited())
         return false;
     const std::lock_guard<std::mutex> lock(FMutex);
     const auto found = FBuckets.find(address);
     return found != FBuckets.end() && Refilled(address, TClock::Current()).Tries < 1;
+}
+
+int TAddressBudget::SecondsUntilNext(const std::string& address) {
+    if (Unlimited())
+        return 0;
+    const std::lock_guard<std::mutex> lock(FMutex);
+    const auto found = FBuckets.find(address);
+    if (found == FBuckets.end())
+        return 0;
+    const double tries = Refilled(address, TClock::Current()).Tries;
+    // Less a hair, so a wait of exactly 30 s does not read as 31 after rounding errors.
+    return tries >= 1 ? 0 : static_cast<int>(std::ceil((1 - tries) / FPerSecond - 1e-6));
+}
+
+double TAddressBudget::TriesAt(const TBucket& bucket, TClock::TTime now) const {
+    const double elapsed = std::chrono::duration<double>(now - bucket.Filled).count();
+    return elapsed > 0 ? std::min(FBurst, bucket.Tries + elapsed * FPerSecond) : bucket.Tries;
 }
 
 TAddressBudget::TBucket& TAddressBudget::Refilled(const std::string& address, TClock::TTime now) {
@@ -31,13 +53,11 @@ TAddressBudget::TBucket& TAddressBudget::Refilled(const std::string& address, TC
     if (found == FBuckets.end()) {
         if (FBuckets.size() >= MaxAddresses)
             MakeRoom(now);
-        return FBuckets.emplace(address, TBucket{static_cast<double>(FAllowance), now}).first->second;
+        return FBuckets.emplace(address, TBucket{FBurst, now}).first->second;
     }
     TBucket& bucket = found->second;
-    const double elapsed = std::chrono::duration<double>(now - bucket.Filled).count();
-    if (elapsed > 0) {
-        const double perSecond = FAllowance / std::chrono::duration<double>(FPeriod).count();
-        bucket.Tries = std::min<double>(FAllowance, bucket.Tries + elapsed * perSecond);
+    if (now > bucket.Filled) {
+        bucket.Tries = TriesAt(bucket, now);
         bucket.Filled = now;
     }
     return bucket;
@@ -46,12 +66,7 @@ TAddressBudget::TBucket& TAddressBudget::Refilled(const std::string& address, TC
 // An address whose bucket has filled up again is no different from one never seen; forgetting those
 // first keeps every address that is still being held back.
 void TAddressBudget::MakeRoom(TClock::TTime now) {
-    const auto full = [&](const auto& entry) {
-        const double elapsed = std::chrono::duration<double>(now - entry.second.Filled).count();
-        return entry.second.Tries + elapsed * FAllowance / std::chrono::duration<double>(FPeriod).count() >=
-               FAllowance;
-    };
-    std::erase_if(FBuckets, full);
+    std::erase_if(FBuckets, [&](const auto& entry) { return TriesAt(entry.second, now) >= FBurst; });
     if (FBuckets.size() >= MaxAddresses)
         FBuckets.erase(std::min_element(FBuckets.begin(), FBuckets.end(), [](const auto& a, const auto& b) {
             return a.second.Filled < b.second.Filled;

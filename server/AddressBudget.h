@@ -9,13 +9,17 @@
 
 namespace kalvo_server {
 
-// How often one network address may do something costly or guessable (make a pre-bet code, name a
-// session that does not exist): a bucket per address that holds Allowance tries and fills up again
-// evenly over Period. Thread-safe; the number of addresses remembered is bounded, so a flood from many
-// addresses costs memory up to that bound only. An allowance of 0 or less sets no limit.
+// How often one network address may do something costly or guessable (log in, make a pre-bet code,
+// name a session that does not exist): a bucket per address that holds Burst tries and fills again
+// evenly at Refill tries per Period. Each server process keeps its own buckets in memory, so a try
+// costs no database write before it is let through. Thread-safe; the number of addresses remembered
+// is bounded, so a flood from many addresses costs memory up to that bound only. A burst of 0 or less
+// sets no limit.
 class TAddressBudget {
 public:
+    // Allowance tries at once, filled again over Period.
     TAddressBudget(int allowance, std::chrono::seconds period);
+    TAddressBudget(int burst, int refill, std::chrono::seconds period);
     TAddressBudget(const TAddressBudget&) = delete;
     TAddressBudget& operator=(const TAddressBudget&) = delete;
 
@@ -23,6 +27,8 @@ public:
     bool Spend(const std::string& address);
     // True when the address has no try left now.
     bool Exhausted(const std::string& address);
+    // Whole seconds until the address has a try again; 0 when it has one now.
+    int SecondsUntilNext(const std::string& address);
 
     static constexpr std::size_t MaxAddresses = 50000;
 
@@ -31,11 +37,13 @@ private:
         double Tries = 0;
         TClock::TTime Filled;
     };
+    bool Unlimited() const { return FBurst <= 0; }
     TBucket& Refilled(const std::string& address, TClock::TTime now);
+    double TriesAt(const TBucket& bucket, TClock::TTime now) const;
     void MakeRoom(TClock::TTime now);
 
-    const int FAllowance;
-    const std::chrono::seconds FPeriod;
+    const double FBurst;
+    const double FPerSecond;
     std::mutex FMutex;
     std::unordered_map<std::string, TBucket> FBuckets;
 };

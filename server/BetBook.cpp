@@ -2,12 +2,14 @@
 
 #include "Clock.h"
 #include "Database.h"
+#include "MoneyRate.h"
 #include "PrebetCodes.h"
 #include "Transaction.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <sstream>
 
 namespace kalvo_server {
@@ -23,10 +25,6 @@ void Refuse(TReply& reply, int code, const std::string& message) {
 
 void Refuse(TReply& reply, const TOrderError& error) {
     Refuse(reply, error.Code, error.Message);
-}
-
-std::string Percent(int percent) {
-    return std::to_string(percent) + "%";
 }
 
 // The receipt figures of a placed bet; kept with the bet so a repeated request gets the same answer.
@@ -45,9 +43,9 @@ TLines ReceiptLines(std::int64_t betId, std::int64_t receipt, const std::string&
         {"MAXWIN", FormatCents(f.MaxWin)},
         {"WINBONUS", FormatCents(f.WinBonus)},
         {"WINTAX", FormatCents(f.WinTax)},
-        {"WBDESC", "Accumulator bonus " + Percent(f.BonusPercent)},
-        {"WTDESC",
-         "Win tax " + Percent(terms.WinTaxPercent) + " above " + FormatCents(terms.WinTaxThresholdCents)},
+        {"WBDESC", "Accumulator bonus " + TMoneyRate::Text(TMoneyRate::FromPercent(f.BonusPercent))},
+        {"WTDESC", "Win tax " + TMoneyRate::Text(terms.WinTaxBasisPoints) + " above " +
+                       FormatCents(terms.WinTaxThresholdCents)},
         {"WINBTCAPTION", "Possible win before tax"},
         {"WINATCAPTION", "Possible win after tax"},
         {"DATEYEAR", placedAt.substr(0, 4)},
@@ -144,13 +142,26 @@ std::optional<TTerminalTerms> TBetBook::Terms(TDatabase& db, std::int64_t termin
     if (q.Step()) {
         terms = TTerminalTerms{};
         terms->MinStakeCents = q.Int(0) * 100;
-        terms->Bet.StakeTaxPercent = static_cast<int>(q.Int(1));
+        terms->Bet.StakeTaxBasisPoints = TMoneyRate::FromPercent(q.Int(1));
         terms->MaxStakeCents = q.Int(2);
         terms->MaxWinCents = q.Int(3);
         terms->AuthorizeEnabled = q.Int(4) != 0;
-        terms->Bet.WinTaxPercent = static_cast<int>(q.Int(5));
+        terms->Bet.WinTaxBasisPoints = TMoneyRate::FromPercent(q.Int(5));
         terms->Bet.WinTaxThresholdCents = q.Int(6);
     }
+    q.Reset();
+    return terms;
+}
+
+std::optional<TBetTerms> TBetBook::PlacedTerms(TDatabase& db, std::int64_t betId) {
+    TStatement& q =
+        db.Query("SELECT stake_tax_bp, win_tax_bp, win_tax_threshold_cents, bonus_from_selections,"
+                 " bonus_max_percent FROM bets WHERE id = ?1");
+    q.Bind(1, betId);
+    std::optional<TBetTerms> terms;
+    if (q.Step())
+        terms =
+            TBetTerms{q.Int(0), q.Int(1), q.Int(2), static_cast<int>(q.Int(3)), static_cast<int>(q.Int(4))};
     q.Reset();
     return terms;
 }
@@ -161,14 +172,15 @@ TBetBook::CheckSelections(TDatabase& db, const TPlaceOrder& order, bool checkPri
     std::vector<TPricedSelection> priced;
     std::int64_t foldsNeeded = 1;
     std::string foldsTitle;
+    std::set<std::int64_t> matches;
     for (std::size_t i = 0; i < order.Selections.size(); ++i) {
         const TOrderSelection& s = order.Selections[i];
         const std::string n = std::to_string(i + 1);
         TStatement& q = db.Query(
             "SELECT o.event_id, o.bet_type, o.outcome_code, o.price, o.price_uk, o.price_us, o.min_folds, "
             "o.name,"
-            " e.event_code, e.title, e.kickoff, e.status FROM outcomes o JOIN events e ON e.id = o.event_id"
-            " WHERE o.id = ?1");
+            " e.event_code, e.title, e.kickoff, e.status, COALESCE(e.fixture_id, e.id)"
+            " FROM outcomes o JOIN events e ON e.id = o.event_id WHERE o.id = ?1");
         q.Bind(1, s.ObjectId);
         if (!q.Step() || q.Int(0) != s.EventId || !SameBetType(s.BetType, static_cast<int>(q.Int(1))) ||
             q.Int(2) != s.OutcomeCode) {
@@ -181,11 +193,17 @@ TBetBook::CheckSelections(TDatabase& db, const TPlaceOrder& order, bool checkPri
         const std::string decimal = FormatCents(q.Int(3));
         const bool priceKnown = s.OddsText == decimal || s.OddsText == q.Text(4) || s.OddsText == q.Text(5);
         const bool open = q.Text(11) == "open" && q.Text(10) > now;
+        const bool sameMatch = !matches.insert(q.Int(12)).second;
         if (q.Int(6) > foldsNeeded) {
             foldsNeeded = q.Int(6);
             foldsTitle = p.Title;
         }
         q.Reset();
+        // The offers of one match are not independent (a home win is also "home or draw"), so a bet
+        // priced as their product would pay far more than the chance it took.
+        if (sameMatch)
+            return TOrderError{BetCode::SameMatchTwice, "A bet may hold only one selection of each match; " +
+                                                            p.Title + " is on it more than once."};
         if (!open)
             return TOrderError{BetCode::EventClosed, p.Title + " has started; it takes no more bets."};
         if (checkPrices && !priceKnown)
@@ -214,7 +232,7 @@ TBetBook::CheckSelections(TDatabase& db, const TPlaceOrder& order, bool checkPri
 
 std::int64_t TBetBook::Insert(TDatabase& db, const TSession& session, const TPlaceOrder& order,
                               const std::string& fingerprint, const std::vector<TPricedSelection>& selections,
-                              const TBetFigures& f, double totalOdds,
+                              const TBetFigures& f, const TBetTerms& terms, double totalOdds,
                               std::optional<std::int64_t> authorisationId) {
     const TClock::TTime placedAt = TClock::Current();
     const std::string now = TClock::Format(placedAt);
@@ -225,10 +243,11 @@ std::int64_t TBetBook::Insert(TDatabase& db, const TSession& session, const TPla
     TStatement& q = db.Query(
         "INSERT INTO bets (terminal_id, session_id, operator_id, rnd, fingerprint, receipt_number, placed_at,"
         " stake_cents, stake_tax_cents, net_stake_cents, total_odds, potential_win_cents, win_bonus_cents,"
-        " win_tax_cents, selection_count, authorisation_id)"
+        " win_tax_cents, selection_count, authorisation_id,"
+        " stake_tax_bp, win_tax_bp, win_tax_threshold_cents, bonus_from_selections, bonus_max_percent)"
         " VALUES (?1, ?2, ?3, ?4, ?5, (SELECT COALESCE(MAX(receipt_number), 0) + 1 FROM bets WHERE "
         "terminal_id = ?1),"
-        " ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");
+        " ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20)");
     q.Bind(1, session.TerminalId).Bind(2, session.LoginId).Bind(3, session.OperatorId);
     if (order.Rnd != 0 && !FindByRnd(db, session, order.Rnd))
         q.Bind(4, static_cast<std::int64_t>(order.Rnd));
@@ -241,6 +260,10 @@ std::int64_t TBetBook::Insert(TDatabase& db, const TSession& session, const TPla
         q.Bind(15, *authorisationId);
     else
         q.BindNull(15);
+    // The terms go with the bet: settling it later must not depend on what the counter charges then.
+    q.Bind(16, terms.StakeTaxBasisPoints).Bind(17, terms.WinTaxBasisPoints);
+    q.Bind(18, terms.WinTaxThresholdCents);
+    q.Bind(19, terms.BonusFromSelections).Bind(20, terms.MaxBonusPercent);
     q.Run();
     const std::int64_t betId = db.LastInsertId();
 
@@ -268,8 +291,7 @@ std::int64_t TBetBook::Insert(TDatabase& db, const TSession& session, const TPla
     std::string prebet = TPrebetCodes::ClaimForBet(db, session.TerminalId, placedOutcomes);
     if (prebet.empty())
         prebet = "PB" + std::to_string(session.TerminalId) + "-" + std::to_string(receipt);
-    const std::optional<TTerminalTerms> terms = Terms(db, session.TerminalId);
-    const TLines lines = ReceiptLines(betId, receipt, prebet, f, terms ? terms->Bet : TBetTerms{},
+    const TLines lines = ReceiptLines(betId, receipt, prebet, f, terms,
                                       TClock::FormatIn(placedAt, ShopTimeZone(db, session.TerminalId)));
     TStatement& u = db.Query("UPDATE bets SET trans_num = ?1, prebet_code = ?2, reply = ?3 WHERE id = ?1");
     u.Bind(1, betId).Bind(2, prebet).Bind(3, Store(lines));
@@ -364,7 +386,8 @@ bool TBetBook::PlaceNew(TDatabase& db, const TSession& session, const TPlaceOrde
         return true;
     }
 
-    betId = Insert(db, session, order, order.Fingerprint(), selections, *figures, totalOdds, std::nullopt);
+    betId = Insert(db, session, order, order.Fingerprint(), selections, *figures, terms->Bet, totalOdds,
+                   std::nullopt);
     return true;
 }
 
@@ -391,7 +414,8 @@ std::variant<std::int64_t, TOrderError> TBetBook::PlaceAuthorised(TDatabase& db,
         ComputeFigures(order.StakeCents, totalOdds, static_cast<int>(selections.size()), terms->Bet);
     if (!figures)
         return TOrderError{BetCode::WinAboveLimit, "The possible win of this stake is beyond any limit."};
-    return Insert(db, session, order, fingerprint, selections, *figures, totalOdds, authorisationId);
+    return Insert(db, session, order, fingerprint, selections, *figures, terms->Bet, totalOdds,
+                  authorisationId);
 }
 
 } // namespace kalvo_server

@@ -23,6 +23,7 @@ inline constexpr int PriceChanged = -3505;
 inline constexpr int TooFewSelections = -3507;
 inline constexpr int RepeatedRnd = -3509;
 inline constexpr int UnknownAuthorisation = -3510;
+inline constexpr int SameMatchTwice = -3511;
 inline constexpr int StakeAboveLimit = -3516;
 inline constexpr int WinAboveLimit = -3522;
 inline constexpr int BelowMinimumStake = -3523;
@@ -69,6 +70,8 @@ public:
     static void ReplayBet(TDatabase& db, std::int64_t betId, TReply& reply);
 
     static std::optional<TTerminalTerms> Terms(TDatabase& db, std::int64_t terminalId);
+    // The tax and bonus terms a bet was placed under.
+    static std::optional<TBetTerms> PlacedTerms(TDatabase& db, std::int64_t betId);
     // The tz database name of the terminal's shop; receipts and kick-offs are shown in its time.
     static std::string ShopTimeZone(TDatabase& db, std::int64_t terminalId);
 
@@ -78,7 +81,8 @@ private:
     static std::int64_t Insert(TDatabase& db, const TSession& session, const TPlaceOrder& order,
                                const std::string& fingerprint,
                                const std::vector<TPricedSelection>& selections, const TBetFigures& figures,
-                               double totalOdds, std::optional<std::int64_t> authorisationId);
+                               const TBetTerms& terms, double totalOdds,
+                               std::optional<std::int64_t> authorisationId);
 };
 
 } // namespace kalvo_server

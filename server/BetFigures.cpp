@@ -1,21 +1,26 @@
 #include "BetFigures.h"
 
+#include "MoneyRate.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
 // Every figure stays below this, so that sums of two of them cannot overflow either.
-constexpr double Largest = 4.0e18;
+constexpr std::int64_t Largest = 4'000'000'000'000'000'000;
 
 std::optional<std::int64_t> Cents(double value) {
-    if (!(std::fabs(value) < Largest))
+    if (!(std::fabs(value) < static_cast<double>(Largest)))
         return std::nullopt;
     return std::llround(value);
 }
 
-std::optional<std::int64_t> PercentOf(std::int64_t cents, int percent) {
-    return Cents(static_cast<double>(cents) * (percent / 100.0));
+std::optional<std::int64_t> Share(std::int64_t cents, std::int64_t basisPoints) {
+    const auto share = kalvo_server::TMoneyRate::Share(cents, basisPoints);
+    if (!share || *share >= Largest || *share <= -Largest)
+        return std::nullopt;
+    return share;
 }
 
 } // namespace
@@ -24,7 +29,7 @@ std::optional<TBetFigures> ComputeFigures(std::int64_t grossStakeCents, double t
                                           const TBetTerms& terms) {
     TBetFigures f;
     f.GrossStake = grossStakeCents;
-    const auto stakeTax = PercentOf(grossStakeCents, terms.StakeTaxPercent);
+    const auto stakeTax = Share(grossStakeCents, terms.StakeTaxBasisPoints);
     if (!stakeTax)
         return std::nullopt;
     f.StakeTax = *stakeTax;
@@ -35,13 +40,13 @@ std::optional<TBetFigures> ComputeFigures(std::int64_t grossStakeCents, double t
     f.MaxWin = *maxWin;
     if (selections >= terms.BonusFromSelections)
         f.BonusPercent = std::min(selections, terms.MaxBonusPercent);
-    const auto bonus = PercentOf(f.MaxWin, f.BonusPercent);
+    const auto bonus = Share(f.MaxWin, kalvo_server::TMoneyRate::FromPercent(f.BonusPercent));
     if (!bonus || !Cents(static_cast<double>(f.MaxWin) + static_cast<double>(*bonus)))
         return std::nullopt;
     f.WinBonus = *bonus;
     const std::int64_t taxable = f.GrossWin() - terms.WinTaxThresholdCents;
     const auto winTax =
-        taxable > 0 ? PercentOf(taxable, terms.WinTaxPercent) : std::optional<std::int64_t>(0);
+        taxable > 0 ? Share(taxable, terms.WinTaxBasisPoints) : std::optional<std::int64_t>(0);
     if (!winTax)
         return std::nullopt;
     f.WinTax = *winTax;

@@ -8,9 +8,11 @@
 // win is the net stake times the total odds, an accumulator bonus is added to it and win tax is taken
 // from the part of the win above a threshold.
 
+// The terms a bet is placed under, kept with the bet: a bet is settled by the terms it was sold on.
+// Tax rates are in basis points (TMoneyRate).
 struct TBetTerms {
-    int StakeTaxPercent = 0;
-    int WinTaxPercent = 0;
+    std::int64_t StakeTaxBasisPoints = 0;
+    std::int64_t WinTaxBasisPoints = 0;
     std::int64_t WinTaxThresholdCents = 0;
     // An accumulator of this many selections or more earns one percent of bonus per selection.
     int BonusFromSelections = 3;

@@ -174,17 +174,25 @@ struct TDepositRepeat {
     std::int64_t AccountId = 0;
     std::int64_t AmountCents = 0;
     std::string Reply;
+    std::int64_t Use = 0;
+    std::string CreatedAt;
 };
 
+// The counter's newest deposit with this RND, through the unique index on (terminal, RND, use).
 std::optional<TDepositRepeat> DepositByRnd(TDatabase& db, std::int64_t terminalId, std::int64_t rnd) {
-    TStatement& q =
-        db.Query("SELECT account_id, amount_cents, reply FROM deposits WHERE terminal_id = ? AND rnd = ?");
+    TStatement& q = db.Query("SELECT account_id, amount_cents, reply, rnd_use, created_at FROM deposits"
+                             " WHERE terminal_id = ? AND rnd = ? ORDER BY rnd_use DESC LIMIT 1");
     q.Bind(1, terminalId).Bind(2, rnd);
     std::optional<TDepositRepeat> found;
     if (q.Step())
-        found = TDepositRepeat{q.Int(0), q.Int(1), q.Text(2)};
+        found = TDepositRepeat{q.Int(0), q.Int(1), q.Text(2), q.Int(3), q.Text(4)};
     q.Reset();
     return found;
+}
+
+bool WithinRetryWindow(const TDepositRepeat& earlier, TClock::TTime now) {
+    const auto at = TClock::Parse(earlier.CreatedAt);
+    return at && *at > now - TAccountLimits::DepositRetryWindow;
 }
 
 std::string Store(const TLines& lines) {
@@ -217,12 +225,12 @@ TLines DepositLines(std::int64_t depositId, const TDepositAccount& account, std:
 }
 
 std::int64_t InsertDeposit(TDatabase& db, const TSession& session, std::int64_t accountId, std::int64_t rnd,
-                           std::int64_t cents, const std::string& now) {
+                           std::int64_t rndUse, std::int64_t cents, const std::string& now) {
     TStatement& q =
         db.Query("INSERT INTO deposits (account_id, terminal_id, session_id, operator_id, shop_id,"
-                 " rnd, amount_cents, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
+                 " rnd, rnd_use, amount_cents, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
     q.Bind(1, accountId).Bind(2, session.TerminalId).Bind(3, session.LoginId).Bind(4, session.OperatorId);
-    q.Bind(5, session.ShopId).Bind(6, rnd).Bind(7, cents).Bind(8, now);
+    q.Bind(5, session.ShopId).Bind(6, rnd).Bind(7, rndUse).Bind(8, cents).Bind(9, now);
     q.Step();
     const std::int64_t id = q.Int(0);
     q.Run();
@@ -388,15 +396,17 @@ void TClientAccounts::Deposit(TDatabase& db, const TSession& session, const TFor
     if (const auto* refusal = std::get_if<TRefusal>(&found))
         return reply.Refuse(refusal->Code, refusal->Message);
     const TDepositAccount& account = std::get<TDepositAccount>(found);
-    if (const auto earlier = DepositByRnd(db, session.TerminalId, *rnd)) {
+    const TClock::TTime at = TClock::Current();
+    const auto earlier = DepositByRnd(db, session.TerminalId, *rnd);
+    if (earlier && WithinRetryWindow(*earlier, at)) {
         // The same deposit sent again because its reply was lost: answered as the first time.
         if (earlier->AccountId == account.Id && earlier->AmountCents == *cents)
             return Replay(reply, earlier->Reply);
         return reply.Refuse(DepositCode::RepeatedRnd,
                             "This RND belongs to another deposit of this counter; nothing was credited.");
     }
-    const TClock::TTime at = TClock::Current();
-    const std::int64_t id = InsertDeposit(db, session, account.Id, *rnd, *cents, TClock::Format(at));
+    const std::int64_t rndUse = earlier ? earlier->Use + 1 : 0;
+    const std::int64_t id = InsertDeposit(db, session, account.Id, *rnd, rndUse, *cents, TClock::Format(at));
     db.Query("UPDATE client_accounts SET balance_cents = balance_cents + ? WHERE id = ?")
         .Bind(1, *cents)
         .Bind(2, account.Id)

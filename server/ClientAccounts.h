@@ -4,6 +4,7 @@
 #include "Reply.h"
 #include "Sessions.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -74,6 +75,9 @@ struct TAccountLimits {
     static constexpr std::size_t FirstSecretLength = 8;
     static constexpr std::int64_t MaxDepositCents = 1000000; // 10,000.00
     static constexpr int DepositBetType = 40000;
+    // How long a counter's RND names its deposit. A retry comes within minutes; the RND is drawn from
+    // fewer than 2^32 values, so kept for ever a new deposit would one day meet an old one.
+    static constexpr std::chrono::hours DepositRetryWindow{24};
 };
 
 // Client accounts at the counter: opening one (OPENAC) and paying cash in (PLACEDEPOSIT).

@@ -308,6 +308,18 @@ void PrintTwoUpList(TFixtureQueries& fixtures, const TFormData& form, TReply& re
     reply.Set("ITEM_COUNT", static_cast<std::int64_t>(n));
 }
 
+// The coupon asks for a market's prices as a session request, the print dialog with a plain query
+// that names no session. Prices are what the public coupon page shows anyway, so the query is
+// answered; a request that names a session that has ended still answers 103.
+void Prices(TRequestContext& context, int betType, TReply& reply) {
+    if (context.Form().Has("loginid") && !context.Session()) {
+        reply.SessionRefused();
+        return;
+    }
+    TFixtureQueries fixtures(context.Db());
+    MarketLines(fixtures, context.Form(), betType, reply);
+}
+
 } // namespace
 
 void TCouponRoutes::Register(TRouter& router) {
@@ -323,13 +335,11 @@ void TCouponRoutes::Register(TRouter& router) {
         TFixtureQueries fixtures(context.Db());
         Specials(fixtures, context.Form(), reply);
     });
-    router.SessionScript("cs", [](TRequestContext& context, const TSession&, TReply& reply) {
-        TFixtureQueries fixtures(context.Db());
-        MarketLines(fixtures, context.Form(), BetType::CorrectScore, reply);
+    router.Script("cs", [](TRequestContext& context, TReply& reply) {
+        Prices(context, BetType::CorrectScore, reply);
     });
-    router.SessionScript("hf", [](TRequestContext& context, const TSession&, TReply& reply) {
-        TFixtureQueries fixtures(context.Db());
-        MarketLines(fixtures, context.Form(), BetType::HalfFull, reply);
+    router.Script("hf", [](TRequestContext& context, TReply& reply) {
+        Prices(context, BetType::HalfFull, reply);
     });
     router.SessionScript("printlist", [](TRequestContext& context, const TSession&, TReply& reply) {
         TFixtureQueries fixtures(context.Db());

@@ -4,6 +4,7 @@
 #include "LogText.h"
 #include "Migrations.h"
 #include "PageTokens.h"
+#include "PasswordChecks.h"
 #include "Reply.h"
 #include "RequestContext.h"
 #include "RequestGate.h"
@@ -12,6 +13,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <stdexcept>
@@ -76,7 +78,13 @@ void TKalvoServer::Start() {
         TDatabasePool::TLease db = FPool.Acquire();
         pageKey = TPageTokens::Key(*db, FConfig.PageTokenKey);
     }
-    FContext = std::make_unique<TServerContext>(FPool, FConfig, *FTexts, FBaseUrl, pageKey);
+    // Requests waiting for a password check hold their worker, so they may take half the workers at
+    // most: the other half is always there for the terminals.
+    const int checkThreads = std::max(1, FConfig.PasswordThreads);
+    const int checkCapacity =
+        std::max(1, std::min(checkThreads + std::max(0, FConfig.PasswordQueue), limits.Workers / 2));
+    FPasswords = std::make_unique<TPasswordChecks>(std::min(checkThreads, checkCapacity), checkCapacity);
+    FContext = std::make_unique<TServerContext>(FPool, FConfig, *FTexts, FBaseUrl, pageKey, *FPasswords);
     TRouter router(*FHttp, *FContext);
     for (const auto& module : CreateRouteModules())
         module->Register(router);
@@ -112,6 +120,7 @@ void TKalvoServer::Stop() {
         FGate->Stop();
     FGate.reset();
     FHttp.reset();
+    FPasswords.reset();
 }
 
 } // namespace kalvo_server

@@ -12,6 +12,7 @@ class Server;
 
 namespace kalvo_server {
 
+class TPasswordChecks;
 class TRequestGate;
 class TTextTable;
 struct TServerContext;
@@ -36,12 +37,15 @@ public:
     const TServerConfig& Config() const { return FConfig; }
     TDatabasePool& Pool() { return FPool; }
     const TTextTable& Texts() const { return *FTexts; }
+    // Once started.
+    TPasswordChecks& Passwords() { return *FPasswords; }
 
 private:
     TServerConfig FConfig;
     TDatabasePool FPool;
     std::unique_ptr<httplib::Server> FHttp;
     std::unique_ptr<TTextTable> FTexts;
+    std::unique_ptr<TPasswordChecks> FPasswords;
     std::unique_ptr<TServerContext> FContext;
     std::unique_ptr<TRequestGate> FGate;
     int FPort = 0;

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "Database.h"
 #include "FormData.h"
+#include "LoginAttempt.h"
 #include "PasswordHash.h"
 #include "Reply.h"
 #include "RequestContext.h"
@@ -61,9 +62,15 @@ std::optional<TOperator> FindOperator(TDatabase& db, const std::string& userName
 
 // Unknown user names cost the same hashing time as known ones, so the reply time does not tell
 // which names exist.
-void SpendHashingTime(std::string_view password) {
-    static const TPasswordHash dummy = TPasswordHash::Make("no such operator");
-    (void)dummy.Verify(password);
+bool CheckPassword(TPasswordChecks::TSlot& checks, const std::optional<TOperator>& op,
+                   const std::string& password) {
+    if (op)
+        return checks.Verify(op->Password, password);
+    checks.Run([&] {
+        static const TPasswordHash dummy = TPasswordHash::Make("no such operator");
+        (void)dummy.Verify(password);
+    });
+    return false;
 }
 
 struct TLiveSession {
@@ -168,14 +175,21 @@ void TLogon::Handle(TRequestContext& context, TReply& reply) {
         return;
     }
 
+    TLoginAttempt attempt(context);
+    if (attempt.Refusal() != TLoginAttempt::TRefusal::None) {
+        reply.Refuse(attempt.Refusal() == TLoginAttempt::TRefusal::Busy ? ErrCode::LogonBusy
+                                                                        : ErrCode::TooManyLogons,
+                     attempt.RefusalText());
+        return;
+    }
+
     TDatabase& db = context.Db();
     const std::optional<TOperator> op = FindOperator(db, userName);
+    const bool passwordGood = CheckPassword(attempt.Checks(), op, password);
     if (!op) {
-        SpendHashingTime(password);
         wrongPair();
         return;
     }
-    const bool passwordGood = op->Password.Verify(password);
     const TTextTable& texts = context.Server().Texts;
     const std::string& remote = context.RemoteAddress();
 

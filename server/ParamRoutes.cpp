@@ -2,6 +2,7 @@
 
 #include "PageTokens.h"
 #include "ServerConfig.h"
+#include "BetBook.h"
 
 #include <cstdio>
 
@@ -24,6 +25,10 @@ void StandardParams(TDatabase& db, std::int64_t terminalId, TReply& reply) {
     reply.Set("MAXFOLDS", q.Int(1));
     reply.Set("MINBET", q.Int(2));
     q.Reset();
+    // Kick-offs travel in UTC; the terminal shows them on the shop's clock.
+    const std::string zone = TBetBook::ShopTimeZone(db, terminalId);
+    if (!zone.empty())
+        reply.Set("TIMEZONE", zone);
 }
 
 void FoldMinimums(TDatabase& db, std::int64_t terminalId, TReply& reply) {

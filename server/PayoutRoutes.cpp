@@ -137,14 +137,14 @@ void TPayoutRoutes::Register(TRouter& router) {
     router.Page(ResultsPage, [settler](TRequestContext& context, httplib::Response& res) {
         const auto trader = TraderOf(context);
         if (!trader)
-            return AskTraderLogin(res);
+            return AskTraderLogin(context, res);
         settler->Run(context);
         ShowResults(context, res, TTraderTokens::For(context.Db(), *trader), {});
     });
     router.PagePost(ResultsPage, [](TRequestContext& context, httplib::Response& res) {
         const auto trader = TraderOf(context);
         if (!trader)
-            return AskTraderLogin(res);
+            return AskTraderLogin(context, res);
         PostResult(context, res, *trader);
     });
 }

@@ -58,6 +58,17 @@ std::optional<TPrebetCodes::TRefusal> CheckPicks(TDatabase& db, const std::vecto
     return std::nullopt;
 }
 
+// Nothing reads a code after it expires: a bet keeps the code's text, not a reference to it.
+void PurgeExpired(TDatabase& db) {
+    const std::string now = TClock::Now();
+    for (const char* sql :
+         {"DELETE FROM prebet_loads WHERE code IN (SELECT code FROM prebet_codes WHERE expires_at <= ?1)",
+          "DELETE FROM prebet_selections WHERE code IN (SELECT code FROM prebet_codes WHERE expires_at <= "
+          "?1)",
+          "DELETE FROM prebet_codes WHERE expires_at <= ?1"})
+        db.Query(sql).Bind(1, now).Run();
+}
+
 } // namespace
 
 std::string TPrebetCodes::Normalise(const std::string& text) {
@@ -77,6 +88,7 @@ std::variant<std::string, TPrebetCodes::TRefusal>
 TPrebetCodes::Create(TDatabase& db, const std::vector<std::int64_t>& outcomeIds, int lifetimeHours) {
     if (auto refusal = CheckPicks(db, outcomeIds))
         return *refusal;
+    PurgeExpired(db);
     std::string code = RandomCode();
     while (Exists(db, code))
         code = RandomCode();
@@ -136,12 +148,15 @@ std::string TPrebetCodes::ClaimForBet(TDatabase& db, std::int64_t terminalId,
     while (q.Step())
         loaded.push_back(q.Text(0));
     for (const std::string& code : loaded) {
+        // The bet may leave out selections of the code (their matches may have started since it was
+        // made), but a selection from anywhere else makes it a bet of the counter's own.
         TStatement& s = db.Query("SELECT outcome_id FROM prebet_selections WHERE code = ?1");
         s.Bind(1, code);
-        bool all = true;
+        std::set<std::int64_t> fromCode;
         while (s.Step())
-            all = all && std::find(placedOutcomeIds.begin(), placedOutcomeIds.end(), s.Int(0)) !=
-                             placedOutcomeIds.end();
+            fromCode.insert(s.Int(0));
+        const bool all = std::all_of(placedOutcomeIds.begin(), placedOutcomeIds.end(),
+                                     [&](std::int64_t id) { return fromCode.count(id) != 0; });
         if (!all)
             continue;
         TStatement& d = db.Query("DELETE FROM prebet_loads WHERE code = ?1 AND terminal_id = ?2");

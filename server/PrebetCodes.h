@@ -25,7 +25,8 @@ public:
     };
 
     // Stores the picked outcomes under a fresh code; every outcome must belong to a home/draw/away
-    // offer still open for bets, one per fixture. Runs in the caller's transaction.
+    // offer still open for bets, one per fixture. Codes that have expired are deleted on the way.
+    // Runs in the caller's transaction.
     static std::variant<std::string, TRefusal>
     Create(TDatabase& db, const std::vector<std::int64_t>& outcomeIds, int lifetimeHours);
     // The outcomes stored under a live code, in the order they were picked; nothing for an unknown,
@@ -34,7 +35,7 @@ public:
     static std::optional<std::string> Expiry(TDatabase& db, const std::string& code);
     // Notes that a terminal loaded the code onto its coupon.
     static void RecordLoad(TDatabase& db, const std::string& code, std::int64_t terminalId);
-    // The live code this terminal loaded last whose every outcome is among the placed ones; it is
+    // The live code this terminal loaded last that holds every placed outcome; it is
     // used up by the bet, so a later bet of the terminal claims it only when it is loaded again.
     static std::string ClaimForBet(TDatabase& db, std::int64_t terminalId,
                                    const std::vector<std::int64_t>& placedOutcomeIds);

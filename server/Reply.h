@@ -19,6 +19,10 @@ namespace ErrCode {
 inline constexpr int None = 0;
 inline constexpr int WrongLogon = 1201;
 inline constexpr int OutdatedVersion = 1202;
+// The password checks are all taken; the logon may be sent again in a moment.
+inline constexpr int LogonBusy = 1203;
+// The address has used up its logon tries for now.
+inline constexpr int TooManyLogons = 1204;
 inline constexpr int BadRequest = 1400;
 inline constexpr int UnknownTextType = 1401;
 inline constexpr int UnknownRegion = 1402;

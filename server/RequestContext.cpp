@@ -4,6 +4,8 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+
 namespace kalvo_server {
 
 namespace {
@@ -42,8 +44,31 @@ const std::string& TRequestContext::Path() const {
     return FRequest.path;
 }
 
+const std::string& TRequestContext::Method() const {
+    return FRequest.method;
+}
+
 std::string TRequestContext::Header(const std::string& name) const {
     return FRequest.get_header_value(name);
+}
+
+std::string TRequestContext::Cookie(const std::string& name) const {
+    const std::string header = Header("Cookie");
+    const std::string prefix = name + "=";
+    std::size_t at = 0;
+    while (at < header.size()) {
+        while (at < header.size() && (header[at] == ' ' || header[at] == ';'))
+            ++at;
+        const std::size_t end = std::min(header.find(';', at), header.size());
+        if (header.compare(at, prefix.size(), prefix) == 0)
+            return header.substr(at + prefix.size(), end - at - prefix.size());
+        at = end;
+    }
+    return {};
+}
+
+bool TRequestContext::SecureSite() const {
+    return FServer.BaseUrl.rfind("https://", 0) == 0;
 }
 
 const std::optional<TSession>& TRequestContext::Session() {

@@ -15,11 +15,12 @@ struct Request;
 
 namespace kalvo_server {
 
+class TPasswordChecks;
 class TTextTable;
 
-// What every handler may reach: the database, the configuration, the text table, our address and the
-// budgets that hold back one address (they change under a const context: they are shared counters,
-// thread-safe on their own).
+// What every handler may reach: the database, the configuration, the text table, our address, the
+// password checks and the budgets that hold back one address (they change under a const context: they
+// are shared counters, thread-safe on their own).
 struct TServerContext {
     TDatabasePool& Pool;
     const TServerConfig& Config;
@@ -27,6 +28,8 @@ struct TServerContext {
     std::string BaseUrl;
     // Signs the page addresses handed to terminals (TPageTokens).
     std::string PageTokenKey;
+    TPasswordChecks& Passwords;
+    mutable TAddressBudget LoginBudget{Config.LoginBurst, Config.LoginsPerMinute, std::chrono::minutes(1)};
     mutable TAddressBudget SessionGuesses{Config.SessionGuessesPerHour, std::chrono::hours(1)};
     mutable TAddressBudget PrebetCodes{Config.PrebetCodesPerHour, std::chrono::hours(1)};
 };
@@ -42,8 +45,13 @@ public:
     const TServerContext& Server() const { return FServer; }
     const std::string& RemoteAddress() const;
     const std::string& Path() const;
+    const std::string& Method() const;
     // A request header; empty when absent.
     std::string Header(const std::string& name) const;
+    // The value of a cookie the request carries; empty when absent.
+    std::string Cookie(const std::string& name) const;
+    // Whether our pages are served over https, so cookies are sent Secure.
+    bool SecureSite() const;
     // The live session named by data1, loginid and sessionid; empty when they name none.
     const std::optional<TSession>& Session();
 

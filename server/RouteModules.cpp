@@ -12,6 +12,7 @@
 #include "SessionRoutes.h"
 #include "SmsRoutes.h"
 #include "TextRoutes.h"
+#include "TraderLogin.h"
 #include "TraderPages.h"
 #include "WebPages.h"
 
@@ -27,6 +28,7 @@ std::vector<std::unique_ptr<TRouteModule>> CreateRouteModules() {
     modules.push_back(std::make_unique<TCouponRoutes>());
     modules.push_back(std::make_unique<TKeyEntryRoutes>());
     modules.push_back(std::make_unique<TPrebetPage>());
+    modules.push_back(std::make_unique<TTraderLogin>());
     modules.push_back(std::make_unique<TTraderPages>());
     modules.push_back(std::make_unique<TSmsRoutes>());
     modules.push_back(std::make_unique<TPayoutRoutes>());

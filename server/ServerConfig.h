@@ -44,6 +44,16 @@ struct TServerConfig {
     int PageTokenHours = 24;
     // Pre-bet codes one address may make per hour on /web/prebet; past that it is answered 429.
     int PrebetCodesPerHour = 60;
+    // Password checks run on PasswordThreads threads of their own; PasswordQueue more may wait for one
+    // (never more than half the request workers together). Beyond that a log-in is answered "busy".
+    int PasswordThreads = 1;
+    int PasswordQueue = 4;
+    // Log-in tries per network address, terminal, trader and client alike: LoginBurst at once, then
+    // LoginsPerMinute a minute.
+    int LoginBurst = 20;
+    int LoginsPerMinute = 10;
+    // A trader's page session ends after this long without a page.
+    int TraderIdleMinutes = 30;
 };
 
 } // namespace kalvo_server

@@ -68,10 +68,11 @@ void MarkBet(TDatabase& db, std::int64_t betId, const char* status, std::int64_t
 
 // A void selection counts as if it had not been on the bet: the rest is paid at its own odds, with
 // the bonus and tax its own number of selections earns, never above what the receipt promised.
-std::int64_t WinWithoutVoids(TDatabase& db, std::int64_t terminalId, std::int64_t stakeCents,
+// The terms are those the bet was sold on: the counter's may have changed since.
+std::int64_t WinWithoutVoids(TDatabase& db, std::int64_t betId, std::int64_t stakeCents,
                              std::int64_t promisedCents, const TSelectionResults& r) {
-    const auto terms = TBetBook::Terms(db, terminalId);
-    const auto figures = ComputeFigures(stakeCents, r.WonOdds, r.Won, terms ? terms->Bet : TBetTerms{});
+    const auto terms = TBetBook::PlacedTerms(db, betId);
+    const auto figures = ComputeFigures(stakeCents, r.WonOdds, r.Won, terms.value_or(TBetTerms{}));
     return figures ? std::min(figures->NetWin(), promisedCents) : promisedCents;
 }
 
@@ -140,14 +141,13 @@ int TSettlement::AutoSettle(TDatabase& db, std::mt19937_64& random) {
 }
 
 void TSettlement::SettleBet(TDatabase& db, std::int64_t betId) {
-    TStatement& q = db.Query(
-        "SELECT stake_cents, potential_win_cents, terminal_id FROM bets WHERE id = ?1 AND status = 'open'");
+    TStatement& q =
+        db.Query("SELECT stake_cents, potential_win_cents FROM bets WHERE id = ?1 AND status = 'open'");
     q.Bind(1, betId);
     if (!q.Step())
         return;
     const std::int64_t stake = q.Int(0);
     const std::int64_t promised = q.Int(1);
-    const std::int64_t terminalId = q.Int(2);
     q.Reset();
     const TSelectionResults r = ResultsOf(db, betId);
     if (r.Lost)
@@ -158,7 +158,7 @@ void TSettlement::SettleBet(TDatabase& db, std::int64_t betId) {
         return MarkBet(db, betId, "void", stake);
     if (r.Void == 0)
         return MarkBet(db, betId, "won", promised);
-    MarkBet(db, betId, "won", WinWithoutVoids(db, terminalId, stake, promised, r));
+    MarkBet(db, betId, "won", WinWithoutVoids(db, betId, stake, promised, r));
 }
 
 } // namespace kalvo_server

@@ -4,6 +4,7 @@
 #include "CountryCodes.h"
 #include "Database.h"
 #include "Html.h"
+#include "ShopReceipt.h"
 #include "SmsGateway.h"
 
 #include <phonenumbers/phonenumberutil.h>
@@ -78,7 +79,7 @@ std::optional<TBetText> BetMessage(TDatabase& db, std::int64_t betId) {
     bet.Bind(1, betId);
     if (!bet.Step())
         return std::nullopt;
-    TBetText text{bet.Int(0), bet.Text(4) + " receipt " + std::to_string(bet.Int(1)) + ":"};
+    TBetText text{bet.Int(0), bet.Text(4) + " receipt " + TShopReceipt::Number(bet.Int(0), bet.Int(1)) + ":"};
     const std::string currency = bet.Text(5);
     const std::string money = " Stake " + THtml::Money(bet.Int(2)) + " " + currency + ", possible win " +
                               THtml::Money(bet.Int(3)) + " " + currency + ".";

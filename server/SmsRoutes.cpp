@@ -50,7 +50,7 @@ void TSmsRoutes::Register(TRouter& router) {
     });
     router.Page(OutboxPage, [](TRequestContext& context, httplib::Response& res) {
         if (!TraderOf(context))
-            return AskTraderLogin(res);
+            return AskTraderLogin(context, res);
         ShowOutbox(context, res);
     });
 }

@@ -61,7 +61,8 @@ void ShowList(TRequestContext& context, httplib::Response& res, const std::strin
             body += RequestRow(r, token);
         body += "</table>";
     }
-    body += "<p><a href=\"/web/" + std::string(TTraderPages::ListPage) + "\">Refresh</a></p>";
+    body += "<p><a href=\"/web/" + std::string(TTraderPages::ListPage) + "\">Refresh</a></p>" +
+            TraderLogoutForm(token);
     ProtectTraderPage(res);
     res.set_content(THtml::Page("Authorisations", body), HtmlType);
 }
@@ -115,13 +116,13 @@ void TTraderPages::Register(TRouter& router) {
     router.Page(ListPage, [](TRequestContext& context, httplib::Response& res) {
         const auto trader = TraderOf(context);
         if (!trader)
-            return AskTraderLogin(res);
+            return AskTraderLogin(context, res);
         ShowList(context, res, TTraderTokens::For(context.Db(), *trader), {});
     });
     router.PagePost(DecidePage, [](TRequestContext& context, httplib::Response& res) {
         const auto trader = TraderOf(context);
         if (!trader)
-            return AskTraderLogin(res);
+            return AskTraderLogin(context, res);
         DecideAndShow(context, res, *trader);
     });
 }

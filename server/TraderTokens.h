@@ -7,9 +7,9 @@ namespace kalvo_server {
 
 class TDatabase;
 
-// Basic authentication makes the browser send the trader's credentials with any request, also one
-// that a page of another site starts. Such a page cannot read our pages, so a random token that only
-// our own forms carry tells the trader's decisions apart. A trader keeps one token while using the
+// The trader's session cookie is SameSite=Strict, but a browser that ignores that would send it with a
+// request that a page of another site starts. Such a page cannot read our pages, so a random token
+// that only our own forms carry tells the trader's decisions apart. A trader keeps one token while using the
 // pages; after a long pause a new one is drawn and forms left open from before are refused. Tokens
 // live in the database, so a form made by one server process is good at any other.
 class TTraderTokens {

@@ -4,6 +4,7 @@
 #include "Html.h"
 #include "PageTokens.h"
 #include "ServerConfig.h"
+#include "ShopReceipt.h"
 
 #include <httplib.h>
 
@@ -181,10 +182,11 @@ std::string RecentBets(TDatabase& db, std::int64_t terminalId, const std::string
     while (q.Step()) {
         char odds[32];
         std::snprintf(odds, sizeof odds, "%.2f", q.Float(4));
-        rows += "<tr><td>" + std::to_string(q.Int(0)) + "</td><td>" + THtml::Escape(q.Text(1)) +
-                "</td><td class=\"num\">" + std::to_string(q.Int(2)) + "</td><td class=\"num\">" +
-                THtml::Money(q.Int(3)) + "</td><td class=\"num\">" + odds + "</td><td class=\"num\">" +
-                THtml::Money(q.Int(5)) + "</td><td>" + THtml::Escape(q.Text(6)) + "</td></tr>";
+        rows += "<tr><td>" + TShopReceipt::Number(terminalId, q.Int(0)) + "</td><td>" +
+                THtml::Escape(q.Text(1)) + "</td><td class=\"num\">" + std::to_string(q.Int(2)) +
+                "</td><td class=\"num\">" + THtml::Money(q.Int(3)) + "</td><td class=\"num\">" + odds +
+                "</td><td class=\"num\">" + THtml::Money(q.Int(5)) + "</td><td>" + THtml::Escape(q.Text(6)) +
+                "</td></tr>";
     }
     const std::string heading = words.RecentBets;
     if (rows.empty())

@@ -48,9 +48,11 @@ std::variant<TWinningBet, TRefusal> FindBet(TDatabase& db, const TSession& sessi
     const auto ref = ParseReceipt(text);
     if (!ref)
         return TRefusal{ErrCode::BadRequest, "The receipt number is not a number."};
-    TStatement& q = db.Query("SELECT b.id, b.status, b.win_cents FROM bets b JOIN terminals t"
-                             " ON t.id = b.terminal_id WHERE b.receipt_number = ?1 AND t.shop_id = ?2"
-                             " AND (?3 = 0 OR b.terminal_id = ?3) LIMIT 2");
+    // Each counter of the shop is one step into its receipts; the receipt number alone would walk
+    // that number's bets at every counter of every shop.
+    TStatement& q = db.Query("SELECT b.id, b.status, b.win_cents FROM bets b WHERE b.terminal_id IN"
+                             " (SELECT id FROM terminals WHERE shop_id = ?2 AND (?3 = 0 OR id = ?3))"
+                             " AND b.receipt_number = ?1 LIMIT 2");
     q.Bind(1, ref->Number).Bind(2, session.ShopId).Bind(3, ref->Terminal);
     std::optional<TWinningBet> found;
     bool shared = false;
@@ -71,12 +73,20 @@ std::variant<TWinningBet, TRefusal> FindBet(TDatabase& db, const TSession& sessi
     return *found;
 }
 
-std::int64_t PaidAmount(TDatabase& db, std::int64_t betId) {
-    TStatement& q = db.Query("SELECT amount_cents FROM bet_payouts WHERE bet_id = ?1");
+struct TPayoutRow {
+    std::int64_t Id = 0;
+    std::int64_t TerminalId = 0;
+    std::int64_t AmountCents = 0;
+};
+
+std::optional<TPayoutRow> PayoutOf(TDatabase& db, std::int64_t betId) {
+    TStatement& q = db.Query("SELECT id, terminal_id, amount_cents FROM bet_payouts WHERE bet_id = ?1");
     q.Bind(1, betId);
-    const std::int64_t amount = q.Step() ? q.Int(0) : 0;
+    std::optional<TPayoutRow> row;
+    if (q.Step())
+        row = TPayoutRow{q.Int(0), q.Int(1), q.Int(2)};
     q.Reset();
-    return amount;
+    return row;
 }
 
 std::int64_t RecordPayout(TDatabase& db, const TSession& session, const TWinningBet& bet) {
@@ -103,6 +113,13 @@ void SetWin(TReply& reply, const TWinningBet& bet, std::int64_t amountCents, boo
     reply.Set("PAYSTATUS", paid ? "1" : "0");
 }
 
+void SetPaid(TReply& reply, const TPayoutRow& payout, const TWinningBet& bet) {
+    reply.Ok();
+    reply.Set("PAYID", payout.Id);
+    reply.Set("BETID", bet.Id);
+    reply.Set("AMOUNT", FormatCents(payout.AmountCents));
+}
+
 } // namespace
 
 void TWinPayouts::GetWin(TDatabase& db, const TSession& session, const std::string& receipt, TReply& reply) {
@@ -111,8 +128,10 @@ void TWinPayouts::GetWin(TDatabase& db, const TSession& session, const std::stri
         return reply.Refuse(refusal->Code, refusal->Message);
     const TWinningBet& bet = std::get<TWinningBet>(found);
     reply.Ok();
-    if (bet.Status == "paid")
-        return SetWin(reply, bet, PaidAmount(db, bet.Id), true);
+    if (bet.Status == "paid") {
+        const auto payout = PayoutOf(db, bet.Id);
+        return SetWin(reply, bet, payout ? payout->AmountCents : 0, true);
+    }
     SetWin(reply, bet, bet.WinCents, false);
 }
 
@@ -123,8 +142,14 @@ void TWinPayouts::Pay(TDatabase& db, const TSession& session, const std::string&
     if (const auto* refusal = std::get_if<TRefusal>(&found))
         return reply.Refuse(refusal->Code, refusal->Message);
     const TWinningBet& bet = std::get<TWinningBet>(found);
-    if (bet.Status == "paid")
+    if (bet.Status == "paid") {
+        // The counter that was granted the payout sends it again when its reply was lost: the cash went
+        // over its own desk, so the first answer stands. Any other counter is told it is paid already.
+        const auto payout = PayoutOf(db, bet.Id);
+        if (payout && payout->TerminalId == session.TerminalId)
+            return SetPaid(reply, *payout, bet);
         return reply.Refuse(WinCode::AlreadyPaid, "This bet has been paid out already.");
+    }
     // The write transaction began before the bet was read, so no other payout can come between the
     // check and this change; the status condition and the payouts' unique bet id guard it as well.
     TStatement& u = db.Query("UPDATE bets SET status = 'paid' WHERE id = ?1 AND status IN ('won', 'void')");
@@ -134,10 +159,7 @@ void TWinPayouts::Pay(TDatabase& db, const TSession& session, const std::string&
         return reply.Refuse(WinCode::AlreadyPaid, "This bet has been paid out already.");
     const std::int64_t payoutId = RecordPayout(db, session, bet);
     transaction.Commit();
-    reply.Ok();
-    reply.Set("PAYID", payoutId);
-    reply.Set("BETID", bet.Id);
-    reply.Set("AMOUNT", FormatCents(bet.WinCents));
+    SetPaid(reply, {payoutId, session.TerminalId, bet.WinCents}, bet);
 }
 
 } // namespace kalvo_server

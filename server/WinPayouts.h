@@ -24,7 +24,8 @@ inline constexpr int AlreadyPaid = 5;
 class TWinPayouts {
 public:
     static void GetWin(TDatabase& db, const TSession& session, const std::string& receipt, TReply& reply);
-    // Pays in one transaction or not at all; a bet already paid is refused with PAYID 0.
+    // Pays in one transaction or not at all. A bet already paid is refused with PAYID 0, but for the
+    // counter that paid it, whose repeat (its reply was lost) gets the first answer again.
     static void Pay(TDatabase& db, const TSession& session, const std::string& receipt, TReply& reply);
 };
 

@@ -35,6 +35,10 @@ const char* const Usage =
     "  --auto-settle          draw the result of every event once its kick-off is past (the demo's trader)\n"
     "  --sms-command PROGRAM  hand each SMS receipt to PROGRAM, started without a shell as\n"
     "                         PROGRAM NUMBER TEXT (exit status 0: sent); without it they stay in the outbox\n"
+    "  --password-threads N   threads that check passwords (default 1); 4 more log-ins may wait for one,\n"
+    "                         further ones are answered busy at once\n"
+    "  --login-tries N/M      log-in tries per address: N at once, then M a minute (default 20/10)\n"
+    "  --trader-idle MINUTES  a trader's page session ends after this long without a page (default 30)\n"
     "  --session-idle-minutes N   end a terminal session idle for N minutes (default 720; 0: never)\n"
     "  --session-guesses-per-hour N  wrong session numbers one address may send per hour before its\n"
     "                         session requests are refused (default 60; 0: no limit)\n"
@@ -47,6 +51,21 @@ const char* const Usage =
     "  --help                 this text\n"
     "\n"
     "SIGINT or SIGTERM stops the server cleanly.\n";
+
+// A whole number from 1 to most into target.
+bool Positive(const std::string& text, long most, int& target) {
+    char* end = nullptr;
+    const long number = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || number < 1 || number > most)
+        return false;
+    target = static_cast<int>(number);
+    return true;
+}
+
+std::nullopt_t Wants(const std::string& option, const char* what) {
+    std::cerr << "kalvo-server: " << option << " wants " << what << "\n";
+    return std::nullopt;
+}
 
 struct TOptions {
     TServerConfig Config;
@@ -138,6 +157,18 @@ std::optional<TOptions> Parse(int argc, char** argv) {
             o.Config.AutoSettle = true;
         } else if (arg == "--sms-command" && (value = next())) {
             o.Config.SmsCommand = *value;
+        } else if (arg == "--password-threads" && (value = next())) {
+            if (!Positive(*value, 64, o.Config.PasswordThreads))
+                return Wants(arg, "a number of threads up to 64");
+        } else if (arg == "--login-tries" && (value = next())) {
+            const size_t slash = value->find('/');
+            if (slash == std::string::npos ||
+                !Positive(value->substr(0, slash), 100000, o.Config.LoginBurst) ||
+                !Positive(value->substr(slash + 1), 100000, o.Config.LoginsPerMinute))
+                return Wants(arg, "two numbers as N/M");
+        } else if (arg == "--trader-idle" && (value = next())) {
+            if (!Positive(*value, 24 * 60, o.Config.TraderIdleMinutes))
+                return Wants(arg, "a number of minutes up to a day");
         } else if (arg == "--page-token-key" && (value = next())) {
             o.Config.PageTokenKey = *value;
         } else if (const auto setting = NumberSetting(arg, o.Config)) {

@@ -157,14 +157,21 @@ QDateTime TF_GetACReport::ToDateTime() const {
     return ToDate->dateTime();
 }
 
+// A report runs forward: each picker stops at the other one's day, so From never comes after To.
 void TF_GetACReport::FromDateChanged() {
-    const QSignalBlocker block(FromDate);
-    FromDate->setDateTime(StartOfDay(FromDate->dateTime()));
+    {
+        const QSignalBlocker block(FromDate);
+        FromDate->setDateTime(StartOfDay(FromDate->dateTime()));
+    }
+    ToDate->setMinimumDateTime(FromDate->dateTime());
 }
 
 void TF_GetACReport::ToDateChanged() {
-    const QSignalBlocker block(ToDate);
-    ToDate->setDateTime(EndOfDay(ToDate->dateTime()));
+    {
+        const QSignalBlocker block(ToDate);
+        ToDate->setDateTime(EndOfDay(ToDate->dateTime()));
+    }
+    FromDate->setMaximumDateTime(ToDate->dateTime());
 }
 
 void TF_GetACReport::btnOkClick() {
@@ -179,8 +186,28 @@ void TF_GetACReport::btnOkClick() {
         return;
     }
     FReply = connection.ReplyList();
+    // A refused range has no figures: shown as zeros it could be printed as the shop's takings.
+    if (FReply.IntValue(QStringLiteral("ERRCODE")) != 0) {
+        ShowRefusal();
+        return;
+    }
     ShowFigures();
     FPrintButton->setEnabled(true);
+}
+
+void TF_GetACReport::ShowRefusal() {
+    ClearFigures();
+    FPrintButton->setEnabled(false);
+    const QString message = FReply.Value(QStringLiteral("ERRMSG"));
+    Dialogs::ShowMessage(message.isEmpty() ? QStringLiteral("The server refused the report for these dates.")
+                                           : message);
+}
+
+void TF_GetACReport::ClearFigures() {
+    for (QLabel* figure :
+         {labBetCount, labBetAmount, labTaxAmount, labCancelCount, labCancelAmount, labWinCount, labWinAmount,
+          labDepCount, labDepAmount, labPayCount, labPayAmount, labTotAmount, labBalanceAmount})
+        figure->clear();
 }
 
 void TF_GetACReport::ShowFigures() {

@@ -72,6 +72,8 @@ private:
     void FromDateChanged();
     void ToDateChanged();
     void ShowFigures();
+    void ClearFigures();
+    void ShowRefusal();
     TReportPrintout Printout() const;
 
     TBaseStringList FReply;

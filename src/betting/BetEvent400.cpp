@@ -2,6 +2,7 @@
 
 #include "betting/CheckNumber.h"
 #include "platform/DateTimeText.h"
+#include "settings/ShopTime.h"
 
 TBetEvent400::TBetEvent400(const QString& title, const QString& subTitle, const QString& betTypeName,
                            int eventNumber, const QString& eventCode, int eventGroupId, int eventId,
@@ -22,8 +23,12 @@ void TBetEvent400::Reset() {
 }
 
 QString TBetEvent400::KickoffDisplay() {
+    return KickoffDisplay(TShopTime::Current());
+}
+
+QString TBetEvent400::KickoffDisplay(const TShopTime& clock) {
     if (Kickoff > 0.0) {
-        const QDateTime at = OleDateToDateTime(Kickoff);
+        const QDateTime at = clock.FromUtcDays(Kickoff);
         KickoffText =
             ShortDateText(at.date()) + QLatin1Char(' ') + at.time().toString(QStringLiteral("hh:mm"));
     }

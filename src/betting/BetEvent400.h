@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class TShopTime;
+
 // Bet types of a selection.
 namespace BetTypes {
 constexpr int MatchResult = 1;
@@ -31,8 +33,10 @@ public:
     virtual ~TBetEvent400() = default;
 
     void Reset();
-    // The kick-off in the short date format and "hh:mm"; left as it is when no kick-off is known.
+    // The kick-off in the short date format and "hh:mm" on the shop's clock (TShopTime::Current(), or
+    // the one given); left as it is when no kick-off is known.
     QString KickoffDisplay();
+    QString KickoffDisplay(const TShopTime& clock);
 
     int BetType = 0;
     int EventNumber = 0;
@@ -44,6 +48,7 @@ public:
     QString SubTitle;
     QString Title;
     QString KickoffText;
+    // A UTC moment as a day count from 30 December 1899; 0 when not known.
     double Kickoff = 0.0;
     int OutcomeCode = 0;
     int ObjectId = 0;

@@ -84,6 +84,15 @@ TBetEvent400* TBetSlip400::FindByEventNumber(int eventNumber) const {
     return nullptr;
 }
 
+TBetEvent400* TBetSlip400::FindByEventGroup(int eventGroupId) const {
+    if (eventGroupId < 1)
+        return nullptr;
+    for (const auto& s : Selections)
+        if (s->EventGroupId == eventGroupId)
+            return s.get();
+    return nullptr;
+}
+
 bool TBetSlip400::HasEventNumber(int eventNumber) const {
     return eventNumber >= 1 && std::any_of(Selections.begin(), Selections.end(),
                                            [&](const auto& s) { return s->EventNumber == eventNumber; });

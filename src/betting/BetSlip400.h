@@ -32,6 +32,8 @@ public:
 
     TBetEvent400* FindByEventId(int eventId) const;
     TBetEvent400* FindByEventNumber(int eventNumber) const;
+    // The selection of that match (event group), whatever its market; nullptr for ids below 1.
+    TBetEvent400* FindByEventGroup(int eventGroupId) const;
     bool HasEventNumber(int eventNumber) const;
     bool HasEventId(int eventId) const;
     bool HasEventGroup(int eventGroupId) const;

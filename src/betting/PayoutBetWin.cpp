@@ -20,6 +20,9 @@ namespace {
 
 // GETWIN answers this code for a bet whose events have no result yet.
 const QString NotSettledCode = QStringLiteral("2");
+// ... and this one for a plain number that several counters of the shop have printed: the operator must
+// be told to type the counter's number and a dot in front, not that there is no winning bet.
+const QString SharedNumberCode = QStringLiteral("4");
 const QString AlreadyPaid = QStringLiteral("1");
 
 } // namespace
@@ -172,6 +175,14 @@ void TF_PayoutBetWin::GetWin(const QString& receiptNo) {
     }
 }
 
+int TF_PayoutBetWin::RefusalText(const QString& errCode) {
+    if (errCode == NotSettledCode)
+        return 399;
+    if (errCode == SharedNumberCode)
+        return 428;
+    return 173;
+}
+
 void TF_PayoutBetWin::ReadWin(const QString& receiptNo) {
     const QString url = UrlList().URL(QStringLiteral("GETWIN"));
     SetPayoutEnabled(false);
@@ -186,7 +197,7 @@ void TF_PayoutBetWin::ReadWin(const QString& receiptNo) {
     bool numeric = false;
     const int errCode = errText.trimmed().toInt(&numeric);
     if (!numeric || errCode != 0) {
-        Dialogs::ShowMessage(Texts().Text(errText == NotSettledCode ? 399 : 173));
+        Dialogs::ShowMessage(Texts().Text(RefusalText(errText)));
         return;
     }
     const QString betId = reply.Value(QStringLiteral("BETID"));
@@ -212,7 +223,7 @@ void TF_PayoutBetWin::PayWin() {
     setResult(0);
     THttpBaseConnection& connection = Connection();
     // A payout without a reply may or may not have been made; everything stays as it was so the
-    // operator can send it again, and the server refuses a second payout of the same bet.
+    // operator can send it again: the server answers this counter's repeat with the payout it made.
     if (!connection.PostFormWithQuery(
             url, QString(), {QStringLiteral("Type=2"), QStringLiteral("RECEIPT=") + edReceiptNo->text()})) {
         Dialogs::ShowMessage(Texts().Text(384));

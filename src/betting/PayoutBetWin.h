@@ -48,6 +48,8 @@ private:
     void ReceiptChanged();
     void GetWin(const QString& receiptNo);
     void ReadWin(const QString& receiptNo);
+    // The display text that tells the operator why GETWIN refused the receipt.
+    static int RefusalText(const QString& errCode);
     void PayWin();
     void SetPayoutEnabled(bool enabled);
 

@@ -226,6 +226,9 @@ void TF_ZephynBet::ShowCoupon(const TBaseStringList& reply) {
 int TF_ZephynBet::PlaceGenerated() {
     TUBBet bet;
     int result = -1;
+    // Without an answer that could be read nobody knows whether the coupon became a bet. The server
+    // answers the same coupon sent again with its first bet, so the coupon stays for Enter Bet again.
+    bool answered = false;
     try {
         const QStringList lines = {
             QStringLiteral("CT=%1").arg(Coupon.CouponType),
@@ -241,11 +244,13 @@ int TF_ZephynBet::PlaceGenerated() {
             const TBaseStringList& reply = Connection().ReplyList();
             result = StrToIntDef(reply.Value(QStringLiteral("ERRCODE")), 0);
             if (result != 0) {
+                answered = true;
                 Dialogs::ShowMessage(reply.Value(QStringLiteral("ERRMSG")));
             } else {
                 BetId = StrToInt(reply.Value(QStringLiteral("BETID")));
                 ReceiptText = reply.Value(QStringLiteral("RECEIPT"));
                 result = bet.ReadPlaceReply(reply, 0.0);
+                answered = result != TUBBet::CodeUnreadable;
                 if (result >= 0) {
                     MatchDisplay->SetSummary(TMatchDisplay::SumStakeTax, FormatFixed(bet.StakeTax.Value, 2));
                     MatchDisplay->SetSummary(TMatchDisplay::SumStake, FormatFixed(bet.NetStake.Value, 2));
@@ -262,7 +267,9 @@ int TF_ZephynBet::PlaceGenerated() {
     } catch (...) {
         Dialogs::ShowMessage(QStringLiteral("An UNKnown error occured during processing "));
     }
-    btnAccept->setEnabled(false);
-    MatchDisplay->Clear();
+    if (answered) {
+        btnAccept->setEnabled(false);
+        MatchDisplay->Clear();
+    }
     return result;
 }

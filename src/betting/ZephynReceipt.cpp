@@ -38,7 +38,7 @@ QString Amount(double value) {
 
 TZephynReceipt::TZephynReceipt(TReceiptPrinter& printer, const TZephynCoupon& coupon,
                                const QString& receiptText, const TUBBetData& bet)
-    : FPrinter(printer), FCoupon(coupon), FReceiptText(receiptText), FBet(bet),
+    : FPrinter(printer), FCoupon(coupon), FReceiptText(Session().ShopReceiptNumber(receiptText)), FBet(bet),
       FCurrency(Session().Currency) {}
 
 void TZephynReceipt::Print() {

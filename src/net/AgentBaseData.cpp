@@ -6,6 +6,12 @@ void TAgentBaseData::Clear() {
     AppVersion = version;
 }
 
+QString TAgentBaseData::ShopReceiptNumber(const QString& receiptNumber) const {
+    if (TerminalID <= 0 || receiptNumber.isEmpty())
+        return receiptNumber;
+    return QString::number(TerminalID) + u'.' + receiptNumber;
+}
+
 TAgentBaseData& Session() {
     static TAgentBaseData record;
     return record;

@@ -11,6 +11,10 @@ public:
     // Texts empty, numbers 0, flags false; the installed program version stays.
     void Clear();
     QString AppVersionText() const { return AppVersion.AsText(); }
+    // Each counter numbers its receipts from 1, so a shop with two counters has two receipts 7: the
+    // counter's number and a dot in front ("2.7") make the number the customer holds unique in the
+    // shop, and the payout reads it back in that form. Before a logon there is no counter to name.
+    QString ShopReceiptNumber(const QString& receiptNumber) const;
 
     QString ReceiptHeader;
     QString Currency;

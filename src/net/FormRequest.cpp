@@ -16,3 +16,15 @@ bool PostToKey(const char* urlKey, const QStringList& lines) {
     return Connection().PostForm(UrlList().URL(QLatin1String(urlKey)), lines) &&
            Connection().StatusCode() == THttpConnectStatus::StatusOk;
 }
+
+bool PostQueryToKey(const char* urlKey, const QStringList& queryLines) {
+    const QString query = THttpBaseConnection::EncodeForm(THttpBaseConnection::PairsFromLines(queryLines));
+    return Connection().PostFormWithQuery(UrlList().URL(QLatin1String(urlKey)), query) &&
+           Connection().StatusCode() == THttpConnectStatus::StatusOk;
+}
+
+bool GetFromKey(const char* urlKey, const QStringList& queryLines) {
+    const QString query = THttpBaseConnection::EncodeForm(THttpBaseConnection::PairsFromLines(queryLines));
+    return Connection().GetParsed(UrlList().URL(QLatin1String(urlKey)), query) &&
+           Connection().StatusCode() == THttpConnectStatus::StatusOk;
+}

@@ -5,6 +5,8 @@
 
 #include <curl/curl.h>
 
+#include <QStringDecoder>
+
 #include <memory>
 #include <mutex>
 
@@ -141,6 +143,21 @@ QString THttpBaseConnection::NormaliseReply(const QString& body) {
     return out;
 }
 
+QString THttpBaseConnection::DecodeBody(const QByteArray& body, const QString& contentType) {
+    QString charset;
+    for (const QString& parameter : contentType.split(u';').mid(1)) {
+        const qsizetype eq = parameter.indexOf(u'=');
+        if (eq >= 0 && parameter.left(eq).trimmed().compare(u"charset", Qt::CaseInsensitive) == 0)
+            charset = parameter.mid(eq + 1).trimmed().remove(u'"');
+    }
+    if (!charset.isEmpty()) {
+        QStringDecoder decoder(charset.toLatin1().constData());
+        if (decoder.isValid())
+            return decoder.decode(body);
+    }
+    return QString::fromUtf8(body);
+}
+
 int THttpBaseConnection::Request(TMethod method, const QString& url, const QByteArray& body) {
     FStatus.Reset();
     FReply.Clear();
@@ -219,7 +236,9 @@ int THttpBaseConnection::Request(TMethod method, const QString& url, const QByte
         return FStatus.StatusCode();
     }
 
-    FRawReply = QString::fromUtf8(received.Body);
+    const char* contentType = nullptr;
+    curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &contentType);
+    FRawReply = DecodeBody(received.Body, contentType ? QString::fromLatin1(contentType) : QString());
     FReply.SetText(NormaliseReply(FRawReply));
     if (!FRawMode)
         FStatus.ReadFrom(FReply);

@@ -88,6 +88,9 @@ public:
     // Cuts an HTML reply at its p and br tags and folds doubled line breaks, so that a page and a
     // plain key=value body give the same lines.
     static QString NormaliseReply(const QString& body);
+    // The reply body as text in the charset its Content-Type declares; UTF-8 when it declares none
+    // or one this system cannot decode.
+    static QString DecodeBody(const QByteArray& body, const QString& contentType);
 
 private:
     enum class TMethod { Get, Post };

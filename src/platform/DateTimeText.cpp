@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 
 #include <QLocale>
+#include <QTimeZone>
 #include <cmath>
 
 QDateTime OleDateToDateTime(double days) {
@@ -10,6 +11,11 @@ QDateTime OleDateToDateTime(double days) {
     const qint64 msecs = std::llround((days - whole) * 86400000.0);
     const QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(whole));
     return QDateTime(date, QTime(0, 0)).addMSecs(msecs);
+}
+
+QDateTime UtcOleDateToDateTime(double days) {
+    const qint64 seconds = std::llround(days * 86400.0);
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0), QTimeZone::utc()).addSecs(seconds);
 }
 
 QString ShortDateText(const QDate& date) {

@@ -7,6 +7,9 @@
 
 // A day count from 30 December 1899 with the time of day as the fraction.
 QDateTime OleDateToDateTime(double days);
+// The same day count read as a moment in UTC (the server's kick-offs), to the nearest second. Adding
+// the fraction to a local midnight instead would be an hour out on the days the clocks change.
+QDateTime UtcOleDateToDateTime(double days);
 
 // The date in the user's short date format.
 QString ShortDateText(const QDate& date);

@@ -66,7 +66,7 @@ QString TBetReceipt::Money(double value) const {
 }
 
 QString TBetReceipt::ReceiptNumberText() const {
-    return QString::number(FReceiptNumber);
+    return Session().ShopReceiptNumber(QString::number(FReceiptNumber));
 }
 
 void TBetReceipt::LogoAtTop(int kind) {

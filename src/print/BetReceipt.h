@@ -7,8 +7,8 @@ class TReceiptPrinter;
 class TUBBetData;
 
 // The receipt of a placed bet: the till-roll layout or the sheet layout, chosen by the printer's kind,
-// with the selections of the slip and the figures of the server's reply, and the receipt number as a
-// barcode that pays the bet out when scanned.
+// with the selections of the slip and the figures of the server's reply, and the receipt number in the
+// shop's form (counter, dot, number) as a barcode that pays the bet out when scanned.
 class TBetReceipt {
 public:
     // A sheet lists this many selections one under another; more go side by side.

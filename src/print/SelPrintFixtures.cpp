@@ -57,6 +57,15 @@ QString TwoDecimals(double value) {
     return TDFValueClass(value, 0, 2).AsText();
 }
 
+// A two-up record may carry its event's own kick-off, a day count like every indexed one; without it
+// the reply's one kick-off for the whole list stands, already a date-time.
+double TwoUpKickoff(const TBaseStringList& reply, int n) {
+    const QString key = QStringLiteral("KICKOFFVAL");
+    if (!reply.Value(key, n).isEmpty())
+        return reply.FloatValue(key, n) + 2.0;
+    return reply.FloatValue(key);
+}
+
 // The odds list asks for the offer types the operator chose last, kept in the settings; none
 // chosen means the match offer alone.
 QString OfferCodesOrMatchOffer(const QString& codes) {
@@ -179,7 +188,7 @@ void TF_SelPrintFixtures::FormShow() {
 
 void TF_SelPrintFixtures::LoadFixtureSets() {
     setCursor(Qt::WaitCursor);
-    if (!PostToKey("LEAGUEURL", {QStringLiteral("prn=1")})) {
+    if (!PostQueryToKey("LEAGUEURL", {QStringLiteral("prn=1")})) {
         unsetCursor();
         Dialogs::ShowMessage(T(384));
         DelayedClose(Timer1);
@@ -261,7 +270,7 @@ void TF_SelPrintFixtures::LoadOddsList() {
         SetCell(sgFixtures, 0, c, heads[c]);
     labFixHdr->setText(FSetName);
     panMatchFixtures->show();
-    const bool sent = PostToKey(
+    const bool sent = PostQueryToKey(
         "LLPRNURL", {Pair("oddstype", FOddsType), Pair("cat", FSetNumber), Pair("ot", FOfferCodes)});
     if (!sent) {
         CloseProgress();
@@ -319,7 +328,7 @@ void TF_SelPrintFixtures::LoadTwoUpList() {
     sgFixtures->setColumnCount(4);
     sgFixtures->setRowCount(2);
     sgFixtures->clearContents();
-    if (!PostToKey("SPALLURL", {Pair("ot", FOddsType), Pair("cat", FSetNumber)})) {
+    if (!PostQueryToKey("SPALLURL", {Pair("ot", FOddsType), Pair("cat", FSetNumber)})) {
         Dialogs::ShowMessage(T(384));
         return;
     }
@@ -338,8 +347,7 @@ void TF_SelPrintFixtures::LoadTwoUpList() {
         const int eventId = reply.IntValue(QStringLiteral("EVENTID"), n);
         if (eventId != lastEvent) {
             lastEvent = eventId;
-            const QDateTime kickoff =
-                OleDateToDateTime(reply.FloatValue(QStringLiteral("KICKOFFVAL"), n) + 2.0);
+            const QDateTime kickoff = OleDateToDateTime(TwoUpKickoff(reply, n));
             SetCell(sgFixtures, row, 0, reply.Value(QStringLiteral("EVENTNAME"), n));
             SetCell(sgFixtures, row, 3, Kickoff(kickoff));
             sgFixtures->setRowCount(++row + 1);
@@ -385,7 +393,8 @@ void TF_SelPrintFixtures::ShowPrices(int tag) {
                   QStringLiteral(", ") + cell(3);
     FView = static_cast<TView>(tag);
     const char* key = tag == CorrectScore ? "CSURL" : "HFURL";
-    if (!PostToKey(key, {Pair("bt", 3), Pair("cat", FSetNumber), Pair("evid", eventId)})) {
+    // A plain query, as a server built for this dialog expects it; bt is 3 for both markets.
+    if (!GetFromKey(key, {Pair("bt", 3), Pair("cat", FSetNumber), Pair("evid", eventId)})) {
         Dialogs::ShowMessage(T(384));
         return;
     }

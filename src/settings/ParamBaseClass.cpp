@@ -48,6 +48,8 @@ void TParamBaseClass::StoreStandard(TRegistryTermApp& settings) {
     settings.WriteParamText(N("MAXFOLD_PARAM"), QString::number(maxFolds));
     const int minBet = StrToIntDef(FParams.Value(N("MINBET")), 0);
     settings.WriteParamText(N("MINSTAKE_PARAM"), FormatFixed(minBet, 2));
+    // A server that names no zone leaves the computer's own, not a zone another server once named.
+    settings.SetShopTimeZoneName(FParams.Value(N("TIMEZONE")).trimmed());
 }
 
 void TParamBaseClass::StoreTyped(TRegistryTermApp& settings) {

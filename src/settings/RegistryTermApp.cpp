@@ -6,6 +6,9 @@ namespace {
 QString N(const char* name) {
     return QString::fromLatin1(name);
 }
+
+// Not a "PARAM" name: the download clears those before it stores the typed parameters.
+constexpr const char* ShopTimeZoneValue = "TIMEZONE_PARAM";
 } // namespace
 
 TRegistryTermApp::TRegistryTermApp(const QString& appName, unsigned access)
@@ -69,6 +72,17 @@ TDFValueClass TRegistryTermApp::MinStake() const {
 
 int TRegistryTermApp::MaxFolds() const {
     return StrToIntDef(PeekText(ParametersKey(), N("MAXFOLD_PARAM")), 10);
+}
+
+QString TRegistryTermApp::ShopTimeZoneName() const {
+    return PeekText(ParametersKey(), N(ShopTimeZoneValue));
+}
+
+void TRegistryTermApp::SetShopTimeZoneName(const QString& name) {
+    if (name.isEmpty())
+        DeleteValue(ParametersKey(), N(ShopTimeZoneValue));
+    else
+        WriteText(ParametersKey(), N(ShopTimeZoneValue), name);
 }
 
 void TRegistryTermApp::WriteParamText(const QString& name, const QString& text) {

@@ -32,6 +32,9 @@ public:
     QString StakeTax() const;
     TDFValueClass MinStake() const;
     int MaxFolds() const;
+    // The shop's time zone as the server names it ("Europe/Berlin"); empty when it named none.
+    QString ShopTimeZoneName() const;
+    void SetShopTimeZoneName(const QString& name);
     void WriteParamText(const QString& name, const QString& text);
     void WriteParamInt(const QString& name, int value);
     void WriteParamFloat(const QString& name, double value);

@@ -97,6 +97,39 @@ TEST_F(ACReportTest, PrintoutsListTheLabelsAsShown) {
     EXPECT_EQ(Canvas.DocumentsEnded(), 1);
 }
 
+// The pickers stop at each other's day, whichever is moved, so a range never runs backwards.
+TEST_F(ACReportTest, FromCannotBePickedAfterTo) {
+    Dialog->FromDate->setDateTime(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+    Dialog->ToDate->setDateTime(QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+    EXPECT_EQ(Dialog->ToDateTime(), QDateTime(QDate(2026, 3, 5), QTime(23, 59, 59, 914)));
+    Dialog->FromDate->setDateTime(QDateTime(QDate(2026, 3, 20), QTime(12, 0)));
+    EXPECT_EQ(Dialog->FromDateTime(), QDateTime(QDate(2026, 3, 5), QTime(0, 0)));
+    Dialog->OkButton()->Click();
+    EXPECT_EQ(Server->LastRequest().FormPairs,
+              (TPairs{{"STARTDATE", "2026-03-05"}, {"ENDDATE", "2026-03-06"}}));
+}
+
+// A refused range has no figures: the server's reason is shown and nothing is left to print.
+TEST_F(ACReportTest, ARefusedRangeShowsTheServersReasonAndCannotBePrinted) {
+    Dialog->OkButton()->Click();
+    ASSERT_TRUE(Dialog->PrintButton()->isEnabled());
+    Server->Reply(
+        "/scripts/getreport",
+        "STATUS=0\r\nSTATUS_DESC=OK\r\nERRCODE=1400\r\nERRMSG=A report covers at most 400 days.\r\n");
+    Dialog->OkButton()->Click();
+    EXPECT_EQ(Recorder->Messages(), QStringList{"A report covers at most 400 days."});
+    EXPECT_FALSE(Dialog->PrintButton()->isEnabled());
+    for (const QLabel* figure : {Dialog->labBetCount, Dialog->labBetAmount, Dialog->labTotAmount,
+                                 Dialog->labBalanceAmount, Dialog->labDepAmount})
+        EXPECT_TRUE(figure->text().isEmpty()) << figure->objectName().toStdString();
+    EXPECT_TRUE(Dialog->isVisible()) << "other dates may be asked for";
+
+    Server->Reply("/scripts/getreport", Figures);
+    Dialog->OkButton()->Click();
+    EXPECT_TRUE(Dialog->PrintButton()->isEnabled());
+    EXPECT_EQ(Dialog->labTotAmount->text(), "55.00");
+}
+
 TEST_F(ACReportTest, AFailedRequestClosesTheDialog) {
     Server->Reply("/scripts/getreport", "", 500);
     Dialog->OkButton()->Click();

@@ -3,6 +3,7 @@
 #include "betting/BetSlip400.h"
 #include "betting/CheckNumber.h"
 #include "betting/PlaceRequest.h"
+#include "settings/ShopTime.h"
 
 #include <QLocale>
 #include <deque>
@@ -99,9 +100,10 @@ TEST(BetEvent400, KickoffDisplayUsesShortDateAndHoursMinutes) {
     auto s = Decimal(1, 1, 2.0);
     s->KickoffText = "as sent";
     EXPECT_EQ(s->KickoffDisplay(), "as sent");
-    s->Kickoff = 46000.75; // 9 December 2025, 18:00
-    EXPECT_EQ(s->KickoffDisplay(), "09/12/2025 18:00");
+    s->Kickoff = 46000.75; // 9 December 2025, 18:00 UTC
+    EXPECT_EQ(s->KickoffDisplay(TShopTime(QTimeZone::utc())), "09/12/2025 18:00");
     EXPECT_EQ(s->KickoffText, "09/12/2025 18:00");
+    EXPECT_EQ(s->KickoffDisplay(TShopTime(QTimeZone("Europe/Gibraltar"))), "09/12/2025 19:00");
 }
 
 TEST(BetSlip400, TwentyFirstSelectionIsRefusedAndStaysWithTheCaller) {

@@ -24,6 +24,7 @@ protected:
                     {217, "Paid"},
                     {384, "No connection"},
                     {399, "Not settled"},
+                    {428, "Type counter dot number"},
                     {424, "Refused"}});
         Server->Reply("/scripts/getwin", WinReply);
         Server->Reply("/scripts/inspay", PaidReply);
@@ -73,6 +74,7 @@ TEST_F(PayoutBetWinTest, EveryAnswerOfTheLookUpHasItsMessage) {
     const TCase cases[] = {
         {"STATUS=0\r\nERRCODE=2\r\n", 200, "Not settled"},
         {"STATUS=0\r\nERRCODE=3\r\n", 200, "No win"},
+        {"STATUS=0\r\nERRCODE=4\r\n", 200, "Type counter dot number"},
         {"STATUS=0\r\n", 200, "No win"},
         {"STATUS=0\r\nERRCODE=0\r\nBETID=0\r\nAMOUNT=5.00\r\n", 200, "No win"},
         {"STATUS=0\r\nERRCODE=0\r\nBETID=41\r\nPAYSTATUS=1\r\n", 200, "Paid already"},
@@ -95,6 +97,8 @@ TEST_F(PayoutBetWinTest, EveryAnswerOfTheLookUpHasItsMessage) {
 
 TEST_F(PayoutBetWinTest, APayoutClearsTheFormAndAFailedOneLeavesItForARetry) {
     Scan("9001");
+    // The server failed and wrote nothing; the retry pays. (A lost reply is answered the same way: the
+    // server repeats the payout it made for this counter.)
     Server->Reply("/scripts/inspay", TCannedReply{"", 500});
     Dialog->PayoutButton()->Click();
     EXPECT_EQ(Recorder->Messages(), QStringList{"No connection"});
@@ -114,11 +118,12 @@ TEST_F(PayoutBetWinTest, APayoutClearsTheFormAndAFailedOneLeavesItForARetry) {
     EXPECT_FALSE(Dialog->GetWinButton()->isEnabled());
     EXPECT_TRUE(Dialog->isVisible()) << "open for the next receipt";
 
-    Scan("9001");
+    // Another counter paid this bet between the look-up and the payout.
+    Scan("9004");
     Server->Reply("/scripts/inspay", "STATUS=0\r\nERRCODE=5\r\nPAYID=0\r\n");
     Dialog->PayoutButton()->Click();
     EXPECT_EQ(Recorder->Messages().last(), "Refused");
-    EXPECT_EQ(Dialog->edReceiptNo->text(), "9001");
+    EXPECT_EQ(Dialog->edReceiptNo->text(), "9004");
     EXPECT_FALSE(PayoutEnabled());
 }
 

@@ -1,9 +1,9 @@
 #include "betting/PlaceBet.h"
 #include "GlobalsFixture.h"
-#include "platform/Globals.h"
-#include "platform/TerminalButton.h"
 #include "betting/Authorise.h"
 #include "betting/BetSlip400.h"
+#include "platform/Globals.h"
+#include "platform/TerminalButton.h"
 #include "settings/AppTextStrings.h"
 #include "settings/RegistryTermApp.h"
 
@@ -28,8 +28,9 @@ std::string Limit(int code, const char* maxBet, bool authorizeEnabled) {
            "\r\nERRMSG=Stake over limit\r\nBETERRMSG=Over your limit\r\n";
 }
 
+// An answer to ZRTAUTHURL as kalvo-server gives it: its RESPSTATUS is always 0.
 std::string Auth(int status, const std::string& extra = "") {
-    return "STATUS=0\r\nERRCODE=0\r\nAUSTATUS=" + std::to_string(status) + "\r\n" + extra;
+    return "STATUS=0\r\nERRCODE=0\r\nAUSTATUS=" + std::to_string(status) + "\r\nRESPSTATUS=0\r\n" + extra;
 }
 
 } // namespace
@@ -238,7 +239,7 @@ TEST_F(PlaceBet_, AcceptingWithoutAnAllowedStakeIsAnError) {
 
 TEST_F(PlaceBet_, WaitingTwiceShowsItsTextOnceThenRefusalEndsIt) {
     Server->Reply(PlacePath, Limit(-3516, "50.00", true));
-    Sequence(AuthPath, {Auth(2, "RESPSTATUS=4\r\n"), Auth(2, "RESPSTATUS=5\r\n"), Auth(3), Auth(9)});
+    Sequence(AuthPath, {Auth(2), Auth(2), Auth(3), Auth(9)});
     Recorder->AnswerConfirm(true);
     OnAuthorise([this](TF_Authorise& d) {
         d.ReqAuthButton->Click();
@@ -265,9 +266,8 @@ TEST_F(PlaceBet_, WaitingTwiceShowsItsTextOnceThenRefusalEndsIt) {
     ASSERT_EQ(polls.size(), 4u);
     EXPECT_EQ(polls[0].FormPairs,
               (TPairs{{"loginid", "4400"}, {"sessionid", "987654321"}, {"data3", "7001"}}));
-    EXPECT_EQ(polls[1].Form("data4"), "4");
-    EXPECT_EQ(polls[2].Form("data4"), "5");
-    EXPECT_EQ(polls[3].FormPairs.size(), 3u);
+    for (size_t i = 1; i < polls.size(); ++i)
+        EXPECT_EQ(polls[i].FormPairs, polls[0].FormPairs) << "a poll sends back the RESPSTATUS 0 it got";
     EXPECT_EQ(Recorder->Log().filter("info: ").join('|'), "info: T376");
     EXPECT_EQ(ReceiptSteps, 0);
 }
@@ -302,30 +302,33 @@ TEST_F(PlaceBet_, StatedAmountThenTransactionNumberPlacesTheAuthorisedBet) {
     EXPECT_EQ(Recorder->Log().filter("info: ").join('|'), "info: T378");
 }
 
-TEST_F(PlaceBet_, FullAuthorisationPollsUntilPlaced) {
+// A trader accepts while the dialog waits: its timer's poll brings the offer, and the operator's
+// acceptance places the bet at once.
+TEST_F(PlaceBet_, AFullAuthorisationFoundByThePollIsPlacedWhenAccepted) {
     Server->Reply(PlacePath, Limit(-3516, "50.00", true));
     Sequence(AuthPath,
-             {Auth(12, "AUTHAMOUNT=80.00\r\n"), Auth(12, "AUTHAMOUNT=80.00\r\nRESPSTATUS=15\r\n"),
+             {Auth(2, "AUTHAMOUNT=50.00\r\n"), Auth(12, "AUTHAMOUNT=80.00\r\n"),
               Auth(12, std::string("AUTHAMOUNT=80.00\r\nTRANSNUM=9912\r\nRECEIPT=88300\r\nBETID=7003\r\n") +
                            ReceiptFigures)});
     Recorder->AnswerConfirm(true);
     OnAuthorise([this](TF_Authorise& d) {
         d.ReqAuthButton->Click();
+        EXPECT_FALSE(d.AcceptBetButton->isEnabled());
+        d.Timer1Timer();
         EXPECT_TRUE(d.FullyAuthorised);
         EXPECT_EQ(d.labShowStatus->text(), "Status(12): T377");
         EXPECT_EQ(Recorder->LastInformationPos(),
                   QPoint(d.frameGeometry().left() + 25, d.frameGeometry().top() + 20));
+        EXPECT_FALSE(d.Timer1.isActive());
         d.AcceptBetButton->Click();
-        EXPECT_FALSE(d.CancelButton->isEnabled());
-        EXPECT_TRUE(d.Timer1.isActive());
-        d.Timer1Timer();
     });
     EXPECT_EQ(Place("80"), TF_PlaceBet::ResultPlaced);
     const auto polls = RequestsTo(AuthPath);
     ASSERT_EQ(polls.size(), 3u);
-    EXPECT_EQ(polls[1].Form("data4"), "15");
+    EXPECT_EQ(polls[1].Form("data4"), "");
     EXPECT_EQ(polls[2].Form("data4"), "15");
     EXPECT_EQ(AuthTransNum, 9912);
+    EXPECT_EQ(ReceiptNumber, 88300);
     EXPECT_EQ(BetId, 7003);
     EXPECT_DOUBLE_EQ(Slip.Stake, 80.0);
 }
@@ -366,14 +369,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlaceBetCancel,
 
 TEST_F(PlaceBet_, AFailedPollKeepsWaiting) {
     Server->Reply(PlacePath, Limit(-3516, "50.00", true));
-    Sequence(AuthPath, {Auth(2, "RESPSTATUS=4\r\n"), "not a reply", Auth(11, "AUTHAMOUNT=45\r\n")});
+    Sequence(AuthPath, {Auth(2), "not a reply", Auth(11, "AUTHAMOUNT=45\r\n")});
     Recorder->AnswerConfirm(true);
     OnAuthorise([this](TF_Authorise& d) {
         d.ReqAuthButton->Click();
         d.Timer1Timer();
         EXPECT_EQ(Recorder->Messages().last(), "T384");
         EXPECT_EQ(d.AuthStatus, 2);
-        EXPECT_EQ(d.RespStatus, 4);
         EXPECT_TRUE(d.Timer1.isActive());
         d.Timer1Timer();
         EXPECT_EQ(d.AuthStatus, 11);

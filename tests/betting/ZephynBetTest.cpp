@@ -180,6 +180,50 @@ TEST_F(ZephynBet, RefusalsShowTheirMessage) {
     }
 }
 
+// A placing whose answer is lost or unreadable may have made the bet: the coupon stays, and Enter Bet
+// sends the same coupon again, which the server answers with its first bet.
+TEST_F(ZephynBet, AFailedPlacingKeepsTheCouponForEnterBetAgain) {
+    struct TCase {
+        const char* Name;
+        TCannedReply Failed;
+        QString Message;
+    };
+    const TCase cases[] = {
+        {"no reply", {"", 500}, "T384"},
+        {"unreadable bet id",
+         {"STATUS=0\r\nERRCODE=0\r\nBETID=x\r\n"},
+         "An error occured during processing, Error:'x' is not a valid integer value"},
+        {"unreadable figures",
+         {"STATUS=0\r\nERRCODE=0\r\nBETID=901\r\nRECEIPT=12\r\n"},
+         "A error occured when updating bet data: '' is not a valid integer value"},
+    };
+    Recorder->OnModal("TF_SelectReceiptType", [](QDialog&) { return 0; });
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const size_t before = RequestsTo(PlacePath).size();
+        Recorder->ClearLog();
+        TF_ZephynBet dialog;
+        dialog.show();
+        dialog.cbStakes->setCurrentIndex(1);
+        dialog.cbPayouts->setCurrentIndex(2);
+        dialog.btnGenBet->Click();
+        Server->Reply(PlacePath, c.Failed);
+        dialog.btnAccept->Click();
+        EXPECT_EQ(Recorder->Messages(), QStringList{c.Message});
+        EXPECT_TRUE(dialog.btnAccept->isEnabled());
+        EXPECT_EQ(dialog.MatchDisplay->ShownRows(), 2);
+
+        Server->Reply(PlacePath, Placed);
+        dialog.btnAccept->Click();
+        const auto placed = RequestsTo(PlacePath);
+        ASSERT_EQ(placed.size(), before + 2);
+        EXPECT_EQ(placed[before + 1].FormPairs, placed[before].FormPairs);
+        EXPECT_EQ(dialog.BetId, 901);
+        EXPECT_FALSE(dialog.btnAccept->isEnabled());
+        EXPECT_EQ(dialog.MatchDisplay->ShownRows(), 0);
+    }
+}
+
 // The real modal loop: a coupon reply that cannot be read ends the dialog after the message.
 TEST_F(ZephynBet, AnUnreadableCouponClosesTheDialog) {
     for (const char* body : {"STATUS=0\r\nCGBID=abc\r\n", "STATUS=0\r\nCGBID=5\r\nITEM_COUNT=x\r\n"}) {
@@ -211,6 +255,7 @@ protected:
         StoreTexts(texts);
         Session().ReceiptHeader = "Kalvo Corner Bets";
         Session().Currency = "EUR";
+        Session().TerminalID = 2;
         Coupon.ReadItems(TBaseStringList::FromText(QString::fromStdString(Generated)));
         Coupon.DateTimeText = "13/12/2026 09:05";
         Bet.NetStake.Value = 10.0;
@@ -239,7 +284,7 @@ TEST_F(ZephynReceipt_, SheetAndTillRollListTheGeneratedMatchesAndFigures) {
                                            "T187",
                                            "13/12/2026 09:05",
                                            "T38",
-                                           "12",
+                                           "2.12",
                                            "T23",
                                            "2",
                                            "T121",

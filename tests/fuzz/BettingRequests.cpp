@@ -2,7 +2,8 @@
 // with fuzzed bodies. The first line of an input names the request:
 //   place\n<body>            PLACE in the demo operator's session
 //   zrtauth\n<body>          ZRTAUTHURL in the same session
-//   decide\n<auth>\n<body>   a trader's decision, <auth> as the Authorization header
+//   decide\n<cookie>\n<body> a trader's decision, <cookie> as the Cookie header; "@trader" stands
+//                            for a trader logged in at the start, whose form token is added
 // An input without one of these heads is a PLACE body as a whole. The server must answer every one,
 // never with a server error, and a session request must keep its session.
 #include "FuzzCheck.h"
@@ -47,25 +48,61 @@ public:
         FUZZ_CHECK(!login.empty() && login != "0", "the demo logon failed: %s", reply->body.c_str());
         FQuery = "?data1=" + ReplyValue(reply->body, "TerminalID");
         FSessionPairs = "loginid=" + login + "&sessionid=123456&";
+        LogTraderIn();
     }
 
     httplib::Result Script(const std::string& name, std::string_view body) {
         return FClient.Post("/scripts/" + name + FQuery, FSessionPairs + std::string(body), FormType);
     }
 
-    httplib::Result Decide(std::string_view authorization, std::string_view body) {
+    httplib::Result Decide(std::string_view cookie, std::string_view body) {
+        std::string sent(body);
+        std::string value(cookie);
+        if (value == "@trader") {
+            value = FTraderCookie;
+            sent += "&token=" + FTraderToken;
+        }
         // A header value cannot carry these; the client would refuse the request before it is sent.
-        std::string value(authorization);
         std::erase_if(value, [](char c) { return c == '\r' || c == '\0'; });
-        const httplib::Headers headers = {{"Authorization", value}};
-        return FClient.Post("/web/admin/authorisations/decide", headers, std::string(body), FormType);
+        const httplib::Headers headers = {{"Cookie", value}};
+        return FClient.Post("/web/admin/authorisations/decide", headers, sent, FormType);
     }
 
 private:
+    static std::string CookieOf(const httplib::Response& res, const std::string& name) {
+        for (size_t i = 0; i < res.get_header_value_count("Set-Cookie"); ++i) {
+            const std::string header = res.get_header_value("Set-Cookie", i);
+            if (header.rfind(name + "=", 0) == 0)
+                return header.substr(0, header.find(';'));
+        }
+        return {};
+    }
+    static std::string Hidden(const std::string& page, const std::string& name) {
+        const std::string field = "name=\"" + name + "\" value=\"";
+        const size_t at = page.find(field);
+        if (at == std::string::npos)
+            return {};
+        return page.substr(at + field.size(), page.find('"', at + field.size()) - at - field.size());
+    }
+    void LogTraderIn() {
+        const auto form = FClient.Get("/web/admin/login");
+        FUZZ_CHECK(form && form->status == 200, "no trader log-in form");
+        const auto login =
+            FClient.Post("/web/admin/login", {{"Cookie", CookieOf(*form, "kalvo_trader_form")}},
+                         "user=trader&password=trader1234&form=" + Hidden(form->body, "form"), FormType);
+        FUZZ_CHECK(login && login->status == 303, "the trader log-in failed");
+        FTraderCookie = CookieOf(*login, "kalvo_trader");
+        const auto list = FClient.Get("/web/admin/authorisations", {{"Cookie", FTraderCookie}});
+        FUZZ_CHECK(list && list->status == 200, "the trader's list did not open");
+        FTraderToken = Hidden(list->body, "token");
+    }
+
     TInProcessServer FServer;
     httplib::Client FClient;
     std::string FQuery;
     std::string FSessionPairs;
+    std::string FTraderCookie;
+    std::string FTraderToken;
 };
 
 TLiveSession& Session() {
@@ -99,8 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (head == "zrtauth") {
         CheckAnswer(Session().Script("zrtauth", rest), true);
     } else if (head == "decide") {
-        const std::string_view authorization = CutLine(rest);
-        CheckAnswer(Session().Decide(authorization, rest), false);
+        const std::string_view cookie = CutLine(rest);
+        CheckAnswer(Session().Decide(cookie, rest), false);
     } else {
         CheckAnswer(Session().Script("place", head == "place" ? rest : input), true);
     }

@@ -168,6 +168,33 @@ TEST_F(Connection_, HtmlRepliesReadLikePlainLines) {
     EXPECT_EQ(Connection().ReplyList().Value("B"), "2</p></body></html>");
 }
 
+// "ERRMSG=5 € für Müller" in the charset each case's server declares.
+struct TCharsetCase {
+    const char* Name;
+    const char* ContentType;
+    std::string Body;
+};
+
+class ReplyCharset : public TGlobalsFixture, public ::testing::WithParamInterface<TCharsetCase> {};
+
+TEST_P(ReplyCharset, DeclaredCharsetIsHonouredAndUtf8IsTheDefault) {
+    Server->Reply("/scripts/getwin", {"STATUS=0\r\nERRMSG=" + GetParam().Body + "\r\n", 200,
+                                      GetParam().ContentType});
+    EXPECT_TRUE(Connection().PostForm(Url("GETWIN")));
+    EXPECT_EQ(Connection().ReplyList().Value("ERRMSG"), QString::fromUtf8("5 \u20ac f\u00fcr M\u00fcller"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Connection_, ReplyCharset,
+    ::testing::Values(TCharsetCase{"Windows1252", "text/plain; charset=windows-1252", "5 \x80 f\xfcr M\xfcller"},
+                      TCharsetCase{"Iso885915Quoted", "text/html;charset=\"ISO-8859-15\"",
+                                   "5 \xa4 f\xfcr M\xfcller"},
+                      TCharsetCase{"Utf8Declared", "text/plain; charset=UTF-8", "5 \u20ac f\u00fcr M\u00fcller"},
+                      TCharsetCase{"NoneDeclared", "text/plain", "5 \u20ac f\u00fcr M\u00fcller"},
+                      TCharsetCase{"UnknownDeclared", "text/plain; charset=x-unheard-of",
+                                   "5 \u20ac f\u00fcr M\u00fcller"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 TEST(ReplyNormalisation, CutsAtPAndBrTagsOnly) {
     const auto N = THttpBaseConnection::NormaliseReply;
     EXPECT_EQ(N("A=1<br>B=2<BR/>C=3"), "A=1\r\nB=2\r\nC=3");

@@ -31,6 +31,8 @@ protected:
         StoreTexts(ReceiptTexts);
         Session().ReceiptHeader = "Kalvo Corner Bets";
         Session().Currency = "EUR";
+        // The second counter of its shop: every receipt number names the counter.
+        Session().TerminalID = 2;
         Bet.DateTimeText = "13/12/2026 09:05:07";
         Bet.PreBetCode = "PB-7";
         Bet.WinBonusDescription = "Bonus";
@@ -118,7 +120,7 @@ TEST_F(BetReceipt_, SheetReceiptListsHeaderSelectionsFiguresAndCode) {
                                              "Date",
                                              "13/12/2026 09:05:07",
                                              "Receipt no.",
-                                             "123456",
+                                             "2.123456",
                                              dashes,
                                              "Event",
                                              "Pick",
@@ -126,7 +128,7 @@ TEST_F(BetReceipt_, SheetReceiptListsHeaderSelectionsFiguresAndCode) {
                                  selection1 + selection2 +
                                  QStringList{"-1000-1001-",  dashes, "Stake",      "EUR", "     10.00",
                                              "Possible win", "EUR",  "     25.00", " ",   QString(125, u'-'),
-                                             "Code: PB-7",   " ",    "123456"};
+                                             "Code: PB-7",   " ",    "2.123456"};
     EXPECT_EQ(Texts(), expected);
     // Columns at 1, 41 and 61 average characters (8 units at size 8).
     EXPECT_EQ(Find("E1 League").X, 8);
@@ -213,9 +215,9 @@ TEST_F(BetReceipt_, TillRollReceiptPutsLabelsLeftAndValuesRight) {
     Fill(1);
     Print(Canvas);
     const auto& label = Find("Receipt no.");
-    const auto& value = Find("123456");
+    const auto& value = Find("2.123456");
     EXPECT_EQ(label.X, 0);
-    EXPECT_EQ(value.X, 1000 - 6 * 8);
+    EXPECT_EQ(value.X, 1000 - 8 * 8);
     EXPECT_EQ(value.Y, label.Y);
     EXPECT_EQ(value.FontName, "Fixedsys");
     EXPECT_EQ(Find("Pick: 1     2.50").X, 0);
@@ -250,7 +252,7 @@ TEST_F(BetReceipt_, LogoGoesAtTopOrBottomAndNowhereForOtherPositions) {
     }
 }
 
-TEST_F(BetReceipt_, TheBarcodeReadsBackAsTheReceiptNumber) {
+TEST_F(BetReceipt_, TheBarcodeReadsBackAsTheCounterAndReceiptNumber) {
     Fill(3);
     struct TCase {
         bool TillRoll;
@@ -272,7 +274,7 @@ TEST_F(BetReceipt_, TheBarcodeReadsBackAsTheReceiptNumber) {
                                 static_cast<int>(page.bytesPerLine())},
                                hints);
         ASSERT_TRUE(result.isValid());
-        EXPECT_EQ(result.text(), L"40012345");
+        EXPECT_EQ(result.text(), L"2.40012345");
     }
 }
 

@@ -75,11 +75,13 @@ TEST_F(SelPrintFixturesTest, OddsListOfMoreThan999RecordsKeepsEveryIdAndShowsEac
     form.show();
     ASSERT_EQ(form.SetList()->RowCount(), 3);
     EXPECT_EQ(SetRow(form, 2).CellText(0), "Specials");
+    EXPECT_EQ(Server->Requests().front().QueryPairs, (TPairs{{"data1", "42"}, {"prn", "1"}}));
     form.ChooseSet(SetRow(form, 0));
     const TRecordedRequest& r = Server->LastRequest();
-    EXPECT_EQ(r.Form("oddstype"), "1");
-    EXPECT_EQ(r.Form("cat"), "11");
-    EXPECT_EQ(r.Form("ot"), "0") << "no offer type chosen asks for the match offer alone";
+    // The list's pairs ride in the address; the body carries the session pair alone.
+    EXPECT_EQ(r.QueryPairs, (TPairs{{"data1", "42"}, {"oddstype", "1"}, {"cat", "11"}, {"ot", "0"}}))
+        << "no offer type chosen asks for the match offer alone";
+    EXPECT_EQ(r.FormPairs, (TPairs{{"loginid", "77"}, {"sessionid", "1"}}));
     ASSERT_EQ(form.sgFixtures->rowCount(), 1201);
     EXPECT_EQ(Cell(form.sgFixtures, 1200, 0), "3200");
     EXPECT_EQ(Cell(form.sgFixtures, 1, 2), "1.50");
@@ -120,7 +122,8 @@ TEST_F(SelPrintFixturesTest, TwoUpListGroupsResultsUnderTheirEvent) {
     TF_SelPrintFixtures form(nullptr);
     form.show();
     form.ChooseSet(SetRow(form, 1));
-    EXPECT_EQ(Server->LastRequest().Form("ot"), "1");
+    EXPECT_EQ(Server->LastRequest().QueryPairs, (TPairs{{"data1", "42"}, {"ot", "1"}, {"cat", "21"}}));
+    EXPECT_EQ(Server->LastRequest().FormPairs, (TPairs{{"loginid", "77"}, {"sessionid", "1"}}));
     ASSERT_EQ(form.sgFixtures->rowCount(), 8);
     const QStringList firstCells = {"Event 8", "", "", "", "Event 9", "", ""};
     for (int row = 1; row <= 7; ++row) {
@@ -138,6 +141,26 @@ TEST_F(SelPrintFixturesTest, TwoUpListGroupsResultsUnderTheirEvent) {
     ASSERT_TRUE(form.PrintForm());
     EXPECT_EQ(form.PrintForm()->List()->Layout(), TFixturePrnList::TwoUp);
     EXPECT_EQ(form.PrintForm()->List()->Count(), 1 + 7);
+}
+
+// A server may send one kick-off for the whole two-up list, un-indexed and already a date-time.
+TEST_F(SelPrintFixturesTest, TwoUpListTakesTheReplysOneKickoffWhenRecordsCarryNone) {
+    const struct {
+        const char* Name;
+        std::string Keys;
+        QString Shown;
+    } cases[] = {
+        {"per record", "KICKOFFVAL_1=" + std::to_string(Dec13 + 0.625), "13 Dec 2026, 15:00"},
+        {"once for the reply", "KICKOFFVAL=" + std::to_string(Dec13 + 2.0 + 0.75), "13 Dec 2026, 18:00"},
+    };
+    for (const auto& c : cases) {
+        Server->Reply(Path("SPALLURL"), "STATUS=0\r\nITEM_COUNT=1\r\nEVENTID_1=8\r\nEVENTNAME_1=Event 8\r\n" +
+                                            c.Keys + "\r\nRESULT_1=Side\r\nODDS_1=2.5\r\n");
+        TF_SelPrintFixtures form(nullptr);
+        form.show();
+        form.ChooseSet(SetRow(form, 1));
+        EXPECT_EQ(Cell(form.sgFixtures, 1, 3), c.Shown) << c.Name;
+    }
 }
 
 // The main window's way in: the real modal loop, closed by the operator.
@@ -174,8 +197,8 @@ TEST_F(SelPrintFixturesTest, OfferTypesMenuAsksTheOfferTypeFormAndReloadsTheOdds
     EXPECT_EQ(form.OfferCodes(), "OU");
     const TRecordedRequest& r = Server->LastRequest();
     EXPECT_EQ(r.Path, Path("LLPRNURL"));
-    EXPECT_EQ(r.Form("ot"), "OU");
-    EXPECT_EQ(r.Form("cat"), "11");
+    EXPECT_EQ(r.QueryValue("ot"), "OU");
+    EXPECT_EQ(r.QueryValue("cat"), "11");
 
     TF_SelPrintFixtures again(nullptr);
     again.show();

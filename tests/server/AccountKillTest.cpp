@@ -52,8 +52,8 @@ protected:
 
     // Starts the program on the fixture's database; the port it bound, or 0.
     int StartProgram(QProcess& program) {
-        program.start(KALVO_SERVER_PATH, {"--db", QString::fromStdString(Db->Target()),
-                                          "--listen", "127.0.0.1:0"});
+        program.start(KALVO_SERVER_PATH,
+                      {"--db", QString::fromStdString(Db->Target()), "--listen", "127.0.0.1:0"});
         std::string out;
         while (program.waitForReadyRead(30000)) {
             out += program.readAllStandardOutput().toStdString();
@@ -140,14 +140,18 @@ TEST_F(AccountKill, EveryAcknowledgedChangeSurvivesAndNothingIsHalfWritten) {
     auto payer = [&] {
         httplib::Client client("127.0.0.1", port);
         const TLogonIds& ids = demo;
-        const auto login =
-            client.Post("/web/account/login",
-                        Body({{"user", "emil.m"}, {"secret", TAccountSeeder::MailAccountSecret}}), FormType);
+        const auto form = client.Get("/web/account");
+        if (!form)
+            return;
+        const std::string formCookie = SetCookieOf(*form, "kalvo_client_form");
+        const auto login = client.Post("/web/account/login", {{"Cookie", formCookie}},
+                                       Body({{"form", HiddenField(form->body, "form")},
+                                             {"user", "emil.m"},
+                                             {"secret", TAccountSeeder::MailAccountSecret}}),
+                                       FormType);
         if (!login)
             return;
-        const std::string cookie =
-            login->get_header_value("Set-Cookie").substr(0, login->get_header_value("Set-Cookie").find(';'));
-        const httplib::Headers headers = {{"Cookie", cookie}};
+        const httplib::Headers headers = {{"Cookie", SetCookieOf(*login, "kalvo_client")}};
         const auto page = client.Get("/web/account", headers);
         if (!page || page->body.find("name=\"token\" value=\"") == std::string::npos)
             return;

@@ -17,6 +17,7 @@
 #include "settings/AppTextStrings.h"
 #include "settings/ParamBaseClass.h"
 
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -107,6 +108,8 @@ TEST_F(AccountsEndToEnd, ADepositWhoseReplyIsLostIsCreditedOnceWhenSentAgain) {
     const QString receipt = PdfText(Pdfs().value(0));
     EXPECT_TRUE(receipt.contains("MARIA.K")) << receipt.toStdString();
     EXPECT_TRUE(receipt.contains("12.50")) << receipt.toStdString();
+    EXPECT_EQ(std::to_string(dialog.ReceiptNo), Rows("SELECT MAX(id) FROM deposits", ""))
+        << "the receipt of the deposit made before the loss";
     EXPECT_TRUE(receipt.contains(QString::number(dialog.ReceiptNo))) << receipt.toStdString();
 
     // The next deposit is a new one, even for the same client and amount.
@@ -169,6 +172,28 @@ TEST_F(AccountsEndToEnd, APayoutAskedOnTheWebIsPaidAtTheCounterOnceAndTheReportA
     EXPECT_NEAR(end[3].toDouble() - start[3].toDouble(), -paid, 0.001) << end.join(' ').toStdString();
 }
 
+TEST_F(AccountsEndToEnd, APayoutWhoseReplyIsLostIsShownCompleteWhenTheOperatorSubmitsAgain) {
+    TF_ACPayout payout(nullptr);
+    payout.show();
+    SubmitRequestCode(payout, TAccountSeeder::RequestCode);
+    TypeText(payout.edReceiptCode, TAccountSeeder::ReceiptCode);
+    ASSERT_TRUE(payout.ReceiptCodeButton()->getEnabled());
+    Proxy->LoseNextReply();
+    payout.ReceiptCodeButton()->Click();
+    EXPECT_EQ(Proxy->LostReplies(), 1);
+    EXPECT_EQ(Recorder->Messages(), QStringList({Texts().Text(289), Texts().Text(384)}));
+    const std::string request = "request_code = '" + std::string(TAccountSeeder::RequestCode) + "'";
+    EXPECT_EQ(Rows("SELECT state FROM payout_requests WHERE " + request), "paid;")
+        << "the server paid before the reply was lost";
+    ASSERT_TRUE(payout.isVisible()) << "the dialog stays for the retry";
+
+    payout.ReceiptCodeButton()->Click();
+    EXPECT_EQ(Recorder->Messages(), QStringList({Texts().Text(289), Texts().Text(384), Texts().Text(281)}));
+    EXPECT_EQ(payout.result(), QDialog::Accepted) << "a completed payout closes the dialog";
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM money_audit WHERE kind = 'account payout'"), "1;");
+    ExpectBalancesMatchAudit();
+}
+
 TEST_F(AccountsEndToEnd, AForcedPayoutRecordsItsReasonAndTellsTheAdministration) {
     TF_ACPayout payout(nullptr);
     payout.show();
@@ -220,4 +245,17 @@ TEST_F(AccountsEndToEnd, AnAccountOpenedAtTheCounterLogsInToTheWebArea) {
     EXPECT_FALSE(browser.LogIn(user, "not-the-secret"));
     ASSERT_TRUE(browser.LogIn(user, secret));
     EXPECT_NE(browser.Page()->body.find("Balance: <b>0.00</b>"), std::string::npos);
+}
+
+// A range the server refuses is not shown as a report of zeros: the operator reads why and cannot
+// print it.
+TEST_F(AccountsEndToEnd, AReportOverTooManyDaysShowsTheServersReasonAndPrintsNothing) {
+    TF_GetACReport report(nullptr);
+    report.show();
+    report.FromDate->setDateTime(report.ToDate->dateTime().addDays(-450));
+    report.OkButton()->Click();
+    ASSERT_EQ(Recorder->Messages().size(), 1);
+    EXPECT_TRUE(Recorder->Messages()[0].contains("400 days")) << Recorder->Messages()[0].toStdString();
+    EXPECT_FALSE(report.PrintButton()->isEnabled());
+    EXPECT_TRUE(report.labBalanceAmount->text().isEmpty());
 }

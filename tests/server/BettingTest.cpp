@@ -43,11 +43,11 @@ protected:
     httplib::Result Admin(const std::string& user, const std::string& password,
                           const std::string& body = {}) {
         httplib::Client client("127.0.0.1", Server->Port());
-        client.set_basic_auth(user, password);
+        const std::string cookie = TraderCookie(user, password);
         if (body.empty())
-            return client.Get("/web/admin/authorisations");
-        return client.Post("/web/admin/authorisations/decide", body + "&token=" + TraderToken(user, password),
-                           "application/x-www-form-urlencoded");
+            return client.Get("/web/admin/authorisations", {{"Cookie", cookie}});
+        return client.Post("/web/admin/authorisations/decide", {{"Cookie", cookie}},
+                           body + "&token=" + TraderTokenFor(cookie), "application/x-www-form-urlencoded");
     }
 
     TLogonIds Demo;

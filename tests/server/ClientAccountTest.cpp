@@ -6,6 +6,8 @@
 #include "ClientBrowser.h"
 
 #include "AccountSeeder.h"
+#include "AccountWeb.h"
+#include "ClientAccounts.h"
 #include "Clock.h"
 #include "Database.h"
 #include "FormData.h"
@@ -15,7 +17,6 @@
 #include <QDate>
 #include <QString>
 
-#include <atomic>
 #include <fstream>
 #include <regex>
 #include <thread>
@@ -40,7 +41,8 @@ protected:
                   0);
     }
     std::string LastMessageTo(const std::string& address) {
-        return OneText("SELECT message FROM client_messages WHERE address = '" + address + "' ORDER BY id DESC");
+        return OneText("SELECT message FROM client_messages WHERE address = '" + address +
+                       "' ORDER BY id DESC");
     }
 
     TServerReply Deposit(const TLogonIds& ids, const TFormList& who, const std::string& amount,
@@ -157,6 +159,34 @@ TEST_F(ClientAccounts, ADepositSentAgainIsCreditedOnce) {
     ExpectBalancesMatchAudit();
 }
 
+// RNDs come from fewer than 2^32 values: kept for ever, a counter's new deposit would one day be taken
+// for an old one. A retry comes within the window; after it the same RND is a new deposit.
+TEST_F(ClientAccounts, AnRndOlderThanTheRetryWindowIsANewDeposit) {
+    TClock::TFixed clock(TClock::Current());
+    TLogonIds demo = LogonOk("demo", "demo1234");
+    const long long before = Balance("maria.k");
+    const TFormList maria = {{"DAC", "MARIA.K"}};
+    const TServerReply first = Deposit(demo, maria, "10", "4242");
+    ASSERT_EQ(first.ErrCode(), 0) << first.Body;
+
+    // A day later the counter's session has ended idle; the retry comes from its next one.
+    clock.Advance(TAccountLimits::DepositRetryWindow - std::chrono::minutes(1));
+    demo = LogonOk("demo", "demo1234");
+    EXPECT_EQ(Deposit(demo, maria, "10", "4242").Value("RECEIPT"), first.Value("RECEIPT"));
+    EXPECT_EQ(Deposit(demo, maria, "11", "4242").ErrCode(), -4006);
+    EXPECT_EQ(Balance("maria.k"), before + 1000);
+
+    clock.Advance(std::chrono::minutes(2));
+    const TServerReply later = Deposit(demo, maria, "10", "4242");
+    ASSERT_EQ(later.ErrCode(), 0) << later.Body;
+    EXPECT_NE(later.Value("RECEIPT"), first.Value("RECEIPT"));
+    EXPECT_EQ(Deposit(demo, maria, "10", "4242").Value("RECEIPT"), later.Value("RECEIPT"))
+        << "the new deposit's own retry";
+    EXPECT_EQ(Balance("maria.k"), before + 2000);
+    EXPECT_EQ(Count("deposits"), 2);
+    ExpectBalancesMatchAudit();
+}
+
 TEST_F(ClientAccounts, BadDepositsAreRefusedAndWriteNothing) {
     const TLogonIds demo = LogonOk("demo", "demo1234");
     struct TCase {
@@ -217,8 +247,24 @@ TEST_F(ClientAccounts, APayoutAskedOnTheWebIsPaidOnceWithBothCodes) {
     // The request number alone, without the code typed at this counter, pays nothing.
     EXPECT_EQ(Effect(LogonOk("anna", "anna1234"), receipt, wid).ErrCode(), -4101);
     EXPECT_EQ(Effect(demo, receipt == "000000" ? "000001" : "000000", wid).ErrCode(), -4103);
-    EXPECT_EQ(Effect(demo, receipt, wid).ErrCode(), 0);
-    EXPECT_EQ(Effect(demo, receipt, wid).ErrCode(), -4105);
+    const TServerReply paid = Effect(demo, receipt, wid);
+    EXPECT_EQ(paid.ErrCode(), 0);
+    // The same counter sending it again (its reply was lost) gets the first answer; a forced payout of
+    // it, or another counter, is refused.
+    const TServerReply again = Effect(demo, receipt, wid);
+    EXPECT_EQ(again.ErrCode(), 0) << again.Body;
+    EXPECT_EQ(again.Value("PAYID"), paid.Value("PAYID"));
+    EXPECT_EQ(again.Value("NETAMOUNT"), "19.80");
+    EXPECT_EQ(SessionPost("effectpayout", demo,
+                          {{"rcode", "0000"},
+                           {"forc", "1"},
+                           {"comment", "Client lost the phone"},
+                           {"wid", std::to_string(wid)}})
+                  .ErrCode(),
+              -4105);
+    const TLogonIds anna = LogonOk("anna", "anna1234");
+    ASSERT_EQ(Lookup(anna, code).Int("REQSTATUS"), 20);
+    EXPECT_EQ(Effect(anna, receipt, wid).ErrCode(), -4105);
     EXPECT_EQ(Lookup(demo, code).Int("REQSTATUS"), 20);
     EXPECT_EQ(One("SELECT COUNT(*) FROM money_audit WHERE kind = 'account payout'"), 1);
     EXPECT_EQ(Balance("maria.k"), before - 2000);
@@ -264,20 +310,35 @@ TEST_F(ClientAccounts, AForcedPayoutKeepsItsReasonAndTellsTheAdministration) {
               -4107);
     // The terminal sends the forced payout in the query, its reason percent-encoded with its line break.
     const std::string reason = "Phone stolen;\r\nID card & licence seen";
-    const TServerReply forced =
-        Post(Url("effectpayout") + "?data1=" + std::to_string(demo.TerminalId) +
-                 "&rcode=0000&forc=1&comment=" + TFormData::PercentEncode(reason) + "&wid=" + wid,
-             {{"loginid", std::to_string(demo.LoginId)}, {"sessionid", std::to_string(demo.SessionNumber)}});
+    const auto force = [&] {
+        return Post(
+            Url("effectpayout") + "?data1=" + std::to_string(demo.TerminalId) +
+                "&rcode=0000&forc=1&comment=" + TFormData::PercentEncode(reason) + "&wid=" + wid,
+            {{"loginid", std::to_string(demo.LoginId)}, {"sessionid", std::to_string(demo.SessionNumber)}});
+    };
+    const TServerReply forced = force();
     EXPECT_EQ(forced.ErrCode(), 0) << forced.Body;
+    const TServerReply again = force();
+    EXPECT_EQ(again.ErrCode(), 0) << "its reply was lost: the first answer again";
+    EXPECT_EQ(again.Value("PAYID"), forced.Value("PAYID"));
+    EXPECT_EQ(One("SELECT COUNT(*) FROM admin_notifications WHERE payout_request_id = " + wid), 1);
     EXPECT_EQ(Lookup(demo, "DEMOPAYA").Int("REQSTATUS"), 21);
     EXPECT_EQ(OneText("SELECT forced_reason FROM payout_requests WHERE id = " + wid), reason);
-    EXPECT_NE(OneText("SELECT message FROM admin_notifications WHERE payout_request_id = " + wid).find(reason),
-              std::string::npos);
-    EXPECT_EQ(Effect(demo, TAccountSeeder::ReceiptCode, std::stoll(wid)).ErrCode(), -4105);
+    EXPECT_NE(
+        OneText("SELECT message FROM admin_notifications WHERE payout_request_id = " + wid).find(reason),
+        std::string::npos);
+
+    // The client's receipt code typed later completes the forced payout and pays nothing more.
+    EXPECT_EQ(Effect(demo, "000000", std::stoll(wid)).ErrCode(), -4103);
+    const TServerReply confirmed = Effect(demo, TAccountSeeder::ReceiptCode, std::stoll(wid));
+    EXPECT_EQ(confirmed.ErrCode(), 0) << confirmed.Body;
+    EXPECT_EQ(confirmed.Value("NETAMOUNT"), "0.00");
+    EXPECT_EQ(Lookup(demo, "DEMOPAYA").Int("REQSTATUS"), 20);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM admin_notifications WHERE done_at IS NULL"), 0);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM money_audit WHERE kind LIKE 'account payout%'"), 1);
 
     httplib::Client trader("127.0.0.1", Server->Port());
-    trader.set_basic_auth("trader", "trader1234");
-    const auto page = trader.Get("/web/admin/accounts");
+    const auto page = trader.Get("/web/admin/accounts", TraderHeaders("trader", "trader1234"));
     EXPECT_EQ(page->status, 200);
     EXPECT_NE(page->body.find("ID card &amp; licence seen"), std::string::npos);
 }
@@ -291,7 +352,7 @@ TEST_F(ClientAccounts, TheTradersPageNeverShowsASecretWaitingInTheOutbox) {
     ASSERT_EQ(secret.size(), 8u);
 
     httplib::Client trader("127.0.0.1", Server->Port());
-    trader.set_basic_auth("trader", "trader1234");
+    trader.set_default_headers(TraderHeaders("trader", "trader1234"));
     const auto page = trader.Get("/web/admin/accounts");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
@@ -300,19 +361,92 @@ TEST_F(ClientAccounts, TheTradersPageNeverShowsASecretWaitingInTheOutbox) {
     EXPECT_EQ(page->body.find("First password"), std::string::npos);
 }
 
+// Requests that end forced or locked hold the client's money until a trader decides on the accounts
+// page: every decision is a POST with the page's token and leaves a row of who, when and what.
+TEST_F(ClientAccounts, TradersConfirmUnlockOrCancelTheRequestsWaitingForThem) {
+    const TLogonIds demo = LogonOk("demo", "demo1234");
+    ASSERT_EQ(Deposit(demo, {{"DAC", "MARIA.K"}}, "100", "1").ErrCode(), 0);
+    const auto maria = WebLogin("maria.k", TAccountSeeder::PhoneAccountSecret);
+    ASSERT_TRUE(maria);
+    const auto force = [&](const std::string& code) {
+        const long long wid = Lookup(demo, code).Int("WID");
+        EXPECT_EQ(SessionPost("effectpayout", demo,
+                              {{"rcode", "0000"},
+                               {"forc", "1"},
+                               {"comment", "Phone left at home"},
+                               {"wid", std::to_string(wid)}})
+                      .ErrCode(),
+                  0);
+        return wid;
+    };
+    const long long confirmed = force(maria->AskPayout("20.00"));
+    const long long cancelled = force(TAccountSeeder::RequestCode);
+    const std::string lockedCode = maria->AskPayout("30.00");
+    const long long locked = Lookup(demo, lockedCode).Int("WID");
+    for (const char* wrong : {"000001", "000002", "000003"})
+        Effect(demo, wrong, locked);
+    ASSERT_EQ(Lookup(demo, lockedCode).Int("REQSTATUS"), 17);
+    const long long balance = Balance("maria.k");
+    const long long tillRows = One("SELECT COUNT(*) FROM money_audit WHERE account_id IS NULL");
+
+    const std::string cookie = TraderCookie("trader", "trader1234");
+    const std::string token = TraderTokenFor(cookie, "/web/admin/accounts");
+    ASSERT_FALSE(token.empty());
+    httplib::Client trader("127.0.0.1", Server->Port());
+    trader.set_default_headers({{"Cookie", cookie}});
+    const auto decide = [&](long long id, const std::string& action, const std::string& withToken) {
+        return trader
+            .Post("/web/admin/accounts/payout",
+                  "id=" + std::to_string(id) + "&action=" + action + "&token=" + withToken,
+                  "application/x-www-form-urlencoded")
+            ->status;
+    };
+    EXPECT_EQ(decide(confirmed, "pay", "forged"), 403);
+    EXPECT_EQ(decide(locked, "pay", token), 409) << "only a forced request is confirmed";
+    EXPECT_EQ(decide(confirmed, "unlock", token), 409) << "only a locked request is unlocked";
+    EXPECT_EQ(Count("payout_request_actions"), 0);
+
+    EXPECT_EQ(decide(confirmed, "pay", token), 200);
+    EXPECT_EQ(decide(locked, "unlock", token), 200);
+    EXPECT_EQ(decide(cancelled, "cancel", token), 200);
+    EXPECT_EQ(decide(cancelled, "cancel", token), 409) << "cancelled once";
+    EXPECT_EQ(Rows("SELECT trader || ' ' || action || ' ' || state_before FROM payout_request_actions"
+                   " ORDER BY id"),
+              "trader pay forced;trader unlock locked;trader cancel forced;");
+    EXPECT_EQ(OneText("SELECT state || ' ' || completed_by FROM payout_requests WHERE id = " +
+                      std::to_string(confirmed)),
+              "paid trader");
+
+    // Unlocked, the counter pays with the receipt code; cancelled, the amount is back and the code is
+    // refused. The cash the counter handed over for the cancelled forced payout stays in its till's rows.
+    const std::string receipt =
+        TextAfter(LastMessageTo(TAccountSeeder::PhoneAccountNumber), "receipt code is ", 6);
+    ASSERT_EQ(Lookup(demo, lockedCode).Int("REQSTATUS"), 12);
+    EXPECT_EQ(Effect(demo, receipt, locked).ErrCode(), 0);
+    EXPECT_EQ(Lookup(demo, TAccountSeeder::RequestCode).ErrCode(), -4108);
+    EXPECT_EQ(Effect(demo, TAccountSeeder::ReceiptCode, cancelled).ErrCode(), -4108);
+    EXPECT_EQ(Balance("maria.k"), balance + TAccountSeeder::RequestCents);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM money_audit WHERE account_id IS NULL"), tillRows + 1);
+    ExpectBalancesMatchAudit();
+
+    // The client sees each request and what became of it.
+    const std::string page = maria->Page()->body;
+    for (const char* state : {"<td>cancelled; the amount is back on your balance</td>", "<td>paid out</td>"})
+        EXPECT_NE(page.find(state), std::string::npos) << state;
+}
+
 TEST_F(ClientAccounts, TwentyClientsPayingOneRequestAtOncePayItOnce) {
     const TLogonIds demo = LogonOk("demo", "demo1234");
     const long long wid = Lookup(demo, TAccountSeeder::RequestCode).Int("WID");
-    std::atomic<int> paid{0};
+    std::vector<TServerReply> replies(20);
     std::vector<std::thread> clients;
     for (int i = 0; i < 20; ++i)
-        clients.emplace_back([&] {
-            if (Effect(demo, TAccountSeeder::ReceiptCode, wid).ErrCode() == 0)
-                ++paid;
-        });
+        clients.emplace_back([&, i] { replies[i] = Effect(demo, TAccountSeeder::ReceiptCode, wid); });
     for (std::thread& t : clients)
         t.join();
-    EXPECT_EQ(paid, 1);
+    // One payout; every attempt of this counter reads it.
+    for (const TServerReply& r : replies)
+        EXPECT_EQ(r.Int("PAYID"), wid) << r.Body;
     EXPECT_EQ(One("SELECT COUNT(*) FROM money_audit WHERE kind = 'account payout'"), 1);
 }
 
@@ -325,10 +459,9 @@ TEST_F(ClientAccounts, GuessingCodesIsStopped) {
 
     for (int i = 0; i < 5; ++i)
         EXPECT_FALSE(WebLogin("maria.k", "guess" + std::to_string(i)));
-    const auto locked = Anonymous().Post(
-        "/web/account/login",
-        TFormData::Encode({{"user", "maria.k"}, {"secret", TAccountSeeder::PhoneAccountSecret}}));
-    EXPECT_EQ(locked->status, 429);
+    TClientBrowser browser = Anonymous();
+    browser.OpenLoginPage();
+    EXPECT_EQ(browser.PostLogin("maria.k", TAccountSeeder::PhoneAccountSecret)->status, 429);
 }
 
 TEST_F(ClientAccounts, ThePayoutPageShowsTheLiveSessionsShopOnly) {
@@ -389,6 +522,25 @@ TEST_F(ClientAccounts, TheReportAddsUpWhatTheShopDid) {
     EXPECT_EQ(cancelled.Value("CAMOUNT"), "10.00");
 }
 
+TEST_F(ClientAccounts, ReportRefusesDaysOutsideItsRangeAndBackwardOrLongRanges) {
+    const TLogonIds demo = LogonOk("demo", "demo1234");
+    const struct {
+        const char* From;
+        const char* To;
+        int ErrCode;
+    } cases[] = {
+        {"3026-01-01", "3026-01-02", 1400}, // far past what the server's clock can count
+        {"2262-06-01", "2262-06-02", 1400}, {"1999-12-31", "2000-01-02", 1400},
+        {"2100-12-31", "2101-01-01", 1400}, {"2024-05-02", "2024-05-01", 1400},
+        {"2024-01-01", "2025-02-05", 1400},                                  // 401 days
+        {"2100-12-01", "2100-12-31", 0},    {"2000-01-01", "2001-02-04", 0}, // 400 days
+    };
+    for (const auto& c : cases) {
+        const TServerReply r = SessionPost("getreport", demo, {{"STARTDATE", c.From}, {"ENDDATE", c.To}});
+        EXPECT_EQ(r.ErrCode(), c.ErrCode) << c.From << " .. " << c.To << "\n" << r.Body;
+    }
+}
+
 // A gateway program that takes messages for one number only.
 class ClientAccountsGateway : public ClientAccounts {
 protected:
@@ -438,4 +590,103 @@ TEST_F(ClientAccounts, AClientChangesThePasswordAndLogsOut) {
     EXPECT_EQ(browser->Post("/web/account/logout", "token=" + browser->Token)->status, 200);
     EXPECT_EQ(browser->Page()->body.find("Balance"), std::string::npos);
     EXPECT_EQ(browser->Post("/web/account/payout", "amount=1&token=" + browser->Token)->status, 403);
+}
+
+class ClientAccountsInParallel : public ClientAccounts {
+protected:
+    void Configure(TServerConfig& config) override {
+        ClientAccounts::Configure(config);
+        // Room for every guess at once: only the lock-out may refuse one.
+        config.Threads = 48;
+        config.PasswordThreads = 2;
+        config.PasswordQueue = 24;
+    }
+};
+
+// Twenty guesses sent side by side: five are checked and the account locks, as five sent one after the
+// other would; the right password is then locked out too.
+TEST_F(ClientAccountsInParallel, ParallelGuessesCountLikeSerialOnes) {
+    TClientBrowser browser = Anonymous();
+    browser.OpenLoginPage();
+    constexpr int Guesses = 20;
+    std::atomic<int> wrong{0};
+    std::atomic<int> locked{0};
+    std::vector<std::thread> guesses;
+    for (int i = 0; i < Guesses; ++i)
+        guesses.emplace_back([&, i] {
+            const auto r = browser.PostLogin("maria.k", "guess" + std::to_string(i));
+            wrong += r && r->status == 401;
+            locked += r && r->status == 429;
+        });
+    for (auto& t : guesses)
+        t.join();
+    EXPECT_EQ(wrong, TAccountWeb::MaxFailedLogins);
+    EXPECT_EQ(locked, Guesses - TAccountWeb::MaxFailedLogins);
+    EXPECT_EQ(browser.PostLogin("maria.k", TAccountSeeder::PhoneAccountSecret)->status, 429);
+}
+
+TEST_F(ClientAccounts, ANewPasswordEndsTheOtherSessions) {
+    const std::string first = TAccountSeeder::MailAccountSecret;
+    const auto here = WebLogin("emil.m", first);
+    const auto elsewhere = WebLogin("emil.m", first);
+    ASSERT_TRUE(here && elsewhere);
+    const auto changed =
+        here->Post("/web/account/secret",
+                   TFormData::Encode({{"token", here->Token}, {"current", first}, {"new", "new-secret-1"}}));
+    EXPECT_EQ(changed->status, 200);
+    EXPECT_NE(here->Page()->body.find("Balance"), std::string::npos);
+    EXPECT_EQ(elsewhere->Page()->body.find("Balance"), std::string::npos);
+    EXPECT_EQ(elsewhere->Post("/web/account/payout", "amount=1&token=" + elsewhere->Token)->status, 403);
+}
+
+// Wrong current passwords on the change form lock the account like wrong log-ins.
+TEST_F(ClientAccounts, WrongCurrentPasswordsCountTowardTheLockOut) {
+    const std::string first = TAccountSeeder::MailAccountSecret;
+    const auto browser = WebLogin("emil.m", first);
+    ASSERT_TRUE(browser);
+    const auto change = [&](const std::string& current) {
+        return browser
+            ->Post(
+                "/web/account/secret",
+                TFormData::Encode({{"token", browser->Token}, {"current", current}, {"new", "new-secret-1"}}))
+            ->status;
+    };
+    for (int i = 0; i < TAccountWeb::MaxFailedLogins; ++i)
+        EXPECT_EQ(change("wrong-" + std::to_string(i)), 400) << i;
+    EXPECT_EQ(change(first), 429);
+    EXPECT_FALSE(WebLogin("emil.m", first));
+    EXPECT_EQ(One("SELECT first_secret FROM client_accounts WHERE username = 'emil.m'"), 1);
+}
+
+// A foreign page can post the log-in form, but it cannot read the token that goes with the browser's
+// own pre-session cookie.
+TEST_F(ClientAccounts, TheLogInFormNeedsTheTokenOfItsOwnCookie) {
+    TClientBrowser mine = Anonymous();
+    mine.OpenLoginPage();
+    TClientBrowser other = Anonymous();
+    other.OpenLoginPage();
+    ASSERT_FALSE(mine.FormCookie.empty());
+    ASSERT_NE(mine.FormToken, other.FormToken);
+    struct TCase {
+        std::string Name, Cookie, Token;
+        int Status;
+    };
+    const TCase cases[] = {
+        {"neither", "", "", 403},
+        {"token without its cookie", "", mine.FormToken, 403},
+        {"cookie without a token", mine.FormCookie, "", 403},
+        {"another cookie's token", mine.FormCookie, other.FormToken, 403},
+        {"a forged cookie", "kalvo_client_form=" + std::string(64, 'a'), mine.FormToken, 403},
+        {"its own pair", mine.FormCookie, mine.FormToken, 303}};
+    for (const TCase& c : cases) {
+        TClientBrowser b = Anonymous();
+        b.FormCookie = c.Cookie;
+        b.FormToken = c.Token;
+        EXPECT_EQ(b.PostLogin("emil.m", TAccountSeeder::MailAccountSecret)->status, c.Status) << c.Name;
+    }
+    EXPECT_EQ(One("SELECT failed_logins FROM client_accounts WHERE username = 'emil.m'"), 0);
+    httplib::Client client("127.0.0.1", Server->Port());
+    const std::string set = client.Get("/web/account")->get_header_value("Set-Cookie");
+    for (const char* attribute : {"kalvo_client_form=", "HttpOnly", "SameSite=Strict", "Path=/web/account"})
+        EXPECT_NE(set.find(attribute), std::string::npos) << attribute;
 }

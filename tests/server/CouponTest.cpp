@@ -373,6 +373,46 @@ TEST_F(Coupon, BadInputIsRefusedClearlyAndWritesNothing) {
     EXPECT_EQ(Post(Url("leagues") + "?data1=1", {}).Status(), 103) << "only a live session is answered";
 }
 
+// The print dialog sends its pairs in the address after data1; the same pairs in the body give the
+// same answer.
+TEST_F(Coupon, PrintListsReadTheirPairsFromTheAddressAsFromTheBody) {
+    const TFormList session = {{"loginid", std::to_string(Demo.LoginId)},
+                               {"sessionid", std::to_string(Demo.SessionNumber)}};
+    const std::string data1 = "?data1=" + std::to_string(Demo.TerminalId) + "&";
+    const struct {
+        std::string Script;
+        TFormList Pairs;
+    } cases[] = {
+        {"leagues", {{"prn", "1"}}},
+        {"printlist", {{"oddstype", "2"}, {"cat", "11"}, {"ot", "X,DC"}}},
+        {"specialsall", {{"ot", "2"}, {"cat", "21"}}},
+    };
+    for (const auto& c : cases) {
+        const TServerReply inBody = Ask(c.Script, c.Pairs);
+        const TServerReply inAddress = Post(Url(c.Script) + data1 + TFormData::Encode(c.Pairs), session);
+        ASSERT_EQ(inBody.ErrCode(), 0) << c.Script << ": " << inBody.Body;
+        EXPECT_GT(inBody.Int("ITEM_COUNT"), 0) << c.Script;
+        EXPECT_EQ(inAddress.Body, inBody.Body) << c.Script;
+    }
+
+    // Its correct-score and half-full prices are a plain query naming no session, answered as the
+    // coupon's session request is; a request naming an ended session is still refused.
+    const TServerReply matches = Offers(TFixtureSeeder::NorthernPremierSetId, 1);
+    const std::string set = std::to_string(TFixtureSeeder::NorthernPremierSetId);
+    for (const auto& [key, script] : {std::pair{"CS_EVID", "cs"}, std::pair{"HF_EVID", "hf"}}) {
+        const std::string evid = matches.Value(Key(key, 1));
+        const TServerReply asked = Lines(script, TFixtureSeeder::NorthernPremierSetId, evid);
+        ASSERT_GT(asked.Int("ITEM_COUNT"), 0) << script << ": " << asked.Body;
+        const TServerReply queried =
+            Get(Url(script) + "?" + TFormData::Encode({{"bt", "3"}, {"cat", set}, {"evid", evid}}));
+        EXPECT_EQ(queried.Body, asked.Body) << script;
+        const TServerReply stale = Post(Url(script) + "?data1=" + std::to_string(Demo.TerminalId),
+                                        {{"loginid", std::to_string(Demo.LoginId)}, {"sessionid", std::to_string(Demo.SessionNumber + 1)},
+                                         {"cat", set}, {"evid", evid}});
+        EXPECT_EQ(stale.Status(), 103) << script;
+    }
+}
+
 TEST_F(Coupon, PrintListsCarryTheChosenOffersAndEveryWinnerPrice) {
     const auto print = [&](const std::string& ot) {
         return Ask("printlist", {{"oddstype", "2"}, {"cat", "11"}, {"ot", ot}});

@@ -181,12 +181,11 @@ TEST_F(KeyEntry, UnknownMalformedAndExpiredCodesAnswerAnEmptyList) {
     EXPECT_EQ(Count("prebet_loads"), 0);
 }
 
-TEST_F(KeyEntry, BetPlacedFromALoadedCodeRecordsIt) {
+TEST_F(KeyEntry, BetOfSelectionsFromALoadedCodeRecordsIt) {
     const TServerReply first = Event(FirstMatch);
     const TServerReply second = Event("2002");
-    const std::string code = MakeCode({Pick(first, "1")});
-    ASSERT_EQ(Prebet(code).Int("ITEM_COUNT"), 1);
-
+    const TServerReply other = Event("2003");
+    const std::string code = MakeCode({Pick(first, "1"), Pick(second, "1")});
     const auto selection = [](const TServerReply& e) {
         return TSelection{1,
                           e.Value("EventID"),
@@ -195,7 +194,15 @@ TEST_F(KeyEntry, BetPlacedFromALoadedCodeRecordsIt) {
                           "4",
                           static_cast<int>(std::lround(std::stod(e.Value("Odds1")) * 100))};
     };
-    const TServerReply placed = Ask("place", PlacePairs({selection(first), selection(second)}, "2.00"));
+
+    // A selection from elsewhere makes the bet the counter's own.
+    ASSERT_EQ(Prebet(code).Int("ITEM_COUNT"), 2);
+    const TServerReply mixed = Ask("place", PlacePairs({selection(first), selection(other)}, "2.00"));
+    ASSERT_EQ(mixed.ErrCode(), 0) << mixed.Body;
+    EXPECT_NE(mixed.Value("PREBETCODE"), code);
+
+    // The second match left off the slip (it may have started since): still the code's bet.
+    const TServerReply placed = Ask("place", PlacePairs({selection(first)}, "2.00"));
     ASSERT_EQ(placed.ErrCode(), 0) << placed.Body;
     EXPECT_EQ(placed.Value("PREBETCODE"), code);
 
@@ -203,6 +210,26 @@ TEST_F(KeyEntry, BetPlacedFromALoadedCodeRecordsIt) {
     const TServerReply again = Ask("place", PlacePairs({selection(first)}, "2.00"));
     ASSERT_EQ(again.ErrCode(), 0) << again.Body;
     EXPECT_NE(again.Value("PREBETCODE"), code);
+    ASSERT_EQ(Prebet(code).Int("ITEM_COUNT"), 2);
+    const TServerReply whole = Ask("place", PlacePairs({selection(first), selection(second)}, "2.00"));
+    EXPECT_EQ(whole.Value("PREBETCODE"), code);
+}
+
+TEST_F(KeyEntry, ExpiredCodesAreDeletedWhenTheNextCodeIsMade) {
+    const auto start = TClock::Current();
+    TClock::TFixed clock(start);
+    const std::string old = MakeCode({Pick(Event(FirstMatch), "1"), Pick(Event("2002"), "2")});
+    ASSERT_EQ(Prebet(old).Int("ITEM_COUNT"), 2);
+    clock.Set(start + std::chrono::minutes(90));
+    const std::string live = MakeCode({Pick(Event("2003"), "1")});
+    // Codes last two hours here: the old one has run out, the one made later has not.
+    clock.Set(start + std::chrono::minutes(150));
+    const std::string fresh = MakeCode({Pick(Event("2004"), "X")});
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_EQ(Rows("SELECT code FROM prebet_codes ORDER BY code"),
+              (std::min(live, fresh) + ";" + std::max(live, fresh) + ";"));
+    EXPECT_EQ(One("SELECT COUNT(*) FROM prebet_selections WHERE code = '" + old + "'"), 0);
+    EXPECT_EQ(Count("prebet_loads"), 0);
 }
 
 class PrebetBudget : public KeyEntry {

@@ -63,6 +63,11 @@ TEST_F(TServerFixture, FeatureSwitchesFollowTheTerminal) {
     EXPECT_FALSE(r.Has("MINSTAKEFOLDS[7]"));
 }
 
+TEST_F(TServerFixture, ParametersNameTheShopsTimeZone) {
+    EXPECT_EQ(SessionPost("termparams", LogonOk("berlin", "berlin1234")).Value("TIMEZONE"), "Europe/Berlin");
+    EXPECT_EQ(SessionPost("termparams", LogonOk("gib", "gib12345")).Value("TIMEZONE"), "Europe/Gibraltar");
+}
+
 TEST_F(TServerFixture, ParametersNeedASession) {
     EXPECT_EQ(Post(Url("termparams") + "?data1=1", {}).Status(), 103);
     EXPECT_EQ(Get(Url("termparams")).HttpStatus, 405) << "session scripts answer POST only";

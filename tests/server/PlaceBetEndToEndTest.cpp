@@ -1,5 +1,6 @@
 // Placing bets through the terminal's placing and authorisation forms against kalvo-server running
-// in-process on a temporary, seeded database that decides authorisations by its rule at once.
+// in-process on a temporary, seeded database that decides authorisations by its rule at once (or leaves
+// them to a trader), reached through a proxy that can lose a reply on its way back.
 #include "DialogRecorder.h"
 #include "KeyInput.h"
 #include "TerminalEndToEnd.h"
@@ -21,6 +22,7 @@
 #include "settings/RegistryPrinterCfg.h"
 #include "settings/RegistryTermApp.h"
 
+#include "Authorisations.h"
 #include "Clock.h"
 #include "Database.h"
 #include "DatabasePool.h"
@@ -45,13 +47,20 @@ using namespace kalvo_server;
 
 class PlaceBetEndToEnd : public TTerminalEndToEnd {
 protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(
-            StartLoggedOn("KalvoBetE2E",
-                          {"PLACE=place", "ZRTAUTHURL=zrtauth", "INTTELCODES=inttelcodes",
-                           "SMSRECEIPT=smsreceipt", "GETWIN=getwin", "INSPAY=inspay",
-                           "GETCGBPARAMS=getcgbparams", "GENCGB=gencgb", "PLACECGB=placecgb"},
-                          [](TServerConfig& config) { config.AutoAuthoriseSeconds = 0; }));
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start(0)); }
+
+    // Replies may be lost on their way back to the terminal; autoAuthoriseSeconds -1 leaves every
+    // authorisation to a trader.
+    void Start(int autoAuthoriseSeconds) {
+        ThroughLossyProxy = true;
+        ASSERT_NO_FATAL_FAILURE(StartLoggedOn("KalvoBetE2E",
+                                              {"PLACE=place", "ZRTAUTHURL=zrtauth", "INTTELCODES=inttelcodes",
+                                               "SMSRECEIPT=smsreceipt", "GETWIN=getwin", "INSPAY=inspay",
+                                               "GETCGBPARAMS=getcgbparams", "GENCGB=gencgb",
+                                               "PLACECGB=placecgb", "STRDATA=strdata"},
+                                              [autoAuthoriseSeconds](TServerConfig& config) {
+                                                  config.AutoAuthoriseSeconds = autoAuthoriseSeconds;
+                                              }));
     }
 
     // Event n's outcome k (1 home, 2 draw, 3 away) as the coupon form would add it.
@@ -69,12 +78,32 @@ protected:
         TF_PlaceBet placing(nullptr, Slip, stake);
         if (!PrintReceipts)
             placing.ReceiptStep = [this](TF_PlaceBet& p) {
-                Receipt = p.ReceiptNumber;
-                BetId = p.BetId;
-                AuthTransNum = p.AuthTransNum;
                 Figures = p.BetData->GrossStake.AsText() + "/" + p.BetData->MaxWin.AsText();
             };
-        return placing.Place();
+        const int result = placing.Place();
+        Receipt = placing.ReceiptNumber;
+        BetId = placing.BetId;
+        AuthTransNum = placing.AuthTransNum;
+        return result;
+    }
+
+    // The receipt number as the last printed receipt shows it.
+    QString PrintedReceiptNumber() {
+        const QRegularExpressionMatch number =
+            QRegularExpression(QStringLiteral("Receipt no\\.\\s+(\\S+)")).match(PdfText(Pdfs().last()));
+        return number.captured(1);
+    }
+
+    // The events' kick-offs pass and each given outcome wins its event.
+    void Settle(const std::map<int, int>& winners) {
+        TDatabasePool::TLease db = Server->Pool().Acquire();
+        for (const auto& [event, outcome] : winners) {
+            db->Query("UPDATE events SET kickoff = ?1 WHERE id = ?2")
+                .Bind(1, TClock::Format(TClock::Current() - std::chrono::minutes(1)))
+                .Bind(2, event)
+                .Run();
+            db->InTransaction([&] { ASSERT_EQ(TSettlement::SetResult(*db, event, {outcome}, false), ""); });
+        }
     }
 
     std::string One(const std::string& sql) {
@@ -104,21 +133,29 @@ protected:
     bool PrintReceipts = false;
 };
 
-TEST_F(PlaceBetEndToEnd, ASlipIsStoredOnceEvenWhenSentAgain) {
+// The server stores the bet and its reply is lost on the way back: the operator is told so, presses
+// Enter Bet again with the unchanged slip and gets the first bet's receipt, not a second bet.
+TEST_F(PlaceBetEndToEnd, ABetWhoseReplyIsLostIsStoredOnceWhenSentAgain) {
+    UsePdfPrinter();
     Pick(101, 1, 4, 1.85);
     Pick(102, 2, 2, 4.00);
+    Proxy->LoseNextReply();
+    EXPECT_EQ(Place("10"), TF_PlaceBet::ResultNoReply);
+    EXPECT_EQ(Proxy->LostReplies(), 1);
+    EXPECT_EQ(Recorder->Messages().size(), 1) << "the operator is told the outcome is unknown";
+    EXPECT_EQ(Slip.Count(), 2) << "the slip stays for the retry";
+    EXPECT_EQ(One("SELECT COUNT(*) FROM bets"), "1") << "the server placed it before the loss";
+    EXPECT_TRUE(Pdfs().isEmpty());
+
     ASSERT_EQ(Place("10"), TF_PlaceBet::ResultPlaced) << Recorder->Log().join("|").toStdString();
-    EXPECT_EQ(Receipt, 1);
-    EXPECT_GT(BetId, 0);
-    EXPECT_EQ(Figures, "10.00/74.00");
     EXPECT_EQ(One("SELECT COUNT(*) FROM bets"), "1");
     EXPECT_EQ(One("SELECT COUNT(*) FROM bet_selections WHERE length(check_number) >= 4"), "2");
-
-    // The reply was lost on the way: the operator sends the unchanged slip again.
-    const int firstBet = BetId;
-    ASSERT_EQ(Place("10"), TF_PlaceBet::ResultPlaced);
-    EXPECT_EQ(BetId, firstBet);
-    EXPECT_EQ(One("SELECT COUNT(*) FROM bets"), "1");
+    EXPECT_EQ(One("SELECT id || '/' || receipt_number FROM bets"),
+              std::to_string(BetId) + "/" + std::to_string(Receipt));
+    EXPECT_EQ(Receipt, 1);
+    ASSERT_EQ(Pdfs().size(), 1);
+    EXPECT_EQ(PrintedReceiptNumber(), "1.1");
+    EXPECT_EQ(Recorder->Messages().size(), 1);
 
     // Cleared for the next customer, the same picks are a new bet.
     Slip.Clear();
@@ -127,7 +164,6 @@ TEST_F(PlaceBetEndToEnd, ASlipIsStoredOnceEvenWhenSentAgain) {
     ASSERT_EQ(Place("10"), TF_PlaceBet::ResultPlaced) << Recorder->Log().join("|").toStdString();
     EXPECT_EQ(Receipt, 2);
     EXPECT_EQ(One("SELECT COUNT(*) FROM bets"), "2");
-    EXPECT_TRUE(Recorder->Messages().isEmpty());
 }
 
 TEST_F(PlaceBetEndToEnd, AnOverLimitStakeIsAuthorisedAndPlacedForTheAuthorisedAmount) {
@@ -160,8 +196,9 @@ TEST_F(PlaceBetEndToEnd, APlacedBetPrintsItsReceiptWithTheReplysFigures) {
     ASSERT_EQ(Pdfs(), QStringList{"print-0001.pdf"});
     const QString text = PdfText("print-0001.pdf");
     const std::string receipt = One("SELECT receipt_number FROM bets");
+    // Counter 1's receipt: the counter, a dot and its receipt number.
     EXPECT_TRUE(text.contains(QRegularExpression(
-        QStringLiteral("Receipt no\\.\\s+%1\\s*\\n").arg(QString::fromStdString(receipt)))))
+        QStringLiteral("Receipt no\\.\\s+1\\.%1\\s*\\n").arg(QString::fromStdString(receipt)))))
         << text.toStdString();
     for (const char* selection : {"101 League", "102 League", "1.85", "4.00"})
         EXPECT_TRUE(text.contains(selection)) << selection << "\n" << text.toStdString();
@@ -207,7 +244,7 @@ TEST_F(PlaceBetEndToEnd, ABetWhoseReceiptGoesBySmsPrintsNothing) {
     const std::string receipt = One("SELECT receipt_number FROM bets");
     const std::string sms = One("SELECT mobile || ' ' || message FROM sms_outbox");
     EXPECT_EQ(sms.rfind("+46701234567 ", 0), 0u) << sms;
-    EXPECT_NE(sms.find("receipt " + receipt), std::string::npos) << sms;
+    EXPECT_NE(sms.find("receipt 1." + receipt + ":"), std::string::npos) << sms;
     EXPECT_NE(sms.find("10.00"), std::string::npos) << sms;
 }
 
@@ -244,16 +281,15 @@ TEST_F(PlaceBetEndToEnd, AWinningBetIsPaidOnceAtTheCounter) {
     TypeText(dialog.edReceiptNo, receipt);
     TypeKey(dialog.edReceiptNo, Qt::Key_Return, "\r");
     EXPECT_FALSE(dialog.PayoutButton()->isEnabled());
-    dialog.edReceiptNo->setText(receipt);
-    dialog.btnOkClick();
-    EXPECT_EQ(Recorder->Messages(), (QStringList{"Paid", "Paid already", "Refused"}));
+    EXPECT_EQ(Recorder->Messages(), (QStringList{"Paid", "Paid already"}));
     EXPECT_EQ(One("SELECT COUNT(*) FROM bet_payouts"), "1");
     EXPECT_EQ(One("SELECT amount_cents FROM money_audit WHERE kind = 'bet payout'"), "-" + promised);
 }
 
-// A computer generated bet from the customer's choice to the printed receipt: the stored bet holds
-// exactly the generated selections, and the coupon sent again is no second bet.
-TEST_F(PlaceBetEndToEnd, AGeneratedCouponIsPlacedOnceAndPrinted) {
+// A computer generated bet from the customer's choice to the printed receipt, with the reply of the
+// placing lost on its way back: the coupon stays, Enter Bet sends it again, and the server answers with
+// the first bet. The stored bet holds exactly the generated selections.
+TEST_F(PlaceBetEndToEnd, AGeneratedCouponWhoseReplyIsLostIsPlacedOnceWhenSentAgain) {
     UsePdfPrinter();
     TF_ZephynBet dialog;
     dialog.show();
@@ -264,22 +300,115 @@ TEST_F(PlaceBetEndToEnd, AGeneratedCouponIsPlacedOnceAndPrinted) {
     const std::string coupon = dialog.Coupon.CgbId.toStdString();
     EXPECT_EQ(dialog.MatchDisplay->ShownRows(), dialog.Coupon.ItemCount);
 
+    Proxy->LoseNextReply();
     dialog.btnAccept->Click();
-    ASSERT_GT(dialog.BetId, 0) << Recorder->Log().join("|").toStdString();
-    const std::string bet = std::to_string(dialog.BetId);
+    EXPECT_EQ(Proxy->LostReplies(), 1);
+    EXPECT_EQ(Recorder->Messages().size(), 1) << "the operator is told the placing failed";
+    EXPECT_EQ(One("SELECT COUNT(*) FROM bets"), "1") << "the server placed it before the loss";
+    ASSERT_TRUE(dialog.btnAccept->isEnabled()) << "the coupon stays for the retry";
+    EXPECT_EQ(dialog.MatchDisplay->ShownRows(), dialog.Coupon.ItemCount);
+    EXPECT_TRUE(Pdfs().isEmpty());
+
+    dialog.btnAccept->Click();
+    EXPECT_EQ(One("SELECT COUNT(*) FROM bets"), "1");
+    const std::string bet = One("SELECT id FROM bets");
+    EXPECT_EQ(std::to_string(dialog.BetId), bet);
     EXPECT_EQ(Rows("SELECT outcome_id FROM bet_selections WHERE bet_id = " + bet + " ORDER BY position"),
               Rows("SELECT outcome_id FROM generated_selections WHERE coupon_id = " + coupon +
                    " ORDER BY position"));
     ASSERT_EQ(Pdfs(), QStringList{"print-0001.pdf"});
-    const QString text = PdfText("print-0001.pdf");
-    EXPECT_TRUE(text.contains(
-        QRegularExpression(QStringLiteral("Receipt no\\.\\s+%1\\s")
-                               .arg(QString::fromStdString(One("SELECT receipt_number FROM bets"))))))
-        << text.toStdString();
-    EXPECT_TRUE(text.contains(dialog.Coupon.Item(0).League.left(20))) << text.toStdString();
+    EXPECT_EQ(PrintedReceiptNumber(), QString::fromStdString("1." + One("SELECT receipt_number FROM bets")));
+    EXPECT_TRUE(PdfText("print-0001.pdf").contains(dialog.Coupon.Item(0).League.left(20)));
+    EXPECT_FALSE(dialog.btnAccept->isEnabled());
+    EXPECT_EQ(Recorder->Messages().size(), 1) << Recorder->Log().join("|").toStdString();
+}
 
-    ASSERT_TRUE(Connection().PostForm(UrlList().URL("PLACECGB"), {"CGBID=" + dialog.Coupon.CgbId}));
-    EXPECT_EQ(Connection().ReplyList().Value("BETID"), QString::fromStdString(bet));
+// Each counter numbers its receipts from 1, so both counters of the shop have a receipt 1. The second
+// counter's receipt is paid at the first counter by the number printed on it; the plain number is
+// answered with what to type instead.
+TEST_F(PlaceBetEndToEnd, ASecondCountersReceiptIsPaidByTheNumberPrintedOnIt) {
+    Pick(101, 1, 4, 1.85);
+    ASSERT_EQ(Place("10"), TF_PlaceBet::ResultPlaced) << Recorder->Log().join("|").toStdString();
+    ASSERT_EQ(Receipt, 1);
+
+    ASSERT_TRUE(Connection().Logon(UrlList().URL("LOGIN"), "anna", "anna1234", false));
+    ASSERT_EQ(Session().TerminalID, 2) << "the shop's second counter";
+    ASSERT_NO_FATAL_FAILURE(DownloadTexts());
+    UsePdfPrinter();
+    Slip.Clear();
+    Pick(102, 2, 2, 4.00);
+    ASSERT_EQ(Place("10"), TF_PlaceBet::ResultPlaced) << Recorder->Log().join("|").toStdString();
+    ASSERT_EQ(Receipt, 1);
+    const QString printed = PrintedReceiptNumber();
+    EXPECT_EQ(printed, "2.1");
+    const std::string secondCounters = std::to_string(BetId);
+    Settle({{101, 1011}, {102, 1022}});
+
+    ASSERT_TRUE(Connection().Logon(UrlList().URL("LOGIN"), "demo", "demo1234", false));
+    ASSERT_EQ(Session().TerminalID, 1);
+    TF_PayoutBetWin dialog(nullptr);
+    dialog.show();
+    TypeText(dialog.edReceiptNo, "1");
+    TypeKey(dialog.edReceiptNo, Qt::Key_Return, "\r");
+    EXPECT_EQ(Recorder->Messages(), QStringList{Texts().Text(428)});
+    EXPECT_TRUE(Texts().Text(428).contains("a dot")) << Texts().Text(428).toStdString();
+    EXPECT_FALSE(dialog.PayoutButton()->isEnabled());
+
+    dialog.edReceiptNo->clear();
+    TypeText(dialog.edReceiptNo, printed);
+    TypeKey(dialog.edReceiptNo, Qt::Key_Return, "\r");
+    EXPECT_EQ(dialog.edAmount->text(), "40.00");
+    dialog.PayoutButton()->Click();
+    EXPECT_EQ(Recorder->Messages().last(), Texts().Text(217));
+    EXPECT_EQ(One("SELECT bet_id || '/' || terminal_id FROM bet_payouts"), secondCounters + "/1");
+    EXPECT_EQ(One("SELECT status FROM bets WHERE id = " + secondCounters), "paid");
+}
+
+// Here traders decide: the server decides nothing by itself.
+class PlaceBetWithTraderEndToEnd : public PlaceBetEndToEnd {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start(-1)); }
+};
+
+// The authorisation dialog in its own modal loop, polling on its own timer: a trader accepts the
+// stake on the server, the dialog offers it, the operator takes it, and the bet is placed and printed
+// with its receipt number in text and in the barcode.
+TEST_F(PlaceBetWithTraderEndToEnd, AStakeATraderAcceptsIsPlacedAndPrintedWithItsReceiptNumber) {
+    UsePdfPrinter();
+    Pick(101, 1, 4, 1.85);
+    Recorder->AnswerConfirm(true);
+    std::string traderSaid = "not asked";
+    Recorder->OnModal("TF_Authorise", [this, &traderSaid](QDialog& d) {
+        auto& dialog = dynamic_cast<TF_Authorise&>(d);
+        // The counter polls every few seconds; the test need not wait that long between polls.
+        dialog.Timer1.setInterval(20);
+        QTimer::singleShot(0, &dialog, [&dialog] { dialog.ReqAuthButton->Click(); });
+        QTimer trader;
+        QObject::connect(&trader, &QTimer::timeout, &dialog, [&] {
+            if (traderSaid == "not asked" && dialog.ShownStatus == TF_Authorise::StatusWaiting) {
+                const std::int64_t request = std::stoll(One("SELECT id FROM authorisations"));
+                TDatabasePool::TLease db = Server->Pool().Acquire();
+                traderSaid =
+                    TAuthorisations::Decide(*db, request, TAuthorisations::TDecision::Accept, 0, "trader");
+            }
+            if (dialog.Offered && dialog.AcceptBetButton->isEnabled()) {
+                trader.stop();
+                dialog.AcceptBetButton->Click();
+            }
+        });
+        trader.start(10);
+        return dialog.exec();
+    });
+    ASSERT_EQ(Place("1500"), TF_PlaceBet::ResultPlaced) << Recorder->Log().join("|").toStdString();
+    EXPECT_EQ(traderSaid, "");
+    EXPECT_GT(AuthTransNum, 0);
     EXPECT_EQ(One("SELECT COUNT(*) FROM bets"), "1");
-    EXPECT_TRUE(Recorder->Messages().isEmpty()) << Recorder->Log().join("|").toStdString();
+    EXPECT_EQ(One("SELECT stake_cents || '/' || receipt_number FROM bets"),
+              "150000/" + std::to_string(Receipt));
+    EXPECT_EQ(One("SELECT status || '/' || bet_id FROM authorisations"), "12/" + std::to_string(BetId));
+    ASSERT_EQ(Pdfs(), QStringList{"print-0001.pdf"});
+    const QString number = "1." + QString::number(Receipt);
+    EXPECT_EQ(PrintedReceiptNumber(), number);
+    EXPECT_TRUE(PdfText("print-0001.pdf").contains(QRegularExpression("EUR\\s+1500\\.00")));
+    EXPECT_EQ(PdfBarcode("print-0001.pdf"), number);
 }

@@ -87,6 +87,8 @@ void TServerFixture::SetUp() {
     Db = std::make_unique<TTestDatabase>(Dir);
     config.DatabasePath = Db->Target();
     config.Threads = 4;
+    // Tests log in far more often from one address than a shop does; the budget has tests of its own.
+    config.LoginBurst = 1000;
     Configure(config);
     Server = std::make_unique<TKalvoServer>(config);
     {
@@ -227,17 +229,52 @@ std::string TServerFixture::OneText(const std::string& sql) {
     return value;
 }
 
-std::string TServerFixture::TraderToken(const std::string& user, const std::string& password,
-                                        const std::string& pagePath) {
-    httplib::Client client("127.0.0.1", Server->Port());
-    client.set_basic_auth(user, password);
-    const auto page = client.Get(pagePath);
-    const std::string field = "name=\"token\" value=\"";
-    const size_t at = page ? page->body.find(field) : std::string::npos;
+std::string HiddenField(const std::string& page, const std::string& name) {
+    const std::string field = "name=\"" + name + "\" value=\"";
+    const size_t at = page.find(field);
     if (at == std::string::npos)
         return {};
     const size_t start = at + field.size();
-    return page->body.substr(start, page->body.find('"', start) - start);
+    return page.substr(start, page.find('"', start) - start);
+}
+
+std::string SetCookieOf(const httplib::Response& res, const std::string& name) {
+    const size_t count = res.get_header_value_count("Set-Cookie");
+    for (size_t i = 0; i < count; ++i) {
+        const std::string header = res.get_header_value("Set-Cookie", i);
+        if (header.rfind(name + "=", 0) == 0)
+            return header.substr(0, header.find(';'));
+    }
+    return {};
+}
+
+std::string TServerFixture::TraderCookie(const std::string& user, const std::string& password) {
+    httplib::Client client("127.0.0.1", Server->Port());
+    const auto form = client.Get("/web/admin/login");
+    if (!form)
+        return {};
+    const std::string formCookie = SetCookieOf(*form, "kalvo_trader_form");
+    const auto login =
+        client.Post("/web/admin/login", {{"Cookie", formCookie}},
+                    TFormData::Encode(
+                        {{"form", HiddenField(form->body, "form")}, {"user", user}, {"password", password}}),
+                    "application/x-www-form-urlencoded");
+    return login && login->status == 303 ? SetCookieOf(*login, "kalvo_trader") : std::string();
+}
+
+httplib::Headers TServerFixture::TraderHeaders(const std::string& user, const std::string& password) {
+    return {{"Cookie", TraderCookie(user, password)}};
+}
+
+std::string TServerFixture::TraderTokenFor(const std::string& cookie, const std::string& pagePath) {
+    httplib::Client client("127.0.0.1", Server->Port());
+    const auto page = client.Get(pagePath, {{"Cookie", cookie}});
+    return page ? HiddenField(page->body, "token") : std::string();
+}
+
+std::string TServerFixture::TraderToken(const std::string& user, const std::string& password,
+                                        const std::string& pagePath) {
+    return TraderTokenFor(TraderCookie(user, password), pagePath);
 }
 
 TFormList PlacePairs(const std::vector<TPick>& picks, const std::string& stake, const std::string& totalOdds,

@@ -3,6 +3,8 @@
 #include "KalvoServer.h"
 #include "TestDatabase.h"
 
+#include <httplib.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -50,6 +52,11 @@ struct TLogonIds {
     long long SessionNumber = 0;
 };
 
+// The value of a hidden input named name on an HTML page; empty when there is none.
+std::string HiddenField(const std::string& page, const std::string& name);
+// "name=value" of the cookie name that a response sets; empty when it sets none.
+std::string SetCookieOf(const httplib::Response& res, const std::string& name);
+
 // kalvo-server in-process on 127.0.0.1, a free port and a seeded database in a temp folder.
 class TServerFixture : public ::testing::Test {
 protected:
@@ -86,9 +93,17 @@ protected:
     TServerReply SessionPostFrom(const std::string& sourceAddress, const std::string& script,
                                  const TLogonIds& ids);
 
+    // Logs a trader in through the log-in form; the session cookie ("kalvo_trader=..."), empty when
+    // refused.
+    std::string TraderCookie(const std::string& user, const std::string& password);
+    // The headers of a trader's browser after a fresh log-in.
+    httplib::Headers TraderHeaders(const std::string& user, const std::string& password);
     // The anti-forgery token of the trader pages, as the trader's own list page carries it.
     std::string TraderToken(const std::string& user, const std::string& password,
                             const std::string& page = "/web/admin/authorisations");
+    // The same for a trader already logged in with cookie.
+    std::string TraderTokenFor(const std::string& cookie,
+                               const std::string& page = "/web/admin/authorisations");
 
     long long Count(const std::string& table);
     std::string Rows(const std::string& sql) { return JoinedRows(Server->Pool(), sql); }

@@ -72,7 +72,10 @@ TEST_F(TServerFixture, ConcurrentLogonsAllGetTheirSession) {
     std::vector<std::thread> threads;
     for (int i = 0; i < Terminals; ++i)
         threads.emplace_back([&, i] {
-            logons[i] = Logon("load" + std::to_string(i), "pw", 500 + i);
+            // Busy password checks answer at once; the operator presses Login again.
+            for (logons[i] = Logon("load" + std::to_string(i), "pw", 500 + i); logons[i].ErrCode() == 1203;
+                 logons[i] = Logon("load" + std::to_string(i), "pw", 500 + i))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             params[i] =
                 SessionPost("termparams", {logons[i].Int("TerminalID"), logons[i].Int("LoginID"), 500 + i});
         });

@@ -63,6 +63,6 @@ TEST_F(SmsReceiptEndToEnd, TheChosenCountryAndNumberReceiveTheReceipt) {
         return dialog.exec();
     });
     EXPECT_FALSE(TF_SelectReceiptType::ChooseReceipt(QString::number(bet), nullptr));
-    EXPECT_EQ(Outbox(), "+46701234567 Kalvo Corner Bets receipt 7: Rovers - United 1 @ 1.85; Stake 5.00 EUR, "
+    EXPECT_EQ(Outbox(), "+46701234567 Kalvo Corner Bets receipt 1.7: Rovers - United 1 @ 1.85; Stake 5.00 EUR, "
                         "possible win 9.25 EUR.\n");
 }

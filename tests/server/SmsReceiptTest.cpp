@@ -87,7 +87,7 @@ TEST_F(SmsReceipts, ReceiptGoesIntoTheOutboxWithNumberSelectionsAndStake) {
     EXPECT_EQ(Outbox("state"), std::vector<std::string>{"queued"});
     EXPECT_EQ(
         Outbox("message"),
-        std::vector<std::string>{"Kalvo Corner Bets receipt 42: Rovers - United 1 @ 1.85; City - Athletic "
+        std::vector<std::string>{"Kalvo Corner Bets receipt 1.42: Rovers - United 1 @ 1.85; City - Athletic "
                                  "X @ 2.00; Stake 10.00 EUR, possible win 37.00 EUR."});
 }
 
@@ -188,7 +188,7 @@ TEST_F(SmsReceipts, OutboxPageNeedsATraderAndListsTheMessages) {
     const auto anonymous = client.Get("/web/admin/sms");
     ASSERT_TRUE(anonymous);
     EXPECT_EQ(anonymous->status, 401);
-    const auto page = client.Get("/web/admin/sms", {{"Authorization", "Basic dHJhZGVyOnRyYWRlcjEyMzQ="}});
+    const auto page = client.Get("/web/admin/sms", TraderHeaders("trader", "trader1234"));
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
     EXPECT_NE(page->body.find("+46701234567"), std::string::npos);

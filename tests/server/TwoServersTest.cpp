@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <atomic>
+#include <set>
 #include <thread>
 
 // Two server processes on one PostgreSQL database: this test's own and the kalvo-server program.
@@ -107,25 +108,27 @@ TEST_F(TwoServers, AWinningBetPaidThroughBothIsPaidOnce) {
     const auto replies = AtOnce(8, [&](int port) {
         return SessionPost("inspay", sessions[++calls % 2], {{"Type", "2"}, {"RECEIPT", "9004"}}, port);
     });
-    int paid = 0;
+    // The paying counter's attempts all read the one payout; the other counter's are refused.
+    std::set<long long> payIds;
     for (const TServerReply& r : replies) {
-        paid += r.Int("PAYID") > 0;
+        if (r.Int("PAYID") > 0)
+            payIds.insert(r.Int("PAYID"));
         EXPECT_TRUE(r.Int("PAYID") > 0 || r.ErrCode() == 5) << r.Body;
     }
-    EXPECT_EQ(paid, 1);
+    EXPECT_EQ(payIds.size(), 1u);
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM bet_payouts p JOIN bets b ON b.id = p.bet_id WHERE b.receipt_number "
                    "= 9004"),
               "1;");
 }
 
 TEST_F(TwoServers, ATradersFormFromOneIsTakenByTheOther) {
-    const std::string token = TraderToken("trader", "trader1234");
+    const std::string cookie = TraderCookie("trader", "trader1234");
+    const std::string token = TraderTokenFor(cookie);
     ASSERT_FALSE(token.empty());
     httplib::Client other("127.0.0.1", OtherPort);
-    other.set_basic_auth("trader", "trader1234");
     for (const auto& [sent, refused] : {std::pair{token, false}, std::pair{"0" + token, true}}) {
-        const auto r = other.Post("/web/admin/authorisations/decide", "id=0&action=take&token=" + sent,
-                                  "application/x-www-form-urlencoded");
+        const auto r = other.Post("/web/admin/authorisations/decide", {{"Cookie", cookie}},
+                                  "id=0&action=take&token=" + sent, "application/x-www-form-urlencoded");
         ASSERT_TRUE(r);
         EXPECT_EQ(r->status == 403, refused) << r->status;
     }

@@ -49,8 +49,9 @@ TEST_F(TServerFixture, LedgerShowsTheTerminalsOwnBetsWhileItIsLoggedOn) {
 
     const TServerReply r = Get(HandedPage(ids, TPageTokens::LedgerParam) + "?terminalid=1");
     ASSERT_EQ(r.HttpStatus, 200);
-    EXPECT_NE(r.Body.find("900001"), std::string::npos);
-    EXPECT_NE(r.Body.find("900002"), std::string::npos);
+    // Each bet under the number its customer holds: the counter, a dot and the counter's receipt number.
+    EXPECT_NE(r.Body.find("<td>1.900001</td>"), std::string::npos);
+    EXPECT_NE(r.Body.find("<td>1.900002</td>"), std::string::npos);
     EXPECT_EQ(r.Body.find("900003"), std::string::npos) << "another terminal's bet";
     EXPECT_EQ(r.Body.find("<script>"), std::string::npos);
     EXPECT_NE(r.Body.find("&lt;script&gt;"), std::string::npos);

@@ -6,7 +6,6 @@
 
 #include <httplib.h>
 
-#include <atomic>
 #include <thread>
 
 using namespace kalvo_server;
@@ -34,8 +33,8 @@ protected:
     }
     httplib::Result PostResult(const std::string& body, const std::string& token) {
         httplib::Client client("127.0.0.1", Server->Port());
-        client.set_basic_auth("trader", "trader1234");
-        return client.Post(ResultsPath, body + "&token=" + token, FormType);
+        return client.Post(ResultsPath, TraderHeaders("trader", "trader1234"), body + "&token=" + token,
+                           FormType);
     }
 };
 
@@ -71,9 +70,15 @@ TEST_F(WinPayout, AWinningBetIsPaidOnceWithOneAuditRow) {
     EXPECT_GT(paid.Int("PAYID"), 0);
     EXPECT_EQ(paid.Value("AMOUNT"), "25.00");
 
+    // The paying counter's repeat (its reply was lost) is answered as the first time; another counter
+    // of the shop is refused.
     const TServerReply again = Pay(demo, "9001");
-    EXPECT_EQ(again.Int("PAYID"), 0);
-    EXPECT_EQ(again.ErrCode(), 5);
+    EXPECT_EQ(again.ErrCode(), 0) << again.Body;
+    for (const char* key : {"PAYID", "BETID", "AMOUNT"})
+        EXPECT_EQ(again.Value(key), paid.Value(key)) << key;
+    const TServerReply other = Pay(LogonOk("anna", "anna1234"), "9001");
+    EXPECT_EQ(other.Int("PAYID"), 0);
+    EXPECT_EQ(other.ErrCode(), 5);
     EXPECT_EQ(GetWin(demo, "9001").Value("PAYSTATUS"), "1");
     for (const char* refused : {"9002", "9003", "9005", "4711"})
         EXPECT_EQ(Pay(demo, refused).Int("PAYID"), 0) << refused;
@@ -85,17 +90,22 @@ TEST_F(WinPayout, AWinningBetIsPaidOnceWithOneAuditRow) {
 
 TEST_F(WinPayout, TwentyCountersPayingOneBetAtOncePayItOnce) {
     const TLogonIds sessions[] = {LogonOk("demo", "demo1234"), LogonOk("anna", "anna1234")};
-    std::atomic<int> paid{0}, refused{0};
+    std::vector<TServerReply> replies(20);
     std::vector<std::thread> clients;
     for (int i = 0; i < 20; ++i)
-        clients.emplace_back([&, i] {
-            const TServerReply r = Pay(sessions[i % 2], "9004");
-            (r.Int("PAYID") > 0 ? paid : refused)++;
-        });
+        clients.emplace_back([&, i] { replies[i] = Pay(sessions[i % 2], "9004"); });
     for (std::thread& t : clients)
         t.join();
-    EXPECT_EQ(paid, 1);
-    EXPECT_EQ(refused, 19);
+    // One counter wins and each of its attempts reads that one payout; the other counter's are refused.
+    const long long payId = One("SELECT p.id FROM bet_payouts p JOIN bets b ON b.id = p.bet_id"
+                                " WHERE b.receipt_number = 9004");
+    const long long winner = One("SELECT p.terminal_id FROM bet_payouts p JOIN bets b ON b.id = p.bet_id"
+                                 " WHERE b.receipt_number = 9004");
+    for (int i = 0; i < 20; ++i) {
+        const bool won = sessions[i % 2].TerminalId == winner;
+        EXPECT_EQ(replies[i].Int("PAYID"), won ? payId : 0) << replies[i].Body;
+        EXPECT_EQ(replies[i].ErrCode(), won ? 0 : 5) << replies[i].Body;
+    }
     EXPECT_EQ(One("SELECT COUNT(*) FROM bet_payouts"), 2); // the seeded payout and this one
     EXPECT_EQ(One("SELECT COUNT(*) FROM money_audit"), 2);
 }

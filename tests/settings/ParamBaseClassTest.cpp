@@ -4,6 +4,7 @@
 #include "platform/Globals.h"
 #include "settings/RegistryPrinterCfg.h"
 #include "settings/RegistryTermApp.h"
+#include "settings/ShopTime.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -46,6 +47,15 @@ TEST_F(ParamBaseClassTest, FractionalTaxReadsZeroAndMissingFoldsGiveTen) {
     EXPECT_EQ(TermSettings().MaxFolds(), 10);
     EXPECT_NE(Stored("MINSTAKEFOLDS[10]"), "<none>");
     EXPECT_EQ(Stored("MINSTAKEFOLDS[11]"), "<none>");
+}
+
+TEST_F(ParamBaseClassTest, TheShopsTimeZoneIsKeptAndForgottenWhenAServerNamesNone) {
+    ASSERT_TRUE(Download("STATUS=0\r\nTOTAX=0\r\nTIMEZONE=America/New_York\r\n"));
+    EXPECT_EQ(TermSettings().ShopTimeZoneName(), "America/New_York");
+    EXPECT_EQ(TShopTime::Current().Zone().id(), "America/New_York");
+    ASSERT_TRUE(Download("STATUS=0\r\nTOTAX=0\r\n"));
+    EXPECT_EQ(Stored("TIMEZONE_PARAM"), "<none>");
+    EXPECT_EQ(TShopTime::Current().Zone(), QTimeZone::systemTimeZone());
 }
 
 TEST_F(ParamBaseClassTest, TypedParametersAndDeletionOfOldOnes) {

@@ -13,11 +13,27 @@ std::string TextAfter(const std::string& text, const std::string& marker, std::s
     return at == std::string::npos ? std::string() : text.substr(at + marker.size(), length);
 }
 
+void TClientBrowser::OpenLoginPage() {
+    httplib::Client client("127.0.0.1", FPort);
+    const auto page = client.Get("/web/account", httplib::Headers{{"Cookie", FormCookie}});
+    if (!page)
+        return;
+    const std::string set = page->get_header_value("Set-Cookie");
+    if (set.rfind("kalvo_client_form=", 0) == 0)
+        FormCookie = set.substr(0, set.find(';'));
+    FormToken = TextAfter(page->body, "name=\"form\" value=\"", 64);
+}
+
+httplib::Result TClientBrowser::PostLogin(const std::string& user, const std::string& secret) {
+    return Post("/web/account/login",
+                kalvo_server::TFormData::Encode({{"form", FormToken}, {"user", user}, {"secret", secret}}));
+}
+
 bool TClientBrowser::LogIn(const std::string& user, const std::string& secret) {
     Cookie.clear();
     Token.clear();
-    const auto res =
-        Post("/web/account/login", kalvo_server::TFormData::Encode({{"user", user}, {"secret", secret}}));
+    OpenLoginPage();
+    const auto res = PostLogin(user, secret);
     if (!res || res->status != 303)
         return false;
     SetCookie = res->get_header_value("Set-Cookie");
@@ -30,8 +46,9 @@ bool TClientBrowser::LogIn(const std::string& user, const std::string& secret) {
 httplib::Result TClientBrowser::Post(const std::string& path, const std::string& body) const {
     httplib::Client client("127.0.0.1", FPort);
     httplib::Headers headers;
-    if (!Cookie.empty())
-        headers.emplace("Cookie", Cookie);
+    const std::string cookies = FormCookie + (FormCookie.empty() || Cookie.empty() ? "" : "; ") + Cookie;
+    if (!cookies.empty())
+        headers.emplace("Cookie", cookies);
     return client.Post(path, headers, body, FormType);
 }
 

@@ -14,8 +14,13 @@ class TClientBrowser {
 public:
     explicit TClientBrowser(int port) : FPort(port) {}
 
-    // Logs in; false when the server refused.
+    // Opens the log-in page (its pre-session cookie and form token) and logs in with its form; false when
+    // the server refused.
     bool LogIn(const std::string& user, const std::string& secret);
+    // Posts the log-in form with the token the log-in page gave.
+    httplib::Result PostLogin(const std::string& user, const std::string& secret);
+    // Opens the log-in page: the pre-session cookie and the form's token.
+    void OpenLoginPage();
     httplib::Result Post(const std::string& path, const std::string& body) const;
     httplib::Result Page() const;
     // Asks for a payout; the request code the page shows, empty when it was refused.
@@ -23,6 +28,9 @@ public:
 
     std::string Cookie;
     std::string Token;
+    // The log-in form's pre-session cookie and token.
+    std::string FormCookie;
+    std::string FormToken;
     // The Set-Cookie header of the last log-in.
     std::string SetCookie;
 

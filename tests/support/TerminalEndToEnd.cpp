@@ -12,7 +12,9 @@
 #include "settings/RegistryTermApp.h"
 
 #include <QDir>
+#include <QImage>
 #include <QProcess>
+#include <ReadBarcode.h>
 
 void TTerminalEndToEnd::StartLoggedOn(const QString& appName, const QStringList& urlKeys,
                                       const std::function<void(kalvo_server::TServerConfig&)>& configure) {
@@ -68,4 +70,20 @@ QString TTerminalEndToEnd::PdfText(const QString& name) const {
     pdftotext.start("pdftotext", {"-layout", PdfDir.filePath(name), "-"});
     EXPECT_TRUE(pdftotext.waitForFinished(30000));
     return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+QString TTerminalEndToEnd::PdfBarcode(const QString& name) const {
+    QTemporaryDir pages;
+    QProcess pdftoppm;
+    pdftoppm.start("pdftoppm", {"-r", "300", "-gray", "-png", "-singlefile", PdfDir.filePath(name),
+                                pages.filePath("page")});
+    EXPECT_TRUE(pdftoppm.waitForFinished(30000));
+    const QImage page = QImage(pages.filePath("page.png")).convertToFormat(QImage::Format_Grayscale8);
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::Code128);
+    const ZXing::Result result =
+        ZXing::ReadBarcode({page.constBits(), page.width(), page.height(), ZXing::ImageFormat::Lum,
+                            static_cast<int>(page.bytesPerLine())},
+                           hints);
+    return result.isValid() ? QString::fromStdWString(result.text()) : QString();
 }

@@ -32,6 +32,8 @@ protected:
     // The PDF files printed so far, oldest first, and one of them read back as text.
     QStringList Pdfs() const;
     QString PdfText(const QString& name) const;
+    // The Code 128 barcode on the first page of a printed PDF, as a scanner reads it; empty when none.
+    QString PdfBarcode(const QString& name) const;
 
     std::unique_ptr<TInProcessServer> Server;
     std::unique_ptr<TTestHome> Home;

@@ -1,0 +1,43 @@
+#include "LoginAttempt.h"
+
+#include "AddressBudget.h"
+#include "RequestContext.h"
+
+#include <httplib.h>
+
+namespace kalvo_server {
+
+namespace {
+// A check takes a third of a second: a place is free again within moments.
+constexpr int BusyRetrySeconds = 2;
+} // namespace
+
+TLoginAttempt::TLoginAttempt(TRequestContext& context) {
+    TAddressBudget& budget = context.Server().LoginBudget;
+    const std::string& address = context.RemoteAddress();
+    if (!budget.Spend(address)) {
+        FRefusal = TRefusal::TooMany;
+        FRetrySeconds = budget.SecondsUntilNext(address);
+        return;
+    }
+    FSlot = context.Server().Passwords.Admit();
+    if (!FSlot) {
+        FRefusal = TRefusal::Busy;
+        FRetrySeconds = BusyRetrySeconds;
+    }
+}
+
+std::string TLoginAttempt::RefusalText() const {
+    if (FRefusal == TRefusal::Busy)
+        return "The server is busy checking other log-ins. Please try again in a moment.";
+    const int minutes = (FRetrySeconds + 59) / 60;
+    return "Too many log-in attempts from this address. Please try again in " +
+           (minutes <= 1 ? std::string("a minute") : std::to_string(minutes) + " minutes") + ".";
+}
+
+void TLoginAttempt::AnswerTooMany(httplib::Response& res) const {
+    res.status = 429;
+    res.set_header("Retry-After", std::to_string(FRetrySeconds));
+}
+
+} // namespace kalvo_server

@@ -1,0 +1,2 @@
+-- When a session last answered a request: a session idle past the configured time ends.
+ALTER TABLE sessions ADD COLUMN last_seen_at TEXT;
