@@ -28,3 +28,5 @@ CREATE INDEX events_code ON events(event_code);
 
 -- Expired client web sessions are cleared at each sign-in.
 CREATE INDEX client_web_sessions_expiry ON client_web_sessions(expires_at);
+-- Expired pre-bet codes are purged whenever a code is made.
+CREATE INDEX prebet_codes_expiry ON prebet_codes(expires_at);

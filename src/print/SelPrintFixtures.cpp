@@ -17,6 +17,7 @@
 #include "print/PrintFixtures.h"
 #include "settings/AppTextStrings.h"
 #include "settings/RegistryTermApp.h"
+#include "settings/ShopTime.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -306,7 +307,8 @@ void TF_SelPrintFixtures::FillOddsRow(int row, int n) {
     const auto v = [&](const char* key) { return reply.Value(QLatin1String(key), n); };
     FCsEventIds[n] = reply.IntValue(QStringLiteral("CS_EVID"), n);
     FHfEventIds[n] = reply.IntValue(QStringLiteral("HF_EVID"), n);
-    const QDateTime kickoff = OleDateToDateTime(reply.FloatValue(QStringLiteral("KICKOFFVAL"), n) + 2.0);
+    const QDateTime kickoff =
+        TShopTime::Current().FromUtcDays(reply.FloatValue(QStringLiteral("KICKOFFVAL"), n) + 2.0);
     SetCell(sgFixtures, row, 0, v("EVENTCODE"));
     SetCell(sgFixtures, row, 1, v("FIXNAME"));
     SetCell(sgFixtures, row, 2, TwoDecimals(reply.FloatValue(QStringLiteral("ODDS1"), n)));
@@ -347,7 +349,7 @@ void TF_SelPrintFixtures::LoadTwoUpList() {
         const int eventId = reply.IntValue(QStringLiteral("EVENTID"), n);
         if (eventId != lastEvent) {
             lastEvent = eventId;
-            const QDateTime kickoff = OleDateToDateTime(TwoUpKickoff(reply, n));
+            const QDateTime kickoff = TShopTime::Current().FromUtcDays(TwoUpKickoff(reply, n));
             SetCell(sgFixtures, row, 0, reply.Value(QStringLiteral("EVENTNAME"), n));
             SetCell(sgFixtures, row, 3, Kickoff(kickoff));
             sgFixtures->setRowCount(++row + 1);

@@ -2,6 +2,7 @@
 // server and compared with what server/PROTOCOL.md promises any betting server: method, path, the
 // query pairs in order and the body pairs in order, value formats included. A value written "~regex"
 // must match the whole regular expression (random numbers, check numbers, today's dates).
+#include "CanvasProxy.h"
 #include "GlobalsFixture.h"
 #include "KeyInput.h"
 #include "accounts/ACPayout.h"
@@ -21,6 +22,7 @@
 #include "fixtures/EventNumbers.h"
 #include "fixtures/FixSelectBox.h"
 #include "fixtures/FixtureEventList.h"
+#include "fixtures/FixtureRowView.h"
 #include "fixtures/FixtureSelectExtras.h"
 #include "fixtures/OfferCodeTypesContainer.h"
 #include "fixtures/OfferTypeSelection.h"
@@ -30,6 +32,7 @@
 #include "net/HttpBaseConnection.h"
 #include "net/LogonHttps.h"
 #include "platform/Globals.h"
+#include "platform/RecordingCanvas.h"
 #include "platform/TerminalButton.h"
 #include "print/SelPrintFixtures.h"
 #include "print/SelectReceiptType.h"
@@ -529,6 +532,56 @@ const std::string MatchRecord =
          "OBJDESC21_1=Leeds\r\nOBJDESC2X_1=Draw\r\nOBJDESC22_1=Hull\r\nOBJDESC31_1=\r\nOBJDESC3X_1=\r\n"
          "OBJDESC32_1=\r\nODDS1_1=1.5\r\nODDSX_1=3.2\r\nODDS2_1=4.75\r\n";
 
+// One match of the event-number reply; a suffix "_1" makes it a record of the pre-bet reply.
+std::string EventKeys(const std::string& n) {
+    const std::pair<const char*, const char*> fields[] = {
+        {"League", "Premier"}, {"Teams", "Leeds v Hull"}, {"BetTypeName", "Match result"}, {"BetTypeCode", ""},
+        {"EventID", "500"}, {"EventGroupID", "50"}, {"MinFolds", "1"}, {"KICKOFFVAL", "46367.625"},
+        {"ObjectID_1", "1001"}, {"ObjectID_X", "1002"}, {"ObjectID_2", "1003"}, {"Active_X", "1"},
+        {"Odds1", "1.5"}, {"OddsX", "3.2"}, {"Odds2", "4.75"}, {"ObjDescription_1", "Leeds"},
+        {"ObjDescription_X", "Draw"}, {"ObjDescription_2", "Hull"}, {"ObjDescription2_1", "L"},
+        {"ObjDescription2_X", "D"}, {"ObjDescription2_2", "H"}, {"ObjDescription3_1", "Leeds win"},
+        {"ObjDescription3_X", "No winner"}, {"ObjDescription3_2", "Hull win"}};
+    std::string text;
+    for (const auto& [name, value] : fields)
+        text += name + n + "=" + value + "\r\n";
+    return text;
+}
+
+// The grid line of a match from the event reply, the away side picked.
+void ExpectAwayPickOnLineOne(TF_EventNumbers& form) {
+    const QStringList shown = {"0123", "Leeds", " - ", "Hull", "1.50", "3.20", "4.75"};
+    for (int column = 0; column < shown.size(); ++column)
+        EXPECT_EQ(form.Cell(1, column), shown[column]) << column;
+    EXPECT_EQ(form.Cell(1, 8), "Hull win");
+    ASSERT_EQ(form.Slip->Count(), 1);
+    const TBetEvent400& pick = form.Slip->Item(0);
+    EXPECT_EQ(pick.EventId, 500);
+    EXPECT_EQ(pick.EventGroupId, 50);
+    EXPECT_EQ(pick.ObjectId, 1003);
+    EXPECT_EQ(pick.Odds.GetText(), "4.75");
+}
+
+// The texts a receipt printed while print ran.
+QStringList PrintedTexts(const std::function<void()>& print) {
+    TRecordingCanvas canvas(1000, 1400);
+    {
+        TCanvasScope scope(canvas);
+        print();
+    }
+    QStringList out;
+    for (const auto& t : canvas.Texts())
+        out << t.Text;
+    return out;
+}
+
+bool AnyContains(const QStringList& texts, const QString& part) {
+    for (const QString& t : texts)
+        if (t.contains(part))
+            return true;
+    return false;
+}
+
 const TReplyCase ReplyCases[] = {
     {"LogonFillsTheSessionRecord", {},
      [](TWireFixture& t) {
@@ -699,6 +752,148 @@ const TReplyCase ReplyCases[] = {
          EXPECT_TRUE(form.sgFixtures->item(1, 6)->text().endsWith("12:00"));
          EXPECT_EQ(form.CorrectScoreEventId(1), 5001);
          EXPECT_EQ(form.HalfFullEventId(1), 7001);
+     }},
+    {"DisplayTextsAreStoredWithTheirVersion", {{"STRDATA", Ok + "VERSION=4\r\nTEXTSTRING(12)=Stake\r\n"}},
+     [](TWireFixture&) {
+         Texts().Download(std::nullopt, 3);
+         EXPECT_EQ(Texts().Text(12), "Stake");
+         EXPECT_EQ(Texts().StoredVersion(), 4);
+         EXPECT_EQ(Texts().StoredRegion(), 3);
+     }},
+    {"TerminalParametersAreStored",
+     {{"TERMPARAMS", Ok + "TOTAX=5\r\nMAXFOLDS=8\r\nMINBET=2\r\nFEATUREID[3]=1\r\nPARAM_12=Corner\r\n"
+                          "PTYPE_12=1\r\n"}},
+     [](TWireFixture&) {
+         ASSERT_TRUE(TParamBaseClass().DownloadAndStore());
+         EXPECT_EQ(TermSettings().StakeTax(), "5.00");
+         EXPECT_EQ(TermSettings().MaxFolds(), 8);
+         EXPECT_EQ(TermSettings().MinStake().GetValue(), 2.0);
+         EXPECT_TRUE(TermSettings().IsFeatureSet(3));
+         EXPECT_EQ(TermSettings().ParamText(12), "Corner");
+     }},
+    {"EventNumberFillsItsGridLine", {{"EVENTLISTURL", Ok + "ITEM_COUNT=1\r\n" + EventKeys("")}},
+     [](TWireFixture&) {
+         TF_EventNumbers form;
+         form.show();
+         form.activateWindow();
+         QTest::qWaitForWindowActive(&form);
+         TypeText(QApplication::focusWidget(), "0123");
+         TypeKey(QApplication::focusWidget(), Qt::Key_Return, QStringLiteral("\r"));
+         TypeText(form.edRes, "2");
+         ExpectAwayPickOnLineOne(form);
+     }},
+    {"PrebetCodeAddsItsChosenOutcome",
+     {{"PREBETEVENTLISTURL",
+       Ok + "ITEM_COUNT=1\r\n" + EventKeys("_1") + "EventCode_1=0123\r\nSelectedObjectID_1=1003\r\n"}},
+     [](TWireFixture&) {
+         TF_EventNumbers form;
+         form.show();
+         form.edPreBetCode->setText("K7MX3P");
+         form.LoadPrebet();
+         ExpectAwayPickOnLineOne(form);
+     }},
+    {"FurtherOffersListTheirRowsAndPick",
+     {{"LLGROUPEVENTSURL",
+       Ok + "CATID=11\r\nLigaName=Premier\r\nITEM_COUNT=2\r\n"
+            "FIXNAME_1=Leeds v Hull\r\nOTCODE_1=X\r\nOTNAME_1=Match result\r\nMIN_ACC_1=1\r\nEVENTCODE_1=2001\r\n"
+            "FIXTUREID_1=500\r\nEVENTID_1=500\r\nKICKOFFVAL_1=46367.625\r\nCOMPID1_1=1001\r\nCOMPIDX_1=1002\r\n"
+            "COMPID2_1=1003\r\nOBJDESC11_1=1\r\nOBJDESC21_1=Leeds\r\nOBJDESC2X_1=Draw\r\nOBJDESC22_1=Hull\r\n"
+            "OBJDESC31_1=\r\nOBJDESC3X_1=\r\nOBJDESC32_1=\r\nACTIVEX_1=1\r\nODDS1_1=1.5\r\nODDSX_1=3.2\r\n"
+            "ODDS2_1=4.75\r\n"
+            "FIXNAME_2=Leeds v Hull\r\nOTCODE_2=DC\r\nOTNAME_2=Double chance\r\nMIN_ACC_2=2\r\n"
+            "EVENTCODE_2=2001DC\r\nFIXTUREID_2=500\r\nEVENTID_2=601\r\nKICKOFFVAL_2=46367.625\r\n"
+            "COMPID1_2=2001\r\nCOMPIDX_2=2002\r\nCOMPID2_2=2003\r\nOBJDESC11_2=1X\r\nOBJDESC21_2=Leeds or draw\r\n"
+            "OBJDESC2X_2=Either\r\nOBJDESC22_2=Hull or draw\r\nOBJDESC31_2=1X\r\nOBJDESC3X_2=12\r\n"
+            "OBJDESC32_2=X2\r\nACTIVEX_2=1\r\nODDS1_2=1.2\r\nODDSX_2=1.3\r\nODDS2_2=2.5\r\n"}},
+     [](TWireFixture&) {
+         TBetSlip400 slip;
+         TF_FixtureSelectExtras form(nullptr, 500, slip);
+         form.show();
+         EXPECT_EQ(form.panTopHdr->text(), "Premier, Leeds v Hull 1.50, 3.20, 4.75");
+         ASSERT_EQ(form.List->RowCount(), 1);
+         form.List->EnsureRowVisible(0);
+         TFixtureRowView& row = *form.List->ShownRow(0);
+         EXPECT_EQ(row.HomeOddsLabel->text(), "1X");
+         EXPECT_EQ(row.AwayOddsLabel->text(), "X2");
+         QTest::mouseClick(row.Box(OutcomeCodes::Away), Qt::LeftButton);
+         ASSERT_EQ(slip.Count(), 1);
+         const TBetEvent400& pick = slip.Item(0);
+         EXPECT_EQ(pick.EventId, 601);
+         EXPECT_EQ(pick.EventGroupId, 500);
+         EXPECT_EQ(pick.ObjectId, 2003);
+         EXPECT_EQ(pick.EventCode, "2001DC");
+         EXPECT_EQ(pick.SubTitle, "Premier");
+         EXPECT_EQ(pick.Odds.GetText(), "2.50");
+     }},
+    {"AccountReportFillsItsFigures",
+     {{"GETREPORT", Ok + "BCOUNT=12\r\nSTAKES=100\r\nCCOUNT=1\r\nCAMOUNT=10\r\nTAX=0.4\r\nWINSCOUNT=3\r\n"
+                         "WINSAMOUNT=50\r\nDCOUNT=2\r\nDAMOUNT=20\r\nACPAYCOUNT=1\r\nACPAYAMOUNT=5\r\n"
+                         "BALANCE=1234.5\r\n"}},
+     [](TWireFixture&) {
+         TF_GetACReport form;
+         form.show();
+         form.OkButton()->Click();
+         const std::vector<std::pair<QLabel*, QString>> shown = {
+             {form.labBetCount, "12"},     {form.labBetAmount, "100.00"},  {form.labCancelCount, "1"},
+             {form.labCancelAmount, "-10.00"}, {form.labTaxAmount, "0.40"}, {form.labWinCount, "3"},
+             {form.labWinAmount, "-50.00"}, {form.labDepCount, "2"},       {form.labDepAmount, "20.00"},
+             {form.labPayCount, "1"},      {form.labPayAmount, "-5.00"},  {form.labTotAmount, "55.00"},
+             {form.labBalanceAmount, "1234.50"}};
+         for (const auto& [label, text] : shown)
+             EXPECT_EQ(label->text(), text) << label->objectName().toStdString();
+     }},
+    {"OpenedAccountPrintsTheServersUserName",
+     {{"INTTELCODES", TeleCodes}, {"OPENAC", Ok + "USERNAME=client77\r\n"}},
+     [](TWireFixture&) {
+         TF_OpenClientAC form(nullptr);
+         form.show();
+         TypeText(form.edMobNum, "701234567");
+         const QStringList printed = PrintedTexts([&form] { form.OkButton()->Click(); });
+         EXPECT_TRUE(AnyContains(printed, "client77")) << printed.join('|').toStdString();
+         EXPECT_TRUE(form.edMobNum->text().isEmpty());
+     }},
+    {"DepositPrintsItsReceiptNumber",
+     {{"INTTELCODES", TeleCodes},
+      {"PLACEDEPOSIT", Ok + "RECEIPT=812\r\nTRANSNUM=31\r\nDATEDAY=13\r\nDATEMONTH=12\r\nDATEYEAR=2026\r\n"
+                            "DATEHOUR=10\r\nDATEMIN=30\r\nDATESEC=0\r\n"}},
+     [](TWireFixture&) {
+         TF_EnterDeposit form(nullptr);
+         form.show();
+         TypeText(form.edCustID, "ac9");
+         TypeText(form.edAmount, "7");
+         const QStringList printed = PrintedTexts([&form] { form.OkButton()->Click(); });
+         EXPECT_EQ(form.ReceiptNo, 812);
+         EXPECT_TRUE(printed.contains("812")) << printed.join('|').toStdString();
+         EXPECT_TRUE(form.edAmount->text().isEmpty());
+     }},
+    {"CountryListKeepsTheChosenMembers",
+     {{"INTTELCODES", TeleCodes + "CID_2=2\r\nCCODE_2=NO\r\nTELCODE_2=47\r\nCOUNTRY_2=Norway\r\nEU_2=0\r\n"}},
+     [](TWireFixture& t) {
+         QStringList members, others;
+         ASSERT_TRUE(LoadIntTelCodes(Connection(), members, t.Address("INTTELCODES"), true));
+         ASSERT_TRUE(LoadIntTelCodes(Connection(), others, t.Address("INTTELCODES"), false));
+         EXPECT_EQ(members, QStringList{"Ireland, 353"});
+         EXPECT_EQ(others, QStringList{"Norway, 47"});
+     }},
+    {"RefusedPayoutShowsTheServersReason",
+     {{"PAYOUTPARAMS", PayoutParams},
+      {"REQUESTPAYOUT", Ok + "REQSTATUS=18\r\nWID=W-31\r\nAPP_AMOUNT=20\r\nCHARGE=1.5\r\nNETAMOUNT=18.5\r\n"},
+      {"EFFECTPAYOUT", "STATUS=0\r\nERRCODE=3\r\nERRMSG=Code spent\r\n"}},
+     [](TWireFixture&) {
+         TF_ACPayout form;
+         form.show();
+         TypeText(form.edReqCode, "ABCDEFGH");
+         form.ReqCodeButton()->Click();
+         TypeText(form.edReceiptCode, "123456");
+         form.ReceiptCodeButton()->Click();
+         EXPECT_EQ(form.labStatus->text(), "ERROR: Code spent");
+     }},
+    {"ForcedPayoutConfirmsOnlyWhatTheServerAccepted", {{"EFFECTPAYOUT", Ok}},
+     [](TWireFixture& t) {
+         TWireFixture::StoreShownTexts({{281, "Paid out"}});
+         TF_ForcePayout form(QString::fromUtf8("Lost the slip long ago"), "W-31");
+         form.btnOkClick();
+         EXPECT_EQ(t.Recorded().Messages(), QStringList{"Paid out"});
      }},
 };
 

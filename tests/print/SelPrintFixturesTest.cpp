@@ -1,5 +1,6 @@
 #include "print/SelPrintFixtures.h"
 #include "GlobalsFixture.h"
+#include "TimeZoneScope.h"
 #include "fixtures/BasePanel.h"
 #include "fixtures/OfferTypeSelection.h"
 #include "fixtures/ScrollPanel.h"
@@ -161,6 +162,22 @@ TEST_F(SelPrintFixturesTest, TwoUpListTakesTheReplysOneKickoffWhenRecordsCarryNo
         form.ChooseSet(SetRow(form, 1));
         EXPECT_EQ(Cell(form.sgFixtures, 1, 3), c.Shown) << c.Name;
     }
+}
+
+// Kick-offs arrive in UTC; both printed lists show them on the shop's clock, not the computer's.
+TEST_F(SelPrintFixturesTest, PrintListsShowKickoffsOnTheShopsClock) {
+    const TTimeZoneScope tokyo("Asia/Tokyo");
+    TermSettings().SetShopTimeZoneName(QStringLiteral("Europe/Berlin"));
+    TF_SelPrintFixtures form(nullptr);
+    form.show();
+    form.ChooseSet(SetRow(form, 0));
+    EXPECT_EQ(Cell(form.sgFixtures, 1, 6), "13 Dec 2026, 16:00");
+    Server->Reply(Path("SPALLURL"), "STATUS=0\r\nITEM_COUNT=1\r\nEVENTID_1=8\r\nEVENTNAME_1=Event 8\r\n"
+                                    "KICKOFFVAL_1=" + std::to_string(Dec13 + 0.625) +
+                                        "\r\nRESULT_1=Side\r\nODDS_1=2.5\r\n");
+    form.ChooseSet(SetRow(form, 1));
+    EXPECT_EQ(Cell(form.sgFixtures, 1, 3), "13 Dec 2026, 16:00");
+    TermSettings().SetShopTimeZoneName(QString());
 }
 
 // The main window's way in: the real modal loop, closed by the operator.
