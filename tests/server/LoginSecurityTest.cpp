@@ -159,3 +159,42 @@ TEST_F(LoginLockouts, UnknownClientNamesLockLikeKnownOnes) {
     ASSERT_EQ(known.back(), 429);
     EXPECT_EQ(answers("nobody.here"), known);
 }
+
+// Traders and terminal operators lock like clients: five wrong passwords in a row refuse the right one
+// until the lock ends, and an unknown name is answered in the same sequence.
+TEST_F(LoginLockouts, TradersAndOperatorsLockAfterWrongPasswords) {
+    struct TCase {
+        std::string Name;
+        std::string User;
+        std::string Password;
+        std::function<int(const std::string& user, const std::string& password)> Try;
+        int Good, Wrong, Locked;
+    };
+    long long session = 200000;
+    const TCase cases[] = {
+        {"trader", "trader", "trader1234",
+         [&](const std::string& user, const std::string& password) { return TraderLoginStatus(password, user); },
+         303, 401, 429},
+        {"terminal", "demo", "demo1234",
+         [&](const std::string& user, const std::string& password) {
+             return Logon(user, password, ++session, true).ErrCode();
+         },
+         0, 1201, 1205}};
+    TClock::TFixed clock(TClock::Current());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto wrongThenRight = [&](const std::string& user) {
+            std::vector<int> seen;
+            for (int i = 0; i < TLoginLockout::MaxFailed; ++i)
+                seen.push_back(c.Try(user, "wrong-" + std::to_string(i)));
+            seen.push_back(c.Try(user, c.Password));
+            return seen;
+        };
+        std::vector<int> expected(TLoginLockout::MaxFailed, c.Wrong);
+        expected.push_back(c.Locked);
+        EXPECT_EQ(wrongThenRight(c.User), expected);
+        EXPECT_EQ(wrongThenRight("nobody-" + c.User), expected);
+        clock.Advance(std::chrono::minutes(TLoginLockout::LockMinutes));
+        EXPECT_EQ(c.Try(c.User, c.Password), c.Good);
+    }
+}
