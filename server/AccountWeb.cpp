@@ -169,10 +169,11 @@ struct TStoredSecret {
     TPasswordHash Hash;
 };
 
-template <typename TKey> std::optional<TStoredSecret> SecretOf(TDatabase& db, const char* where, const TKey& key) {
-    TStatement& q = db.Query(
-        std::string("SELECT id, username_key, secret_salt, secret_hash, secret_iterations FROM client_accounts WHERE ") +
-        where);
+template <typename TKey>
+std::optional<TStoredSecret> SecretOf(TDatabase& db, const char* where, const TKey& key) {
+    TStatement& q = db.Query(std::string("SELECT id, username_key, secret_salt, secret_hash, "
+                                         "secret_iterations FROM client_accounts WHERE ") +
+                             where);
     q.Bind(1, key);
     std::optional<TStoredSecret> s;
     if (q.Step())

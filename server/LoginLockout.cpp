@@ -57,7 +57,10 @@ bool TLoginLockout::Reserve(TDatabase& db, std::string_view area, const std::str
 }
 
 void TLoginLockout::Right(TDatabase& db, std::string_view area, const std::string& name) {
-    db.Query("DELETE FROM login_lockouts WHERE area = ?1 AND name_key = ?2").Bind(1, area).Bind(2, KeyOf(name)).Run();
+    db.Query("DELETE FROM login_lockouts WHERE area = ?1 AND name_key = ?2")
+        .Bind(1, area)
+        .Bind(2, KeyOf(name))
+        .Run();
 }
 
 } // namespace kalvo_server

@@ -126,8 +126,8 @@ void LogIn(TRequestContext& context, httplib::Response& res) {
     const std::string password = form.Value("password");
     const bool counted = user.size() <= 64 && password.size() <= 256;
     if (counted && !TLoginLockout::Reserve(context.Db(), TLoginLockout::Trader, user))
-        return LoginForm(context, res, 429, "Too many wrong passwords. Please try again in a quarter of an hour.",
-                         next);
+        return LoginForm(context, res, 429,
+                         "Too many wrong passwords. Please try again in a quarter of an hour.", next);
     const auto trader = counted ? FindTrader(context.Db(), user) : std::nullopt;
     if (!CheckPassword(attempt.Checks(), trader, password))
         return LoginForm(context, res, 401, "The name or the password is wrong.", next);

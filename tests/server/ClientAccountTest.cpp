@@ -6,11 +6,11 @@
 
 #include "AccountSeeder.h"
 #include "AccountWeb.h"
-#include "LoginLockout.h"
 #include "ClientAccounts.h"
 #include "Clock.h"
 #include "Database.h"
 #include "FormData.h"
+#include "LoginLockout.h"
 
 #include <httplib.h>
 

@@ -171,15 +171,16 @@ TEST_F(LoginLockouts, TradersAndOperatorsLockAfterWrongPasswords) {
         int Good, Wrong, Locked;
     };
     long long session = 200000;
-    const TCase cases[] = {
-        {"trader", "trader", "trader1234",
-         [&](const std::string& user, const std::string& password) { return TraderLoginStatus(password, user); },
-         303, 401, 429},
-        {"terminal", "demo", "demo1234",
-         [&](const std::string& user, const std::string& password) {
-             return Logon(user, password, ++session, true).ErrCode();
-         },
-         0, 1201, 1205}};
+    const TCase cases[] = {{"trader", "trader", "trader1234",
+                            [&](const std::string& user, const std::string& password) {
+                                return TraderLoginStatus(password, user);
+                            },
+                            303, 401, 429},
+                           {"terminal", "demo", "demo1234",
+                            [&](const std::string& user, const std::string& password) {
+                                return Logon(user, password, ++session, true).ErrCode();
+                            },
+                            0, 1201, 1205}};
     TClock::TFixed clock(TClock::Current());
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
