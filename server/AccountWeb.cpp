@@ -8,6 +8,7 @@
 #include "Html.h"
 #include "LoginAttempt.h"
 #include "LoginForm.h"
+#include "LoginLockout.h"
 #include "PasswordHash.h"
 #include "PayoutAdministration.h"
 #include "RandomCodes.h"
@@ -164,70 +165,34 @@ void Overview(TRequestContext& context, httplib::Response& res, const TClient& c
 
 struct TStoredSecret {
     std::int64_t Id = 0;
+    std::string Key;
     TPasswordHash Hash;
-    std::int64_t Failed = 0;
-    std::string LockedUntil;
 };
 
 template <typename TKey>
 std::optional<TStoredSecret> SecretOf(TDatabase& db, const char* where, const TKey& key) {
-    TStatement& q =
-        db.Query(std::string("SELECT id, secret_salt, secret_hash, secret_iterations, failed_logins,"
-                             " COALESCE(locked_until, '') FROM client_accounts WHERE ") +
-                 where);
+    TStatement& q = db.Query(std::string("SELECT id, username_key, secret_salt, secret_hash, "
+                                         "secret_iterations FROM client_accounts WHERE ") +
+                             where);
     q.Bind(1, key);
     std::optional<TStoredSecret> s;
     if (q.Step())
-        s = TStoredSecret{q.Int(0), {q.Text(1), q.Text(2), static_cast<int>(q.Int(3))}, q.Int(4), q.Text(5)};
+        s = TStoredSecret{q.Int(0), q.Text(1), {q.Text(2), q.Text(3), static_cast<int>(q.Int(4))}};
     q.Reset();
     return s;
 }
 
 const std::string LockedText = "Too many wrong passwords. Please try again in a quarter of an hour.";
 
-// Counts a password try before its hash is known, in one transaction with the look at the lock, so
-// guesses sent side by side count as many as guesses sent one after the other: the try that makes
-// MaxFailedLogins in a row locks the account before its own hash is done. A right password puts the
-// count back (PasswordRight). Nothing when no account matches; Locked set when the lock refuses the try.
-template <typename TKey>
-std::optional<TStoredSecret> ReserveTry(TDatabase& db, const char* where, const TKey& key, bool& locked) {
-    std::optional<TStoredSecret> stored;
-    RunRetrying([&] {
-        locked = false;
-        TTransaction transaction(db);
-        stored = SecretOf(db, where, key);
-        if (!stored)
-            return;
-        if (!stored->LockedUntil.empty() && stored->LockedUntil > TClock::Now()) {
-            locked = true;
-            return;
-        }
-        if (stored->Failed + 1 >= TAccountWeb::MaxFailedLogins)
-            db.Query("UPDATE client_accounts SET failed_logins = 0, locked_until = ? WHERE id = ?")
-                .Bind(1, Later(std::chrono::minutes(TAccountWeb::LockMinutes)))
-                .Bind(2, stored->Id)
-                .Run();
-        else
-            db.Query("UPDATE client_accounts SET failed_logins = failed_logins + 1, locked_until = NULL"
-                     " WHERE id = ?")
-                .Bind(1, stored->Id)
-                .Run();
-        transaction.Commit();
-    });
-    return stored;
+void PasswordRight(TDatabase& db, const std::string& key) {
+    TLoginLockout::Right(db, TLoginLockout::Client, key);
 }
 
-void PasswordRight(TDatabase& db, std::int64_t accountId) {
-    db.Query("UPDATE client_accounts SET failed_logins = 0, locked_until = NULL WHERE id = ?")
-        .Bind(1, accountId)
-        .Run();
-}
-
-std::string StartSession(TDatabase& db, std::int64_t accountId) {
+std::string StartSession(TDatabase& db, std::int64_t accountId, const std::string& key) {
     const std::string token = TRandomCodes::Token();
     TTransaction transaction(db);
     db.Query("DELETE FROM client_web_sessions WHERE expires_at <= ?").Bind(1, TClock::Now()).Run();
-    PasswordRight(db, accountId);
+    PasswordRight(db, key);
     db.Query("INSERT INTO client_web_sessions (token_hash, account_id, form_token, expires_at) VALUES (?, ?, "
              "?, ?)")
         .Bind(1, TRandomCodes::Sha256Hex(token))
@@ -258,20 +223,21 @@ void Login(TRequestContext& context, httplib::Response& res) {
     TDatabase& db = context.Db();
     const std::string user = UpperAscii(context.Form().Value("user"));
     const std::string secret = context.Form().Value("secret");
-    bool locked = false;
-    const auto stored = user.size() <= 64 ? ReserveTry(db, "username_key = ?", user, locked) : std::nullopt;
+    // A name that names nobody is counted, locked and hashed like one that does: neither the answers
+    // nor their time tell which names exist.
+    const bool counted = user.size() <= 64;
+    if (counted && !TLoginLockout::Reserve(db, TLoginLockout::Client, user))
+        return LoginPage(context, res, 429, LockedText);
+    const auto stored = counted ? SecretOf(db, "username_key = ?", user) : std::nullopt;
     if (!stored) {
-        // As slow as a real check, so a user name cannot be told from the answer's time.
         attempt.Checks().Run(
             [&] { TPasswordHash::Make(secret, context.Server().Config.AccountHashIterations); });
         return LoginPage(context, res, 401, "The user name or the password is wrong.");
     }
-    if (locked)
-        return LoginPage(context, res, 429, LockedText);
     if (!attempt.Checks().Verify(stored->Hash, secret))
         return LoginPage(context, res, 401, "The user name or the password is wrong.");
     std::string token;
-    RunRetrying([&] { token = StartSession(db, stored->Id); });
+    RunRetrying([&] { token = StartSession(db, stored->Id, stored->Key); });
     SetCookie(res, token, context.SecureSite(), TAccountWeb::SessionMinutes * 60);
     ProtectTraderPage(res);
     res.status = 303;
@@ -309,11 +275,10 @@ void ChangeSecret(TRequestContext& context, httplib::Response& res, const TClien
         return attempt.AnswerTooMany(res);
     }
     TDatabase& db = context.Db();
-    bool locked = false;
-    const auto stored = ReserveTry(db, "id = ?", client.AccountId, locked);
+    const auto stored = SecretOf(db, "id = ?", client.AccountId);
     if (!stored)
         return Overview(context, res, client, 400, "The current password is wrong.");
-    if (locked)
+    if (!TLoginLockout::Reserve(db, TLoginLockout::Client, stored->Key))
         return Overview(context, res, client, 429, LockedText);
     bool right = false;
     TPasswordHash hash;
@@ -333,7 +298,7 @@ void ChangeSecret(TRequestContext& context, httplib::Response& res, const TClien
             .Bind(3, hash.Iterations)
             .Bind(4, client.AccountId)
             .Run();
-        PasswordRight(db, client.AccountId);
+        PasswordRight(db, stored->Key);
         db.Query("DELETE FROM client_web_sessions WHERE account_id = ? AND token_hash <> ?")
             .Bind(1, client.AccountId)
             .Bind(2, client.TokenHash)

@@ -15,8 +15,6 @@ public:
     static constexpr const char* CookieName = "kalvo_client";
     // The log-in form's pre-session cookie.
     static constexpr const char* FormCookieName = "kalvo_client_form";
-    static constexpr int MaxFailedLogins = 5;
-    static constexpr int LockMinutes = 15;
     static constexpr int SessionMinutes = 30;
     static constexpr std::size_t MinSecretLength = 8;
 };

@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "FormData.h"
 #include "LoginAttempt.h"
+#include "LoginLockout.h"
 #include "PasswordHash.h"
 #include "Reply.h"
 #include "RequestContext.h"
@@ -185,13 +186,21 @@ void TLogon::Handle(TRequestContext& context, TReply& reply) {
 
     TDatabase& db = context.Db();
     const std::optional<TOperator> op = FindOperator(db, userName);
+    const std::string& remote = context.RemoteAddress();
+    // Known and unknown names lock alike, at once and without a hash.
+    if (!TLoginLockout::Reserve(db, TLoginLockout::Operator, userName)) {
+        if (op)
+            db.InTransaction([&] { LogAttempt(db, *op, 0, "locked", remote); });
+        reply.Refuse(ErrCode::LogonLocked, "Too many wrong passwords for this user. Please try again in a "
+                                           "quarter of an hour.");
+        return;
+    }
     const bool passwordGood = CheckPassword(attempt.Checks(), op, password);
     if (!op) {
         wrongPair();
         return;
     }
     const TTextTable& texts = context.Server().Texts;
-    const std::string& remote = context.RemoteAddress();
 
     TTransaction transaction(db);
     if (!passwordGood) {
@@ -200,6 +209,7 @@ void TLogon::Handle(TRequestContext& context, TReply& reply) {
         wrongPair();
         return;
     }
+    TLoginLockout::Right(db, TLoginLockout::Operator, userName);
     const std::optional<TLiveSession> live = LiveSessionOf(db, op->Id);
     // The logon carries nothing that names the machine but its address. A live session from the same
     // address is that terminal's own, left over when its logout never arrived; taking it back needs

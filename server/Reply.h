@@ -23,6 +23,8 @@ inline constexpr int OutdatedVersion = 1202;
 inline constexpr int LogonBusy = 1203;
 // The address has used up its logon tries for now.
 inline constexpr int TooManyLogons = 1204;
+// Too many wrong passwords in a row for this user name; the logon is refused until the lock ends.
+inline constexpr int LogonLocked = 1205;
 inline constexpr int BadRequest = 1400;
 inline constexpr int UnknownTextType = 1401;
 inline constexpr int UnknownRegion = 1402;

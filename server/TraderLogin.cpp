@@ -5,6 +5,7 @@
 #include "Html.h"
 #include "LoginAttempt.h"
 #include "LoginForm.h"
+#include "LoginLockout.h"
 #include "PasswordHash.h"
 #include "RandomCodes.h"
 #include "ServerConfig.h"
@@ -95,7 +96,7 @@ bool CheckPassword(TPasswordChecks::TSlot& checks, const std::optional<TStoredTr
     return false;
 }
 
-std::string StartSession(TRequestContext& context, const std::string& trader) {
+std::string StartSession(TRequestContext& context, const std::string& trader, const std::string& typed) {
     const std::string token = TRandomCodes::Token();
     TDatabase& db = context.Db();
     db.InTransaction([&] {
@@ -106,6 +107,7 @@ std::string StartSession(TRequestContext& context, const std::string& trader) {
             .Bind(2, trader)
             .Bind(3, TClock::Now())
             .Run();
+        TLoginLockout::Right(db, TLoginLockout::Trader, typed);
     });
     return token;
 }
@@ -122,11 +124,14 @@ void LogIn(TRequestContext& context, httplib::Response& res) {
     }
     const std::string user = form.Value("user");
     const std::string password = form.Value("password");
-    const auto trader =
-        user.size() <= 64 && password.size() <= 256 ? FindTrader(context.Db(), user) : std::nullopt;
+    const bool counted = user.size() <= 64 && password.size() <= 256;
+    if (counted && !TLoginLockout::Reserve(context.Db(), TLoginLockout::Trader, user))
+        return LoginForm(context, res, 429,
+                         "Too many wrong passwords. Please try again in a quarter of an hour.", next);
+    const auto trader = counted ? FindTrader(context.Db(), user) : std::nullopt;
     if (!CheckPassword(attempt.Checks(), trader, password))
         return LoginForm(context, res, 401, "The name or the password is wrong.", next);
-    SetSessionCookie(context, res, StartSession(context, trader->Name), false);
+    SetSessionCookie(context, res, StartSession(context, trader->Name, user), false);
     ProtectTraderPage(res);
     res.status = 303;
     res.set_header("Location", SafeNext(next));

@@ -1,7 +1,11 @@
 #include "ServerFixture.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "FormData.h"
+#include "LoginLockout.h"
+
+#include <chrono>
 
 using namespace kalvo_server;
 
@@ -19,6 +23,7 @@ const std::vector<std::string> Hostile = {
 
 // Every logon field in turn carries SQL or line-break tricks: a clear refusal, no session, no damage.
 TEST_F(TServerFixture, HostileTextInEveryLogonFieldIsRefusedCleanly) {
+    TClock::TFixed clock(TClock::Current());
     const TFormList good = LogonPairs("demo", "demo1234", 77);
     const long long operators = Count("operators");
     for (size_t field = 0; field < good.size(); ++field) {
@@ -36,7 +41,10 @@ TEST_F(TServerFixture, HostileTextInEveryLogonFieldIsRefusedCleanly) {
     }
     EXPECT_EQ(Count("sessions"), 0);
     EXPECT_EQ(Count("operators"), operators);
-    EXPECT_GT(Logon("demo", "demo1234", 78).Int("LoginID"), 0);
+    // The hostile passwords were wrong ones: the user is locked until the lock ends.
+    EXPECT_EQ(Logon("demo", "demo1234", 78).ErrCode(), 1205);
+    clock.Advance(std::chrono::minutes(TLoginLockout::LockMinutes));
+    EXPECT_GT(Logon("demo", "demo1234", 79).Int("LoginID"), 0);
 }
 
 TEST_F(TServerFixture, RepliesNeverCarryALineBreakFromInput) {

@@ -11,6 +11,7 @@
 #include "Clock.h"
 #include "Database.h"
 #include "FormData.h"
+#include "LoginLockout.h"
 
 #include <httplib.h>
 
@@ -620,8 +621,8 @@ TEST_F(ClientAccountsInParallel, ParallelGuessesCountLikeSerialOnes) {
         });
     for (auto& t : guesses)
         t.join();
-    EXPECT_EQ(wrong, TAccountWeb::MaxFailedLogins);
-    EXPECT_EQ(locked, Guesses - TAccountWeb::MaxFailedLogins);
+    EXPECT_EQ(wrong, TLoginLockout::MaxFailed);
+    EXPECT_EQ(locked, Guesses - TLoginLockout::MaxFailed);
     EXPECT_EQ(browser.PostLogin("maria.k", TAccountSeeder::PhoneAccountSecret)->status, 429);
 }
 
@@ -651,7 +652,7 @@ TEST_F(ClientAccounts, WrongCurrentPasswordsCountTowardTheLockOut) {
                 TFormData::Encode({{"token", browser->Token}, {"current", current}, {"new", "new-secret-1"}}))
             ->status;
     };
-    for (int i = 0; i < TAccountWeb::MaxFailedLogins; ++i)
+    for (int i = 0; i < TLoginLockout::MaxFailed; ++i)
         EXPECT_EQ(change("wrong-" + std::to_string(i)), 400) << i;
     EXPECT_EQ(change(first), 429);
     EXPECT_FALSE(WebLogin("emil.m", first));
@@ -684,7 +685,7 @@ TEST_F(ClientAccounts, TheLogInFormNeedsTheTokenOfItsOwnCookie) {
         b.FormToken = c.Token;
         EXPECT_EQ(b.PostLogin("emil.m", TAccountSeeder::MailAccountSecret)->status, c.Status) << c.Name;
     }
-    EXPECT_EQ(One("SELECT failed_logins FROM client_accounts WHERE username = 'emil.m'"), 0);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM login_lockouts"), 0);
     httplib::Client client("127.0.0.1", Server->Port());
     const std::string set = client.Get("/web/account")->get_header_value("Set-Cookie");
     for (const char* attribute : {"kalvo_client_form=", "HttpOnly", "SameSite=Strict", "Path=/web/account"})

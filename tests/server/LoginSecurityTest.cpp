@@ -6,13 +6,16 @@
 
 #include "Clock.h"
 #include "FormData.h"
+#include "LoginLockout.h"
 #include "PasswordChecks.h"
 
 #include <httplib.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
+#include <vector>
 
 using namespace kalvo_server;
 
@@ -47,13 +50,13 @@ class LoginSecurity : public TServerFixture {
 protected:
     LoginSecurity() { SeedClientAccounts = true; }
 
-    int TraderLoginStatus(const std::string& password) {
+    int TraderLoginStatus(const std::string& password, const std::string& user = "trader") {
         httplib::Client client("127.0.0.1", Server->Port());
         const auto form = client.Get("/web/admin/login");
         const auto r = client.Post(
             "/web/admin/login", {{"Cookie", SetCookieOf(*form, "kalvo_trader_form")}},
             TFormData::Encode(
-                {{"form", HiddenField(form->body, "form")}, {"user", "trader"}, {"password", password}}),
+                {{"form", HiddenField(form->body, "form")}, {"user", user}, {"password", password}}),
             "application/x-www-form-urlencoded");
         return r ? r->status : 0;
     }
@@ -125,9 +128,74 @@ TEST_F(LoginBudget, AnAddressThatSpentItsTriesIsRefusedEverywhere) {
     EXPECT_EQ(TraderLoginStatus("trader1234"), 429);
     EXPECT_EQ(LogonFrom("127.0.0.2", "demo", "demo1234", 123456).ErrCode(), 0);
     // Nothing was checked: a refused try does not count toward the account's lock-out.
-    EXPECT_EQ(One("SELECT failed_logins FROM client_accounts WHERE username = 'maria.k'"), 1);
+    EXPECT_EQ(One("SELECT failed FROM login_lockouts WHERE name_key = 'MARIA.K'"), 1);
 
     clock.Advance(std::chrono::seconds(30));
     EXPECT_EQ(Logon("demo", "demo1234", 123457, true).ErrCode(), 0);
     EXPECT_EQ(Logon("demo", "demo1234", 123458, true).ErrCode(), 1204);
+}
+
+class LoginLockouts : public LoginSecurity {
+protected:
+    // Room for every try: only the lock-outs refuse one.
+    void Configure(TServerConfig& config) override {
+        config.LoginBurst = 1000;
+        config.LoginsPerMinute = 1000;
+    }
+};
+
+// A name that names nobody gets the answers a known name with wrong passwords gets, in the same order:
+// wrong until the lock, then locked.
+TEST_F(LoginLockouts, UnknownClientNamesLockLikeKnownOnes) {
+    TClientBrowser browser(Server->Port());
+    browser.OpenLoginPage();
+    const auto answers = [&](const std::string& user) {
+        std::vector<int> seen;
+        for (int i = 0; i <= TLoginLockout::MaxFailed; ++i)
+            seen.push_back(browser.PostLogin(user, "wrong-" + std::to_string(i))->status);
+        return seen;
+    };
+    const std::vector<int> known = answers("maria.k");
+    ASSERT_EQ(known.back(), 429);
+    EXPECT_EQ(answers("nobody.here"), known);
+}
+
+// Traders and terminal operators lock like clients: five wrong passwords in a row refuse the right one
+// until the lock ends, and an unknown name is answered in the same sequence.
+TEST_F(LoginLockouts, TradersAndOperatorsLockAfterWrongPasswords) {
+    struct TCase {
+        std::string Name;
+        std::string User;
+        std::string Password;
+        std::function<int(const std::string& user, const std::string& password)> Try;
+        int Good, Wrong, Locked;
+    };
+    long long session = 200000;
+    const TCase cases[] = {{"trader", "trader", "trader1234",
+                            [&](const std::string& user, const std::string& password) {
+                                return TraderLoginStatus(password, user);
+                            },
+                            303, 401, 429},
+                           {"terminal", "demo", "demo1234",
+                            [&](const std::string& user, const std::string& password) {
+                                return Logon(user, password, ++session, true).ErrCode();
+                            },
+                            0, 1201, 1205}};
+    TClock::TFixed clock(TClock::Current());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto wrongThenRight = [&](const std::string& user) {
+            std::vector<int> seen;
+            for (int i = 0; i < TLoginLockout::MaxFailed; ++i)
+                seen.push_back(c.Try(user, "wrong-" + std::to_string(i)));
+            seen.push_back(c.Try(user, c.Password));
+            return seen;
+        };
+        std::vector<int> expected(TLoginLockout::MaxFailed, c.Wrong);
+        expected.push_back(c.Locked);
+        EXPECT_EQ(wrongThenRight(c.User), expected);
+        EXPECT_EQ(wrongThenRight("nobody-" + c.User), expected);
+        clock.Advance(std::chrono::minutes(TLoginLockout::LockMinutes));
+        EXPECT_EQ(c.Try(c.User, c.Password), c.Good);
+    }
 }
