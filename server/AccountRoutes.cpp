@@ -26,13 +26,8 @@ constexpr const char* HtmlType = "text/html; charset=utf-8";
 // The page's address carries a token signed for one session and terminal (TPageTokens); data1 and
 // data2, which the terminal appends, must name that very session. It lists that shop's payouts alone.
 std::optional<TSession> SessionOfPage(TRequestContext& context) {
-    const std::string prefix = std::string(TRouter::ScriptFolder) + "browse_payoutac/";
-    const std::string& path = context.Path();
-    if (path.rfind(prefix, 0) != 0)
-        return std::nullopt;
-    const TServerContext& server = context.Server();
-    const auto session = TPageTokens::Check(context.Db(), server.PageTokenKey, path.substr(prefix.size()),
-                                            context.RemoteAddress(), server.Config.SessionIdleMinutes);
+    const auto session =
+        TPageTokens::OfRequest(context, std::string(TRouter::ScriptFolder) + "browse_payoutac/");
     if (!session || context.Form().Int("data1") != session->TerminalId ||
         context.Form().Int("data2") != session->LoginId)
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "Database.h"
 #include "FormData.h"
+#include "RequestContext.h"
 #include "SigningKeys.h"
 
 #include <openssl/crypto.h>
@@ -56,6 +57,15 @@ std::optional<TSession> TPageTokens::Check(TDatabase& db, const std::string& key
     if (*expiry <= Seconds(TClock::Current()))
         return std::nullopt;
     return TSessions::FindLive(db, *login, *terminal, remoteAddress, idleMinutes);
+}
+
+std::optional<TSession> TPageTokens::OfRequest(TRequestContext& context, const std::string& prefix) {
+    const std::string& path = context.Path();
+    if (path.rfind(prefix, 0) != 0)
+        return std::nullopt;
+    const TServerContext& server = context.Server();
+    return Check(context.Db(), server.PageTokenKey, path.substr(prefix.size()), context.RemoteAddress(),
+                 server.Config.SessionIdleMinutes);
 }
 
 } // namespace kalvo_server

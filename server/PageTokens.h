@@ -10,6 +10,7 @@
 namespace kalvo_server {
 
 class TDatabase;
+class TRequestContext;
 
 // The terminal's own web pages (the ledger, the counter's payout page) are opened by its browser
 // view, which carries no session. The server hands the terminal their addresses with a token signed
@@ -30,6 +31,8 @@ public:
     // The live session the token names, when it is ours, unexpired and that session's own address asks.
     static std::optional<TSession> Check(TDatabase& db, const std::string& key, const std::string& token,
                                          const std::string& remoteAddress, int idleMinutes);
+    // The live session whose token follows prefix in the request's path, checked as above.
+    static std::optional<TSession> OfRequest(TRequestContext& context, const std::string& prefix);
 };
 
 } // namespace kalvo_server

@@ -139,13 +139,7 @@ std::optional<TTerminalInfo> TerminalInfo(TDatabase& db, std::int64_t terminalId
 // The terminal whose ledger the address names: its token must be valid for a live session on the
 // machine asking, and a terminal id in the query, when given, must be that session's.
 std::optional<std::int64_t> LedgerTerminal(TRequestContext& context) {
-    const std::string prefix = std::string(TRouter::WebFolder) + "ledger/";
-    const std::string& path = context.Path();
-    if (path.rfind(prefix, 0) != 0)
-        return std::nullopt;
-    const TServerContext& server = context.Server();
-    const auto session = TPageTokens::Check(context.Db(), server.PageTokenKey, path.substr(prefix.size()),
-                                            context.RemoteAddress(), server.Config.SessionIdleMinutes);
+    const auto session = TPageTokens::OfRequest(context, std::string(TRouter::WebFolder) + "ledger/");
     if (!session)
         return std::nullopt;
     if (context.Form().Has("terminalid") && context.Form().Int("terminalid") != session->TerminalId)
