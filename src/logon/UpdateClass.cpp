@@ -1,4 +1,4 @@
-#include "net/UpdateClass.h"
+#include "logon/UpdateClass.h"
 
 #include "platform/Globals.h"
 #include "net/BaseStringList.h"

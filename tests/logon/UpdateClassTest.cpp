@@ -1,4 +1,4 @@
-#include "net/UpdateClass.h"
+#include "logon/UpdateClass.h"
 #include "GlobalsFixture.h"
 #include "LocaleScope.h"
 

@@ -1,4 +1,4 @@
-#include "net/LogonHttps.h"
+#include "logon/LogonHttps.h"
 #include "GlobalsFixture.h"
 #include "platform/Globals.h"
 #include "platform/TerminalButton.h"
