@@ -2,12 +2,12 @@
 
 #include "accounts/AccountControls.h"
 #include "accounts/AccountReceipts.h"
-#include "accounts/IntTeleCodes.h"
 #include "accounts/OpenClientAC.h"
 #include "betting/CheckNumber.h"
 #include "net/DFValueClass.h"
 #include "net/HttpBaseConnection.h"
 #include "net/UrlList.h"
+#include "phone/IntTeleCodes.h"
 #include "platform/Convert.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"

@@ -2,9 +2,9 @@
 
 #include "accounts/AccountControls.h"
 #include "accounts/AccountReceipts.h"
-#include "accounts/IntTeleCodes.h"
 #include "net/HttpBaseConnection.h"
 #include "net/UrlList.h"
+#include "phone/IntTeleCodes.h"
 #include "platform/Convert.h"
 #include "platform/DateTimeText.h"
 #include "platform/Dialogs.h"

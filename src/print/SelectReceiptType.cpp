@@ -1,8 +1,8 @@
 #include "print/SelectReceiptType.h"
 
-#include "accounts/IntTeleCodes.h"
 #include "net/HttpBaseConnection.h"
 #include "net/UrlList.h"
+#include "phone/IntTeleCodes.h"
 #include "platform/Convert.h"
 #include "platform/Dialogs.h"
 #include "platform/Globals.h"

@@ -1,4 +1,4 @@
-#include "accounts/IntTeleCodes.h"
+#include "phone/IntTeleCodes.h"
 
 #include "net/BaseStringList.h"
 #include "platform/Convert.h"

@@ -1,4 +1,4 @@
-#include "accounts/IntTeleCodes.h"
+#include "phone/IntTeleCodes.h"
 #include "GlobalsFixture.h"
 #include "KeyInput.h"
 #include "net/BaseStringList.h"
