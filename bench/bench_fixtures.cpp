@@ -1,13 +1,13 @@
 // Opening a large fixture set: from the reply text received to the rows shown and clickable. The coupon
 // list builds widgets only for the rows in view; the eager variant, kept here for comparison only,
 // builds every row's widgets as a list of panels would.
-#include "betting/BetSlip400.h"
 #include "fixtures/EventDataListClass.h"
 #include "fixtures/FixtureEventList.h"
 #include "net/BaseStringList.h"
 #include "BenchDialogs.h"
 #include "platform/Globals.h"
 #include "settings/AppTextStrings.h"
+#include "slip/BetSlip400.h"
 
 #include <QApplication>
 #include <QScrollArea>

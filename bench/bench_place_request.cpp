@@ -1,8 +1,8 @@
 // The terminal's side of placing a bet: building the PLACE lines of a full 20-selection slip (check
 // numbers from a fresh system-random key included) and encoding them as the form body.
-#include "betting/BetSlip400.h"
 #include "betting/PlaceRequest.h"
 #include "net/HttpBaseConnection.h"
+#include "slip/BetSlip400.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,6 @@
 #include "accounts/AccountControls.h"
 #include "accounts/AccountReceipts.h"
 #include "accounts/OpenClientAC.h"
-#include "betting/CheckNumber.h"
 #include "net/DFValueClass.h"
 #include "net/HttpBaseConnection.h"
 #include "net/UrlList.h"
@@ -13,8 +12,9 @@
 #include "platform/Exceptions.h"
 #include "platform/Globals.h"
 #include "platform/TerminalButton.h"
-#include "print/UBDeposit.h"
 #include "settings/RegistryTermApp.h"
+#include "slip/CheckNumber.h"
+#include "slip/UBDeposit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

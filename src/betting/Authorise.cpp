@@ -2,14 +2,14 @@
 
 #include "platform/Globals.h"
 #include "platform/TerminalButton.h"
-#include "betting/BetSlip400.h"
 #include "net/HttpBaseConnection.h"
 #include "net/UrlList.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
-#include "print/ReceiptDateTime.h"
-#include "print/UBBet.h"
 #include "settings/AppTextStrings.h"
+#include "slip/BetSlip400.h"
+#include "slip/ReceiptDateTime.h"
+#include "slip/UBBet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,6 @@
 #include "betting/PlaceBet.h"
 
 #include "betting/Authorise.h"
-#include "betting/BetSlip400.h"
 #include "betting/PlaceRequest.h"
 #include "net/HttpBaseConnection.h"
 #include "net/UrlList.h"
@@ -12,6 +11,7 @@
 #include "print/SelectReceiptType.h"
 #include "settings/AppTextStrings.h"
 #include "settings/RegistryTermApp.h"
+#include "slip/BetSlip400.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "net/BaseStringList.h"
-#include "print/UBBet.h"
+#include "slip/UBBet.h"
 
 #include <QDialog>
 #include <functional>

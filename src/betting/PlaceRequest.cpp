@@ -1,7 +1,7 @@
 #include "betting/PlaceRequest.h"
 
-#include "betting/BetSlip400.h"
-#include "betting/CheckNumber.h"
+#include "slip/BetSlip400.h"
+#include "slip/CheckNumber.h"
 
 QStringList TPlaceRequest::Build(TBetSlip400& slip, TCheckNumber& check) {
     for (const auto& s : slip.Selections)

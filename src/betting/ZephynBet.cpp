@@ -13,8 +13,8 @@
 #include "platform/ProgressMonitor.h"
 #include "platform/TerminalButton.h"
 #include "print/SelectReceiptType.h"
-#include "print/UBBet.h"
 #include "settings/AppTextStrings.h"
+#include "slip/UBBet.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -9,8 +9,8 @@
 #include "platform/Globals.h"
 #include "platform/ProgramFolder.h"
 #include "print/ReceiptPrinter.h"
-#include "print/UBBetData.h"
 #include "settings/AppTextStrings.h"
+#include "slip/UBBetData.h"
 
 namespace {
 

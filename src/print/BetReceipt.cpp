@@ -1,6 +1,5 @@
 #include "print/BetReceipt.h"
 
-#include "betting/BetSlip400.h"
 #include "net/AgentBaseData.h"
 #include "net/UrlList.h"
 #include "platform/Dialogs.h"
@@ -8,8 +7,9 @@
 #include "platform/Globals.h"
 #include "platform/ProgramFolder.h"
 #include "print/ReceiptPrinter.h"
-#include "print/UBBetData.h"
 #include "settings/AppTextStrings.h"
+#include "slip/BetSlip400.h"
+#include "slip/UBBetData.h"
 
 namespace {
 

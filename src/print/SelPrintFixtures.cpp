@@ -1,6 +1,5 @@
 #include "print/SelPrintFixtures.h"
 
-#include "betting/Odds.h"
 #include "fixtures/BasePanel.h"
 #include "fixtures/OfferTypeSelection.h"
 #include "fixtures/ScrollPanel.h"
@@ -18,6 +17,7 @@
 #include "settings/AppTextStrings.h"
 #include "settings/RegistryTermApp.h"
 #include "settings/ShopTime.h"
+#include "slip/Odds.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "LocaleScope.h"
-#include "betting/BetEventByCode400.h"
-#include "betting/BetSlip400.h"
-#include "betting/CheckNumber.h"
 #include "betting/PlaceRequest.h"
 #include "settings/ShopTime.h"
+#include "slip/BetEventByCode400.h"
+#include "slip/BetSlip400.h"
+#include "slip/CheckNumber.h"
 
 #include <QLocale>
 #include <deque>

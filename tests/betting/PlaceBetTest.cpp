@@ -1,11 +1,11 @@
 #include "betting/PlaceBet.h"
 #include "GlobalsFixture.h"
 #include "betting/Authorise.h"
-#include "betting/BetSlip400.h"
 #include "platform/Globals.h"
 #include "platform/TerminalButton.h"
 #include "settings/AppTextStrings.h"
 #include "settings/RegistryTermApp.h"
+#include "slip/BetSlip400.h"
 
 #include <QLabel>
 #include <QPushButton>

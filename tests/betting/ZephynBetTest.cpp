@@ -11,8 +11,8 @@
 #include "platform/PrintCanvas.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/TerminalButton.h"
-#include "print/UBBetData.h"
 #include "settings/RegistryPrinterCfg.h"
+#include "slip/UBBetData.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -11,8 +11,6 @@
 #include "accounts/OpenClientAC.h"
 #include "app/Kalvo400Main.h"
 #include "betting/Authorise.h"
-#include "betting/BetEvent400.h"
-#include "betting/BetSlip400.h"
 #include "betting/MatchDisplay.h"
 #include "betting/PayoutBetWin.h"
 #include "betting/PlaceBet.h"
@@ -36,10 +34,12 @@
 #include "platform/TerminalButton.h"
 #include "print/SelPrintFixtures.h"
 #include "print/SelectReceiptType.h"
-#include "print/UBBetData.h"
 #include "settings/AppTextStrings.h"
 #include "settings/ParamBaseClass.h"
 #include "settings/RegistryTermApp.h"
+#include "slip/BetEvent400.h"
+#include "slip/BetSlip400.h"
+#include "slip/UBBetData.h"
 
 #include <QAction>
 #include <QLabel>

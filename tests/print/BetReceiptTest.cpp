@@ -1,14 +1,14 @@
 #include "print/BetReceipt.h"
 #include "CanvasProxy.h"
 #include "GlobalsFixture.h"
-#include "betting/BetSlip400.h"
 #include "net/AgentBaseData.h"
 #include "platform/Globals.h"
 #include "platform/ImageCanvas.h"
 #include "platform/RecordingCanvas.h"
 #include "print/ReceiptPrinter.h"
-#include "print/UBBetData.h"
 #include "settings/RegistryPrinterCfg.h"
+#include "slip/BetSlip400.h"
+#include "slip/UBBetData.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,7 +3,6 @@
 #include "DialogRecorder.h"
 #include "TerminalEndToEnd.h"
 #include "TestHome.h"
-#include "betting/BetSlip400.h"
 #include "fixtures/BasePanel.h"
 #include "fixtures/CSHFDisplay.h"
 #include "fixtures/FixSelectBox.h"
@@ -21,6 +20,7 @@
 #include "settings/AppTextStrings.h"
 #include "settings/RegistryPrinterCfg.h"
 #include "settings/RegistryTermApp.h"
+#include "slip/BetSlip400.h"
 
 #include "Database.h"
 #include "DatabasePool.h"

@@ -6,7 +6,6 @@
 #include "TerminalEndToEnd.h"
 #include "TestHome.h"
 #include "betting/Authorise.h"
-#include "betting/BetSlip400.h"
 #include "betting/MatchDisplay.h"
 #include "betting/PayoutBetWin.h"
 #include "betting/PlaceBet.h"
@@ -21,6 +20,7 @@
 #include "settings/AppTextStrings.h"
 #include "settings/RegistryPrinterCfg.h"
 #include "settings/RegistryTermApp.h"
+#include "slip/BetSlip400.h"
 
 #include "Authorisations.h"
 #include "Clock.h"

@@ -1,7 +1,7 @@
-#include "print/UBTransactionData.h"
+#include "slip/UBTransactionData.h"
 
 #include "net/BaseStringList.h"
-#include "print/ReceiptDateTime.h"
+#include "slip/ReceiptDateTime.h"
 
 void TUBTransactionData::ReadTransaction(const TBaseStringList& reply) {
     TransNum = reply.Value(QStringLiteral("TRANSNUM"));

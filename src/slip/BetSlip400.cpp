@@ -1,4 +1,4 @@
-#include "betting/BetSlip400.h"
+#include "slip/BetSlip400.h"
 
 #include "platform/Convert.h"
 

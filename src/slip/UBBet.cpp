@@ -1,4 +1,4 @@
-#include "print/UBBet.h"
+#include "slip/UBBet.h"
 
 #include "net/BaseStringList.h"
 #include "platform/Convert.h"

@@ -1,4 +1,4 @@
-#include "print/UBDepositData.h"
+#include "slip/UBDepositData.h"
 
 #include "net/BaseStringList.h"
 

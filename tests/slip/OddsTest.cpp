@@ -1,6 +1,6 @@
-#include "betting/Odds.h"
-#include "betting/OddsValueClass.h"
+#include "slip/Odds.h"
 #include "net/BaseStringList.h"
+#include "slip/OddsValueClass.h"
 
 #include "LocaleScope.h"
 

@@ -1,8 +1,8 @@
-#include "betting/BetEvent400.h"
+#include "slip/BetEvent400.h"
 
-#include "betting/CheckNumber.h"
 #include "platform/DateTimeText.h"
 #include "settings/ShopTime.h"
+#include "slip/CheckNumber.h"
 
 TBetEvent400::TBetEvent400(const QString& title, const QString& subTitle, const QString& betTypeName,
                            int eventNumber, const QString& eventCode, int eventGroupId, int eventId,

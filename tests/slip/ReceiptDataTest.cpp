@@ -1,8 +1,8 @@
 #include "DialogRecorder.h"
 #include "net/BaseStringList.h"
 #include "platform/Exceptions.h"
-#include "print/UBBet.h"
-#include "print/UBDeposit.h"
+#include "slip/UBBet.h"
+#include "slip/UBDeposit.h"
 
 #include "LocaleScope.h"
 

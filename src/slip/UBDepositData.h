@@ -1,7 +1,7 @@
 #pragma once
 
 #include "net/DFValueClass.h"
-#include "print/UBTransactionData.h"
+#include "slip/UBTransactionData.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "betting/CheckNumber.h"
+#include "slip/CheckNumber.h"
 
 #include <QRandomGenerator>
 

@@ -1,4 +1,4 @@
-#include "print/UBBetData.h"
+#include "slip/UBBetData.h"
 
 #include "net/BaseStringList.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "print/UBDepositData.h"
+#include "slip/UBDepositData.h"
 
 // The deposit record the deposit form keeps for its receipt.
 class TUBDeposit : public TUBDepositData {};

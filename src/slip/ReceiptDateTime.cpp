@@ -1,4 +1,4 @@
-#include "print/ReceiptDateTime.h"
+#include "slip/ReceiptDateTime.h"
 
 #include "net/BaseStringList.h"
 #include "platform/Convert.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "betting/BetEvent400.h"
+#include "slip/BetEvent400.h"
 
 // A selection entered by event number: the event is known first, the outcome is filled in once the
 // operator picks it.

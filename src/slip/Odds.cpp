@@ -1,4 +1,4 @@
-#include "betting/Odds.h"
+#include "slip/Odds.h"
 
 #include "net/BaseStringList.h"
 

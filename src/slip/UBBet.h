@@ -1,6 +1,6 @@
 #pragma once
 
-#include "print/UBBetData.h"
+#include "slip/UBBetData.h"
 
 // A bet record that also judges the reply of a bet request.
 class TUBBet : public TUBBetData {

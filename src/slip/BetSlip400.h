@@ -1,7 +1,7 @@
 #pragma once
 
-#include "betting/BetEvent400.h"
-#include "betting/CheckNumber.h"
+#include "slip/BetEvent400.h"
+#include "slip/CheckNumber.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "betting/Odds.h"
+#include "slip/Odds.h"
 
 #include <QString>
 

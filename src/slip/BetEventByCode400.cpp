@@ -1,4 +1,4 @@
-#include "betting/BetEventByCode400.h"
+#include "slip/BetEventByCode400.h"
 
 TBetEventByCode400::TBetEventByCode400(int eventNumber, const QString& eventCode, int eventId,
                                        int eventGroupId, int minFolds, const QString& title,

@@ -1,6 +1,6 @@
-#include "betting/OddsValueClass.h"
+#include "slip/OddsValueClass.h"
 
-#include "betting/Odds.h"
+#include "slip/Odds.h"
 
 QString TOddsValueClass::GetText() const {
     return OddsType == OddsNotation::Decimal ? AsText() : Text;
