@@ -1,11 +1,11 @@
 // Fixture printouts: paging a 10,000-row list, opening its preview, and a 50-page list on the PDF
 // printer.
 #include "BenchDialogs.h"
+#include "fixturelist/FixturePrnList.h"
+#include "fixturelist/PrintFixtures.h"
 #include "platform/Globals.h"
 #include "platform/PrintCanvas.h"
 #include "platform/RecordingCanvas.h"
-#include "print/FixturePrnList.h"
-#include "print/PrintFixtures.h"
 #include "settings/AppTextStrings.h"
 
 #include <QApplication>

@@ -1,6 +1,7 @@
-#include "print/SelPrintFixtures.h"
+#include "fixturelist/SelPrintFixtures.h"
 #include "GlobalsFixture.h"
 #include "TimeZoneScope.h"
+#include "fixturelist/PrintFixtures.h"
 #include "fixtures/BasePanel.h"
 #include "fixtures/OfferTypeSelection.h"
 #include "fixtures/ScrollPanel.h"
@@ -8,7 +9,6 @@
 #include "platform/Globals.h"
 #include "platform/PrintCanvas.h"
 #include "platform/TerminalButton.h"
-#include "print/PrintFixtures.h"
 #include "settings/PrinterSetup.h"
 #include "settings/RegistryTermApp.h"
 

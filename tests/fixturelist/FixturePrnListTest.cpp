@@ -1,4 +1,4 @@
-#include "print/FixturePrnList.h"
+#include "fixturelist/FixturePrnList.h"
 #include "GlobalsFixture.h"
 #include "platform/RecordingCanvas.h"
 

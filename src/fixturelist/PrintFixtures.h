@@ -1,6 +1,6 @@
 #pragma once
 
-#include "print/FixturePrnList.h"
+#include "fixturelist/FixturePrnList.h"
 
 #include <QDialog>
 #include <memory>

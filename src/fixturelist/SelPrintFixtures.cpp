@@ -1,5 +1,6 @@
-#include "print/SelPrintFixtures.h"
+#include "fixturelist/SelPrintFixtures.h"
 
+#include "fixturelist/PrintFixtures.h"
 #include "fixtures/BasePanel.h"
 #include "fixtures/OfferTypeSelection.h"
 #include "fixtures/ScrollPanel.h"
@@ -13,7 +14,6 @@
 #include "platform/FormParts.h"
 #include "platform/Globals.h"
 #include "platform/ProgressMonitor.h"
-#include "print/PrintFixtures.h"
 #include "settings/AppTextStrings.h"
 #include "settings/RegistryTermApp.h"
 #include "settings/ShopTime.h"

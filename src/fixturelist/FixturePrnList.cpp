@@ -1,4 +1,4 @@
-#include "print/FixturePrnList.h"
+#include "fixturelist/FixturePrnList.h"
 
 #include "platform/Globals.h"
 #include "platform/PrintCanvas.h"

@@ -1,4 +1,4 @@
-#include "print/PrintFixtures.h"
+#include "fixturelist/PrintFixtures.h"
 
 #include "platform/Dialogs.h"
 #include "platform/FormParts.h"
