@@ -1,8 +1,8 @@
 // Opening a large fixture set: from the reply text received to the rows shown and clickable. The coupon
 // list builds widgets only for the rows in view; the eager variant, kept here for comparison only,
 // builds every row's widgets as a list of panels would.
-#include "fixtures/EventDataListClass.h"
-#include "fixtures/FixtureEventList.h"
+#include "coupon/EventDataListClass.h"
+#include "coupon/FixtureEventList.h"
 #include "net/BaseStringList.h"
 #include "BenchDialogs.h"
 #include "platform/Globals.h"

@@ -1,9 +1,9 @@
 #include "fixturelist/SelPrintFixtures.h"
 
+#include "coupon/BasePanel.h"
+#include "coupon/OfferTypeSelection.h"
+#include "coupon/ScrollPanel.h"
 #include "fixturelist/PrintFixtures.h"
-#include "fixtures/BasePanel.h"
-#include "fixtures/OfferTypeSelection.h"
-#include "fixtures/ScrollPanel.h"
 #include "net/DFValueClass.h"
 #include "net/FormRequest.h"
 #include "net/HttpBaseConnection.h"

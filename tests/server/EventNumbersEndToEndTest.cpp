@@ -5,7 +5,7 @@
 #include "KeyInput.h"
 #include "TerminalEndToEnd.h"
 #include "TestHome.h"
-#include "fixtures/EventNumbers.h"
+#include "coupon/EventNumbers.h"
 #include "net/AgentBaseData.h"
 #include "net/HttpBaseConnection.h"
 #include "net/UrlList.h"
