@@ -6,7 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "platform/Globals.h"
-#include "print/ReceiptPrinter.h"
+#include "receipts/ReceiptPrinter.h"
 
 using AccountForms::T;
 

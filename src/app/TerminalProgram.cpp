@@ -20,7 +20,7 @@
 #include "platform/ProgressMonitor.h"
 #include "platform/TerminalButton.h"
 #include "platform/WebView.h"
-#include "print/SelectReceiptType.h"
+#include "receipts/SelectReceiptType.h"
 #include "settings/PrinterSetup.h"
 #include "settings/RegistryPrinterCfg.h"
 

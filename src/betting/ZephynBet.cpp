@@ -12,7 +12,7 @@
 #include "platform/Globals.h"
 #include "platform/ProgressMonitor.h"
 #include "platform/TerminalButton.h"
-#include "print/SelectReceiptType.h"
+#include "receipts/SelectReceiptType.h"
 #include "settings/AppTextStrings.h"
 #include "slip/UBBet.h"
 

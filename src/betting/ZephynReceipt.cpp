@@ -8,7 +8,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Globals.h"
 #include "platform/ProgramFolder.h"
-#include "print/ReceiptPrinter.h"
+#include "receipts/ReceiptPrinter.h"
 #include "settings/AppTextStrings.h"
 #include "slip/UBBetData.h"
 

@@ -33,7 +33,7 @@
 #include "platform/Globals.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/TerminalButton.h"
-#include "print/SelectReceiptType.h"
+#include "receipts/SelectReceiptType.h"
 #include "settings/AppTextStrings.h"
 #include "settings/ParamBaseClass.h"
 #include "settings/RegistryTermApp.h"

@@ -16,7 +16,7 @@
 #include "platform/Globals.h"
 #include "platform/PrintCanvas.h"
 #include "platform/TerminalButton.h"
-#include "print/SelectReceiptType.h"
+#include "receipts/SelectReceiptType.h"
 #include "settings/AppTextStrings.h"
 #include "settings/RegistryPrinterCfg.h"
 #include "settings/RegistryTermApp.h"

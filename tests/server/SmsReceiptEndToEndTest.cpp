@@ -8,7 +8,7 @@
 #include "net/UrlList.h"
 #include "platform/Globals.h"
 #include "platform/TerminalButton.h"
-#include "print/SelectReceiptType.h"
+#include "receipts/SelectReceiptType.h"
 #include "settings/AppTextStrings.h"
 #include "settings/RegistryTermApp.h"
 

@@ -1,4 +1,4 @@
-#include "print/SelectReceiptType.h"
+#include "receipts/SelectReceiptType.h"
 #include "GlobalsFixture.h"
 #include "KeyInput.h"
 #include "platform/Globals.h"

@@ -1,8 +1,8 @@
-#include "print/ReceiptPrinter.h"
+#include "receipts/ReceiptPrinter.h"
 
 #include "platform/Exceptions.h"
 #include "platform/PrintCanvas.h"
-#include "print/ReceiptBarcode.h"
+#include "receipts/ReceiptBarcode.h"
 #include "settings/RegistryPrinterCfg.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "print/ReceiptBarcode.h"
+#include "receipts/ReceiptBarcode.h"
 
 #include "platform/Exceptions.h"
 

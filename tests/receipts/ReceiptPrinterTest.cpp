@@ -1,4 +1,4 @@
-#include "print/ReceiptPrinter.h"
+#include "receipts/ReceiptPrinter.h"
 #include "CanvasProxy.h"
 #include "GlobalsFixture.h"
 #include "platform/Exceptions.h"

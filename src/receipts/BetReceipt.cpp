@@ -1,4 +1,4 @@
-#include "print/BetReceipt.h"
+#include "receipts/BetReceipt.h"
 
 #include "net/AgentBaseData.h"
 #include "net/UrlList.h"
@@ -6,7 +6,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Globals.h"
 #include "platform/ProgramFolder.h"
-#include "print/ReceiptPrinter.h"
+#include "receipts/ReceiptPrinter.h"
 #include "settings/AppTextStrings.h"
 #include "slip/BetSlip400.h"
 #include "slip/UBBetData.h"

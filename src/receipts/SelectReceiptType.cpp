@@ -1,4 +1,4 @@
-#include "print/SelectReceiptType.h"
+#include "receipts/SelectReceiptType.h"
 
 #include "net/HttpBaseConnection.h"
 #include "net/UrlList.h"
