@@ -1,0 +1,52 @@
+#include "LoginTriage.h"
+
+#include "Html.h"
+#include "LoginAttempt.h"
+#include "Reply.h"
+#include "RequestContext.h"
+#include "Router.h"
+
+namespace kalvo_server {
+
+TLoginTriage::TLoginTriage(const TServerContext& server, std::set<std::string, std::less<>> passwordPaths,
+                           THeaders headers)
+    : FServer(server), FPasswordPaths(std::move(passwordPaths)), FHeaders(std::move(headers)) {}
+
+TRequestGate::TVerdict TLoginTriage::Sort(std::string_view method, std::string_view path,
+                                          const std::string& remote) const {
+    TRequestGate::TVerdict verdict;
+    if (method != "POST" || !FPasswordPaths.contains(path))
+        return verdict;
+    verdict.SlowLane = true;
+    const TLoginAttempt attempt = TLoginAttempt::AtTheGate(FServer, remote);
+    if (attempt.Refusal() == TLoginAttempt::TRefusal::None)
+        return verdict;
+    if (path.starts_with(TRouter::ScriptFolder))
+        verdict.Answer = TerminalRefusal(attempt.Refusal() == TLoginAttempt::TRefusal::Busy
+                                             ? ErrCode::LogonBusy
+                                             : ErrCode::TooManyLogons,
+                                         attempt.RefusalText());
+    else
+        verdict.Answer = PageRefusal(attempt.RetrySeconds(), attempt.RefusalText());
+    return verdict;
+}
+
+TRequestGate::TQuickAnswer TLoginTriage::TerminalRefusal(int errCode, const std::string& text) const {
+    TReply reply;
+    reply.Refuse(errCode, text);
+    TRequestGate::TQuickAnswer answer{"200 OK", FHeaders, reply.Text()};
+    answer.Headers.emplace_back("Content-Type", "text/plain; charset=utf-8");
+    return answer;
+}
+
+TRequestGate::TQuickAnswer TLoginTriage::PageRefusal(int retrySeconds, const std::string& text) const {
+    TRequestGate::TQuickAnswer answer{
+        "429 Too Many Requests", FHeaders,
+        THtml::Page("Please wait", "<div class=\"box\"><p>" + THtml::Escape(text) + "</p></div>")};
+    answer.Headers.emplace_back("Content-Type", "text/html; charset=utf-8");
+    answer.Headers.emplace_back("Retry-After", std::to_string(retrySeconds));
+    answer.Headers.emplace_back("Cache-Control", "no-store");
+    return answer;
+}
+
+} // namespace kalvo_server
