@@ -8,6 +8,12 @@
 
 namespace kalvo_server {
 
+namespace {
+// A refusal goes out this late: a sender that posts again the moment it is refused would otherwise
+// turn the refusals themselves into a flood that takes the cores from the terminals.
+constexpr std::chrono::milliseconds RefusalDelay(500);
+} // namespace
+
 TLoginTriage::TLoginTriage(const TServerContext& server, std::set<std::string, std::less<>> passwordPaths,
                            THeaders headers)
     : FServer(server), FPasswordPaths(std::move(passwordPaths)), FHeaders(std::move(headers)) {}
@@ -34,7 +40,7 @@ TRequestGate::TVerdict TLoginTriage::Sort(std::string_view method, std::string_v
 TRequestGate::TQuickAnswer TLoginTriage::TerminalRefusal(int errCode, const std::string& text) const {
     TReply reply;
     reply.Refuse(errCode, text);
-    TRequestGate::TQuickAnswer answer{"200 OK", FHeaders, reply.Text()};
+    TRequestGate::TQuickAnswer answer{"200 OK", FHeaders, reply.Text(), RefusalDelay};
     answer.Headers.emplace_back("Content-Type", "text/plain; charset=utf-8");
     return answer;
 }
@@ -42,7 +48,8 @@ TRequestGate::TQuickAnswer TLoginTriage::TerminalRefusal(int errCode, const std:
 TRequestGate::TQuickAnswer TLoginTriage::PageRefusal(int retrySeconds, const std::string& text) const {
     TRequestGate::TQuickAnswer answer{
         "429 Too Many Requests", FHeaders,
-        THtml::Page("Please wait", "<div class=\"box\"><p>" + THtml::Escape(text) + "</p></div>")};
+        THtml::Page("Please wait", "<div class=\"box\"><p>" + THtml::Escape(text) + "</p></div>"),
+        RefusalDelay};
     answer.Headers.emplace_back("Content-Type", "text/html; charset=utf-8");
     answer.Headers.emplace_back("Retry-After", std::to_string(retrySeconds));
     answer.Headers.emplace_back("Cache-Control", "no-store");

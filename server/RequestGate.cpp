@@ -37,6 +37,9 @@ struct TRequestGate::TConnection {
     // Refused: what still comes is read and dropped until the client has sent everything and can
     // read the refusal (closing at once would reset the connection and lose it).
     bool Draining = false;
+    // An answer of the gate's own that waits for HeldUntil; nothing more is read until it has gone.
+    std::string Held;
+    TClock::time_point HeldUntil;
     std::string RemoteIp;
     int RemotePort = 0;
     std::string LocalIp;
@@ -444,7 +447,7 @@ void TRequestGate::Read(TConnection& c) {
 void TRequestGate::Examine(int fd) {
     for (;;) {
         TConnection& c = *FWaiting.at(fd);
-        if (c.In.empty() || c.Draining)
+        if (c.In.empty() || c.Draining || !c.Held.empty())
             return;
         if (!c.Reading) {
             c.Reading = true;
@@ -474,10 +477,16 @@ void TRequestGate::Examine(int fd) {
         }
         if (verdict.Answer) {
             // Answered here, the connection waits for its next request like any other.
-            if (!AnswerAtOnce(c, *verdict.Answer))
-                return Drop(fd);
             c.Reading = false;
             c.SentContinue = false;
+            if (verdict.Answer->Delay.count() > 0) {
+                c.Held = AnswerText(*verdict.Answer);
+                c.HeldUntil = TClock::now() + verdict.Answer->Delay;
+                c.Deadline = c.HeldUntil + FLimits.KeepAlive;
+                return;
+            }
+            if (!Send(c, AnswerText(*verdict.Answer)))
+                return Drop(fd);
             c.Deadline = TClock::now() + FLimits.KeepAlive;
             continue;
         }
@@ -491,8 +500,7 @@ void TRequestGate::Examine(int fd) {
     }
 }
 
-bool TRequestGate::AnswerAtOnce(TConnection& c, const TQuickAnswer& answer) {
-    const std::string text = AnswerText(answer);
+bool TRequestGate::Send(TConnection& c, const std::string& text) {
     return ::send(c.Fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT) ==
            static_cast<ssize_t>(text.size());
 }
@@ -521,7 +529,28 @@ void TRequestGate::Drop(int fd) {
     --FOpen;
 }
 
+void TRequestGate::SendHeld() {
+    const auto now = TClock::now();
+    std::vector<int> due;
+    for (const auto& [fd, c] : FWaiting)
+        if (!c->Held.empty() && c->HeldUntil <= now)
+            due.push_back(fd);
+    for (const int fd : due) {
+        TConnection& c = *FWaiting.at(fd);
+        const std::string text = std::move(c.Held);
+        c.Held.clear();
+        if (!Send(c, text)) {
+            Drop(fd);
+            continue;
+        }
+        c.Deadline = now + FLimits.KeepAlive;
+        // The client may have sent its next request meanwhile.
+        Examine(fd);
+    }
+}
+
 void TRequestGate::SweepDeadlines() {
+    SendHeld();
     const auto now = TClock::now();
     std::vector<int> late;
     for (const auto& [fd, c] : FWaiting)

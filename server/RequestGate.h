@@ -43,11 +43,13 @@ public:
     // Answers one whole request read from the stream; false or connectionClosed ends the connection.
     using TProcess = std::function<bool(httplib::Stream&, bool closeConnection, bool& connectionClosed)>;
 
-    // An answer the gate writes itself, without a worker.
+    // An answer the gate writes itself, without a worker, after Delay: a sender that is only ever
+    // refused is slowed down instead of being invited to send again at once (the wait costs no worker).
     struct TQuickAnswer {
         std::string Status; // "429 Too Many Requests"
         std::vector<std::pair<std::string, std::string>> Headers;
         std::string Body;
+        std::chrono::milliseconds Delay{0};
     };
     // What the server makes of a whole request from its method, path and sender alone, before any
     // worker is taken: requests that may wait long (for a password check) go to a lane with threads of
@@ -82,7 +84,8 @@ private:
     void Examine(int fd);
     void RefuseAndDrain(TConnection& c, const char* status);
     // False when the answer could not be written whole (the connection is dropped then).
-    bool AnswerAtOnce(TConnection& c, const TQuickAnswer& answer);
+    bool Send(TConnection& c, const std::string& text);
+    void SendHeld();
     void Queue(TJob job, bool slow);
     void Drop(int fd);
     void Evict();
