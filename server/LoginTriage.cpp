@@ -6,6 +6,8 @@
 #include "RequestContext.h"
 #include "Router.h"
 
+#include <httplib.h>
+
 namespace kalvo_server {
 
 namespace {
@@ -21,13 +23,17 @@ TLoginTriage::TLoginTriage(const TServerContext& server, std::set<std::string, s
 TRequestGate::TVerdict TLoginTriage::Sort(std::string_view method, std::string_view path,
                                           const std::string& remote) const {
     TRequestGate::TVerdict verdict;
-    if (method != "POST" || !FPasswordPaths.contains(path))
+    // Routes match the decoded path: an escaped letter must not take a log-in past the triage.
+    const std::string decoded = path.find('%') == std::string_view::npos
+                                    ? std::string(path)
+                                    : httplib::detail::decode_url(std::string(path), false);
+    if (method != "POST" || !FPasswordPaths.contains(decoded))
         return verdict;
     verdict.SlowLane = true;
     const TLoginAttempt attempt = TLoginAttempt::AtTheGate(FServer, remote);
     if (attempt.Refusal() == TLoginAttempt::TRefusal::None)
         return verdict;
-    if (path.starts_with(TRouter::ScriptFolder))
+    if (decoded.starts_with(TRouter::ScriptFolder))
         verdict.Answer = TerminalRefusal(attempt.Refusal() == TLoginAttempt::TRefusal::Busy
                                              ? ErrCode::LogonBusy
                                              : ErrCode::TooManyLogons,

@@ -118,9 +118,12 @@ TEST_F(LoginLane, LogInsInFlightNeverHoldTheWorkerATerminalNeeds) {
     constexpr int Posts = 16;
     std::atomic<int> refused{0};
     std::vector<std::thread> posts;
+    // Every other post spells its address with an escaped letter, which the routes read as the same.
     const auto post = [&](int i) {
         posts.emplace_back([&, i] {
-            const auto r = browser.PostLogin("nobody" + std::to_string(i), "guess");
+            const std::string form = TFormData::Encode(
+                {{"form", browser.FormToken}, {"user", "nobody" + std::to_string(i)}, {"secret", "guess"}});
+            const auto r = browser.Post(i % 2 ? "/web/account/login" : "/web/account/%6Cogin", form);
             refused += r && r->status == 429 && r->has_header("Retry-After");
         });
     };
