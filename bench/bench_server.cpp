@@ -2,11 +2,14 @@
 // for its parameters again and again (a fresh connection per request, as the terminal makes them).
 // Reports requests per second and the 99th percentile latency, for logons and for TERMPARAMS.
 // A second benchmark times a terminal's request while hundreds of connections stay idle or half-sent,
-// a third while 64 clients post log-ins to the client web area.
+// a third while 64 clients post log-ins to the client web area, a fourth sets the parameters request's
+// rate on keep-alive connections beside the same HTTP stack answering fixed bytes.
 #include "Database.h"
 #include "FormData.h"
+#include "Html.h"
 #include "KalvoServer.h"
 #include "PasswordHash.h"
+#include "RequestGate.h"
 #include "Seeder.h"
 
 #include <arpa/inet.h>
@@ -360,6 +363,105 @@ BENCHMARK(BM_TerminalRequestWhileClientsPostLogins)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
+
+// The parameters request from 20 clients on keep-alive connections, as fast as they are answered, against
+// an anchor run right after it: the same connection gate and HTTP library answering the same bytes from
+// memory. The ratio is the share of the stack's own rate that the session check and the parameters
+// leave; the database and the session check are what separate the two.
+constexpr int KeepAliveClients = 20;
+constexpr auto RateTime = std::chrono::seconds(3);
+
+// Requests answered per second while KeepAliveClients threads post body to path on port.
+double PostRate(int port, const std::string& path, const std::string& body, std::atomic<int>& failures) {
+    std::atomic<long> answered{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < KeepAliveClients; ++i)
+        clients.emplace_back([&] {
+            httplib::Client client("127.0.0.1", port);
+            client.set_keep_alive(true);
+            client.set_tcp_nodelay(true);
+            while (!stop) {
+                const auto r = client.Post(path, body, "application/x-www-form-urlencoded");
+                if (r && r->status == 200)
+                    ++answered;
+                else
+                    ++failures;
+            }
+        });
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(RateTime);
+    stop = true;
+    for (auto& t : clients)
+        t.join();
+    return static_cast<double>(answered.load()) / std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+class TFixedReplyServer : public httplib::Server {
+public:
+    bool Process(httplib::Stream& stream, bool closeConnection, bool& connectionClosed) {
+        return process_request(stream, closeConnection, connectionClosed, nullptr);
+    }
+};
+
+void BM_ParametersRateAgainstFixedReply(benchmark::State& state) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("kalvo-bench-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(dir);
+    {
+        TServerConfig config;
+        config.DatabasePath = (dir / "bench.db").string();
+        TKalvoServer server(config);
+        {
+            TDatabasePool::TLease db = server.Pool().Acquire();
+            TSeeder::Seed(*db);
+        }
+        server.Start();
+        httplib::Client logonClient("127.0.0.1", server.Port());
+        const auto logon = logonClient.Post("/scripts/login",
+                                            "username=demo&password=demo1234&SessionID=000123456&CKey=000000001"
+                                            "&SKey=000000002&AppVersion=4.11&ForceLogin=1",
+                                            "application/x-www-form-urlencoded");
+        const std::string logonBody = logon ? logon->body : std::string();
+        const std::string path = "/scripts/termparams?data1=" + Field(logonBody, "TerminalID");
+        const std::string body = "loginid=" + Field(logonBody, "LoginID") + "&sessionid=123456";
+        const auto sample = logonClient.Post(path, body, "application/x-www-form-urlencoded");
+        const std::string reply = sample ? sample->body : std::string();
+
+        TFixedReplyServer fixed;
+        fixed.set_default_headers({{"X-Content-Type-Options", "nosniff"},
+                                   {"Referrer-Policy", "same-origin"},
+                                   {"Content-Security-Policy", THtml::ContentSecurityPolicy()}});
+        fixed.Post("/fixed", [&reply](const httplib::Request&, httplib::Response& res) {
+            res.set_content(reply, "text/plain; charset=utf-8");
+        });
+        TRequestGate gate("127.0.0.1", 0, TRequestGate::TLimits{},
+                          [&fixed](httplib::Stream& stream, bool close, bool& closed) {
+                              return fixed.Process(stream, close, closed);
+                          });
+        gate.Start();
+
+        std::atomic<int> failures{0};
+        double params = 0, anchor = 0;
+        for (auto _ : state) {
+            params = PostRate(server.Port(), path, body, failures);
+            anchor = PostRate(gate.Port(), "/fixed", body, failures);
+        }
+        gate.Stop();
+        state.counters["params_req_per_s"] = params;
+        state.counters["fixed_req_per_s"] = anchor;
+        state.counters["ratio"] = anchor > 0 ? params / anchor : 0;
+        state.counters["reply_bytes"] = static_cast<double>(reply.size());
+        state.counters["failures"] = failures.load();
+        std::printf("parameters request, %d keep-alive clients: %.0f/s; the same %zu bytes from memory: %.0f/s;"
+                    " ratio %.2f\n",
+                    KeepAliveClients, params, reply.size(), anchor, anchor > 0 ? params / anchor : 0.0);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+BENCHMARK(BM_ParametersRateAgainstFixedReply)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -339,8 +339,10 @@ void TAccountWeb::Register(TRouter& router) {
         Overview(context, res, *client, 200, {});
     });
     router.PagePost(std::string(Page) + "/login", &Login);
+    router.ChecksPassword(Home + "/login");
     router.PagePost(std::string(Page) + "/payout", ClientPost(&AskPayout));
     router.PagePost(std::string(Page) + "/secret", ClientPost(&ChangeSecret));
+    router.ChecksPassword(Home + "/secret");
     router.PagePost(std::string(Page) + "/logout", ClientPost(&Logout));
 }
 

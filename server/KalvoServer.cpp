@@ -2,6 +2,7 @@
 
 #include "Html.h"
 #include "LogText.h"
+#include "LoginTriage.h"
 #include "Migrations.h"
 #include "PageTokens.h"
 #include "PasswordChecks.h"
@@ -51,20 +52,32 @@ void TKalvoServer::Start() {
     TRequestGate::TLimits limits;
     limits.MaxBodyBytes = MaxRequestBytes;
     limits.Workers = FConfig.Threads > 0 ? FConfig.Threads : 8;
+    // Requests waiting for a password check hold their thread, so they may be half as many as the
+    // workers at most. They wait in a lane of their own with two threads more than that, which are
+    // free to refuse at once a log-in that finds every check taken.
+    const int checkThreads = std::max(1, FConfig.PasswordThreads);
+    const int checkCapacity =
+        std::max(1, std::min(checkThreads + std::max(0, FConfig.PasswordQueue), limits.Workers / 2));
+    limits.SlowWorkers = checkCapacity + 2;
     FHttp->set_payload_max_length(MaxRequestBytes);
     // Every answer, page or reply, is read as the type it says, names no page of ours to other sites
     // and loads nothing but what it brings itself.
-    FHttp->set_default_headers({{"X-Content-Type-Options", "nosniff"},
-                                {"Referrer-Policy", "same-origin"},
-                                {"Content-Security-Policy", THtml::ContentSecurityPolicy()}});
+    const TLoginTriage::THeaders everyAnswer = {{"X-Content-Type-Options", "nosniff"},
+                                                 {"Referrer-Policy", "same-origin"},
+                                                 {"Content-Security-Policy", THtml::ContentSecurityPolicy()}};
+    FHttp->set_default_headers({everyAnswer.begin(), everyAnswer.end()});
     FHttp->set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(limits.KeepAlive).count());
     // The gate ends idle connections by time, not by a count of requests.
     FHttp->set_keep_alive_max_count(1000);
     auto* http = static_cast<THttpServer*>(FHttp.get());
+    // The triage is made once the routes are known; the gate binds first, as the base address needs the port.
     FGate = std::make_unique<TRequestGate>(
         FConfig.Host, FConfig.Port, limits,
         [http](httplib::Stream& stream, bool closeConnection, bool& connectionClosed) {
             return http->Process(stream, closeConnection, connectionClosed);
+        },
+        [this](std::string_view method, std::string_view path, const std::string& remote) {
+            return FTriage ? FTriage->Sort(method, path, remote) : TRequestGate::TVerdict{};
         });
     FPort = FGate->Port();
     FBaseUrl =
@@ -78,16 +91,12 @@ void TKalvoServer::Start() {
         TDatabasePool::TLease db = FPool.Acquire();
         pageKey = TPageTokens::Key(*db, FConfig.PageTokenKey);
     }
-    // Requests waiting for a password check hold their worker, so they may take half the workers at
-    // most: the other half is always there for the terminals.
-    const int checkThreads = std::max(1, FConfig.PasswordThreads);
-    const int checkCapacity =
-        std::max(1, std::min(checkThreads + std::max(0, FConfig.PasswordQueue), limits.Workers / 2));
     FPasswords = std::make_unique<TPasswordChecks>(std::min(checkThreads, checkCapacity), checkCapacity);
     FContext = std::make_unique<TServerContext>(FPool, FConfig, *FTexts, FBaseUrl, pageKey, *FPasswords);
     TRouter router(*FHttp, *FContext);
     for (const auto& module : CreateRouteModules())
         module->Register(router);
+    FTriage = std::make_unique<TLoginTriage>(*FContext, router.PasswordPaths(), everyAnswer);
 
     FHttp->Get("/", [](const httplib::Request&, httplib::Response& res) {
         res.set_redirect(std::string(TRouter::WebFolder) + "main");
@@ -119,6 +128,7 @@ void TKalvoServer::Stop() {
     if (FGate)
         FGate->Stop();
     FGate.reset();
+    FTriage.reset();
     FHttp.reset();
     FPasswords.reset();
 }

@@ -12,6 +12,7 @@ class Server;
 
 namespace kalvo_server {
 
+class TLoginTriage;
 class TPasswordChecks;
 class TRequestGate;
 class TTextTable;
@@ -47,6 +48,7 @@ private:
     std::unique_ptr<TTextTable> FTexts;
     std::unique_ptr<TPasswordChecks> FPasswords;
     std::unique_ptr<TServerContext> FContext;
+    std::unique_ptr<TLoginTriage> FTriage;
     std::unique_ptr<TRequestGate> FGate;
     int FPort = 0;
     std::string FBaseUrl;

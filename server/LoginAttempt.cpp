@@ -1,6 +1,7 @@
 #include "LoginAttempt.h"
 
 #include "AddressBudget.h"
+#include "PasswordChecks.h"
 #include "RequestContext.h"
 
 #include <httplib.h>
@@ -16,15 +17,27 @@ TLoginAttempt::TLoginAttempt(TRequestContext& context) {
     TAddressBudget& budget = context.Server().LoginBudget;
     const std::string& address = context.RemoteAddress();
     if (!budget.Spend(address)) {
-        FRefusal = TRefusal::TooMany;
-        FRetrySeconds = budget.SecondsUntilNext(address);
+        Refuse(TRefusal::TooMany, budget, address);
         return;
     }
     FSlot = context.Server().Passwords.Admit();
-    if (!FSlot) {
-        FRefusal = TRefusal::Busy;
-        FRetrySeconds = BusyRetrySeconds;
-    }
+    if (!FSlot)
+        Refuse(TRefusal::Busy, budget, address);
+}
+
+TLoginAttempt TLoginAttempt::AtTheGate(const TServerContext& server, const std::string& address) {
+    TLoginAttempt attempt;
+    TAddressBudget& budget = server.LoginBudget;
+    if (server.Passwords.InFlight() >= server.Passwords.Capacity())
+        attempt.Refuse(budget.Spend(address) ? TRefusal::Busy : TRefusal::TooMany, budget, address);
+    else if (budget.Exhausted(address))
+        attempt.Refuse(TRefusal::TooMany, budget, address);
+    return attempt;
+}
+
+void TLoginAttempt::Refuse(TRefusal refusal, TAddressBudget& budget, const std::string& address) {
+    FRefusal = refusal;
+    FRetrySeconds = refusal == TRefusal::Busy ? BusyRetrySeconds : budget.SecondsUntilNext(address);
 }
 
 std::string TLoginAttempt::RefusalText() const {

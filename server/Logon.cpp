@@ -226,7 +226,7 @@ void TLogon::Handle(TRequestContext& context, TReply& reply) {
         return;
     }
     if (live)
-        TSessions::End(db, live->Id, ownSession ? "replaced by the same terminal" : "taken over");
+        TSessions::End(db, context.Server().LiveSessions, live->Id, ownSession ? "replaced by the same terminal" : "taken over");
 
     const std::string now = TClock::Now();
     // A terminal that is not activated gets its answer but no working session.

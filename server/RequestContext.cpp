@@ -84,7 +84,10 @@ const std::optional<TSession>& TRequestContext::Session() {
     const std::string& remote = RemoteAddress();
     if (guesses.Exhausted(remote))
         return FSession;
-    FSession = TSessions::Check(Db(), FForm, remote, FServer.Config.SessionIdleMinutes);
+    FSession = TSessions::Cached(FServer.LiveSessions, FForm, remote);
+    if (FSession)
+        return FSession;
+    FSession = TSessions::Check(Db(), FServer.LiveSessions, FForm, remote, FServer.Config.SessionIdleMinutes);
     if (!FSession && TSessions::Named(FForm))
         guesses.Spend(remote);
     return FSession;

@@ -32,6 +32,7 @@ struct TServerContext {
     mutable TAddressBudget LoginBudget{Config.LoginBurst, Config.LoginsPerMinute, std::chrono::minutes(1)};
     mutable TAddressBudget SessionGuesses{Config.SessionGuessesPerHour, std::chrono::hours(1)};
     mutable TAddressBudget PrebetCodes{Config.PrebetCodesPerHour, std::chrono::hours(1)};
+    mutable TSessionCache LiveSessions;
 };
 
 // One request as a handler sees it: its decoded pairs, a database connection of its own for the

@@ -37,6 +37,9 @@ struct TRequestGate::TConnection {
     // Refused: what still comes is read and dropped until the client has sent everything and can
     // read the refusal (closing at once would reset the connection and lose it).
     bool Draining = false;
+    // An answer of the gate's own that waits for HeldUntil; nothing more is read until it has gone.
+    std::string Held;
+    TClock::time_point HeldUntil;
     std::string RemoteIp;
     int RemotePort = 0;
     std::string LocalIp;
@@ -257,6 +260,24 @@ std::optional<THead> ReadHead(const std::string& in, const TRequestGate::TLimits
     return head;
 }
 
+// The method and the path (without its query) of the request line.
+std::pair<std::string_view, std::string_view> MethodAndPath(std::string_view request) {
+    const std::string_view line = request.substr(0, request.find("\r\n"));
+    const std::size_t space = line.find(' ');
+    if (space == std::string_view::npos)
+        return {};
+    const std::string_view target = line.substr(space + 1);
+    return {line.substr(0, space), target.substr(0, target.find_first_of(" ?"))};
+}
+
+std::string AnswerText(const TRequestGate::TQuickAnswer& answer) {
+    std::string text = "HTTP/1.1 " + answer.Status + "\r\n";
+    for (const auto& [name, value] : answer.Headers)
+        text += name + ": " + value + "\r\n";
+    text += "Content-Length: " + std::to_string(answer.Body.size()) + "\r\n\r\n";
+    return text + answer.Body;
+}
+
 // The continue has been sent by us already (or is not needed, the body being here); the HTTP
 // library must not send a second one.
 std::string WithoutExpect(std::string request, std::size_t headLength) {
@@ -272,9 +293,9 @@ std::string WithoutExpect(std::string request, std::size_t headLength) {
 
 } // namespace
 
-TRequestGate::TRequestGate(const std::string& host, int port, TLimits limits, TProcess process)
-    : FLimits(limits), FProcess(std::move(process)), FListen(Listen(host, port)), FPort(BoundPort(FListen)),
-      FMaxConnections(ConnectionCap()) {
+TRequestGate::TRequestGate(const std::string& host, int port, TLimits limits, TProcess process, TTriage triage)
+    : FLimits(limits), FProcess(std::move(process)), FTriage(std::move(triage)), FListen(Listen(host, port)),
+      FPort(BoundPort(FListen)), FMaxConnections(ConnectionCap()) {
     FEpoll = epoll_create1(EPOLL_CLOEXEC);
     FWake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (FEpoll < 0 || FWake < 0)
@@ -296,7 +317,9 @@ TRequestGate::~TRequestGate() {
 
 void TRequestGate::Start() {
     for (int i = 0; i < std::max(1, FLimits.Workers); ++i)
-        FWorkers.emplace_back([this] { Work(); });
+        FWorkers.emplace_back([this] { Work(false); });
+    for (int i = 0; i < FLimits.SlowWorkers; ++i)
+        FWorkers.emplace_back([this] { Work(true); });
     FLoop = std::thread([this] { Loop(); });
 }
 
@@ -311,6 +334,7 @@ void TRequestGate::Stop() {
         FWorkersEnd = true;
     }
     FJobReady.notify_all();
+    FSlowJobReady.notify_all();
     for (std::thread& t : FWorkers)
         t.join();
     FWorkers.clear();
@@ -421,40 +445,73 @@ void TRequestGate::Read(TConnection& c) {
 }
 
 void TRequestGate::Examine(int fd) {
-    TConnection& c = *FWaiting.at(fd);
-    if (c.In.empty() || c.Draining)
-        return;
-    if (!c.Reading) {
-        c.Reading = true;
-        c.Deadline = TClock::now() + FLimits.RequestTime;
-    }
-    const std::optional<THead> head = ReadHead(c.In, FLimits);
-    if (!head)
-        return;
-    if (head->Refusal) {
-        RefuseAndDrain(c, head->Refusal);
-        return;
-    }
-    const std::size_t total = head->Length + head->BodyLength;
-    if (c.In.size() < total) {
-        if (head->ExpectsContinue && !c.SentContinue) {
-            SendBestEffort(fd, "HTTP/1.1 100 Continue\r\n\r\n");
-            c.SentContinue = true;
+    for (;;) {
+        TConnection& c = *FWaiting.at(fd);
+        if (c.In.empty() || c.Draining || !c.Held.empty())
+            return;
+        if (!c.Reading) {
+            c.Reading = true;
+            c.Deadline = TClock::now() + FLimits.RequestTime;
         }
+        const std::optional<THead> head = ReadHead(c.In, FLimits);
+        if (!head)
+            return;
+        if (head->Refusal) {
+            RefuseAndDrain(c, head->Refusal);
+            return;
+        }
+        const std::size_t total = head->Length + head->BodyLength;
+        if (c.In.size() < total) {
+            if (head->ExpectsContinue && !c.SentContinue) {
+                SendBestEffort(fd, "HTTP/1.1 100 Continue\r\n\r\n");
+                c.SentContinue = true;
+            }
+            return;
+        }
+        std::string request = c.In.substr(0, total);
+        c.In.erase(0, total);
+        TVerdict verdict;
+        if (FTriage) {
+            const auto [method, path] = MethodAndPath(request);
+            verdict = FTriage(method, path, c.RemoteIp);
+        }
+        if (verdict.Answer) {
+            // Answered here, the connection waits for its next request like any other.
+            c.Reading = false;
+            c.SentContinue = false;
+            if (verdict.Answer->Delay.count() > 0) {
+                c.Held = AnswerText(*verdict.Answer);
+                c.HeldUntil = TClock::now() + verdict.Answer->Delay;
+                c.Deadline = c.HeldUntil + FLimits.KeepAlive;
+                return;
+            }
+            if (!Send(c, AnswerText(*verdict.Answer)))
+                return Drop(fd);
+            c.Deadline = TClock::now() + FLimits.KeepAlive;
+            continue;
+        }
+        if (head->ExpectsContinue)
+            request = WithoutExpect(std::move(request), head->Length);
+        epoll_ctl(FEpoll, EPOLL_CTL_DEL, fd, nullptr);
+        std::unique_ptr<TConnection> owned = std::move(FWaiting.at(fd));
+        FWaiting.erase(fd);
+        Queue({std::move(owned), std::move(request)}, verdict.SlowLane);
         return;
     }
-    std::string request = c.In.substr(0, total);
-    c.In.erase(0, total);
-    if (head->ExpectsContinue)
-        request = WithoutExpect(std::move(request), head->Length);
-    epoll_ctl(FEpoll, EPOLL_CTL_DEL, fd, nullptr);
-    std::unique_ptr<TConnection> owned = std::move(FWaiting.at(fd));
-    FWaiting.erase(fd);
+}
+
+bool TRequestGate::Send(TConnection& c, const std::string& text) {
+    return ::send(c.Fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT) ==
+           static_cast<ssize_t>(text.size());
+}
+
+void TRequestGate::Queue(TJob job, bool slow) {
+    slow = slow && FLimits.SlowWorkers > 0;
     {
         const std::lock_guard<std::mutex> lock(FMutex);
-        FJobs.push_back({std::move(owned), std::move(request)});
+        (slow ? FSlowJobs : FJobs).push_back(std::move(job));
     }
-    FJobReady.notify_one();
+    (slow ? FSlowJobReady : FJobReady).notify_one();
 }
 
 void TRequestGate::RefuseAndDrain(TConnection& c, const char* status) {
@@ -472,7 +529,28 @@ void TRequestGate::Drop(int fd) {
     --FOpen;
 }
 
+void TRequestGate::SendHeld() {
+    const auto now = TClock::now();
+    std::vector<int> due;
+    for (const auto& [fd, c] : FWaiting)
+        if (!c->Held.empty() && c->HeldUntil <= now)
+            due.push_back(fd);
+    for (const int fd : due) {
+        TConnection& c = *FWaiting.at(fd);
+        const std::string text = std::move(c.Held);
+        c.Held.clear();
+        if (!Send(c, text)) {
+            Drop(fd);
+            continue;
+        }
+        c.Deadline = now + FLimits.KeepAlive;
+        // The client may have sent its next request meanwhile.
+        Examine(fd);
+    }
+}
+
 void TRequestGate::SweepDeadlines() {
+    SendHeld();
     const auto now = TClock::now();
     std::vector<int> late;
     for (const auto& [fd, c] : FWaiting)
@@ -509,34 +587,40 @@ void TRequestGate::TakeBack() {
     }
 }
 
-void TRequestGate::Work() {
+void TRequestGate::Work(bool slow) {
+    std::deque<TJob>& jobs = slow ? FSlowJobs : FJobs;
+    std::condition_variable& ready = slow ? FSlowJobReady : FJobReady;
     for (;;) {
         TJob job;
         {
             std::unique_lock<std::mutex> lock(FMutex);
-            FJobReady.wait(lock, [this] { return !FJobs.empty() || FWorkersEnd; });
+            ready.wait(lock, [&] { return !jobs.empty() || FWorkersEnd; });
             // Requests read in full before the stop are still answered.
-            if (FJobs.empty())
+            if (jobs.empty())
                 return;
-            job = std::move(FJobs.front());
-            FJobs.pop_front();
+            job = std::move(jobs.front());
+            jobs.pop_front();
         }
-        TBufferedStream stream(*job.Connection, job.Request, FLimits.WriteTime);
-        bool closed = false;
-        bool kept = false;
-        try {
-            kept = FProcess(stream, FStopping || job.Connection->PeerClosed, closed) && !closed &&
-                   !stream.AnsweredBadRequest();
-        } catch (const std::exception&) {
-            kept = false;
-        }
-        if (!kept || FStopping || job.Connection->PeerClosed) {
-            ::close(job.Connection->Fd);
-            --FOpen;
-            continue;
-        }
-        Finish(std::move(job.Connection));
+        Answer(job);
     }
+}
+
+void TRequestGate::Answer(TJob& job) {
+    TBufferedStream stream(*job.Connection, job.Request, FLimits.WriteTime);
+    bool closed = false;
+    bool kept = false;
+    try {
+        kept = FProcess(stream, FStopping || job.Connection->PeerClosed, closed) && !closed &&
+               !stream.AnsweredBadRequest();
+    } catch (const std::exception&) {
+        kept = false;
+    }
+    if (!kept || FStopping || job.Connection->PeerClosed) {
+        ::close(job.Connection->Fd);
+        --FOpen;
+        return;
+    }
+    Finish(std::move(job.Connection));
 }
 
 void TRequestGate::Finish(std::unique_ptr<TConnection> c) {

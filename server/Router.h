@@ -4,6 +4,7 @@
 #include "RequestContext.h"
 
 #include <functional>
+#include <set>
 #include <string>
 
 namespace httplib {
@@ -40,6 +41,10 @@ public:
     // Answers GET on ScriptFolder + name with a page: the script addresses the terminal's browser
     // view opens itself.
     void ScriptPage(const std::string& name, TPageHandler handler);
+    // Says that POSTs to path (ScriptFolder or WebFolder included) check a password: the connection
+    // gate keeps them in a lane of their own and answers them itself when they can only be refused.
+    void ChecksPassword(const std::string& path) { FPasswordPaths.insert(path); }
+    const std::set<std::string, std::less<>>& PasswordPaths() const { return FPasswordPaths; }
 
 private:
     void AddScript(const std::string& name, bool answerGet, TScriptHandler handler);
@@ -47,6 +52,7 @@ private:
 
     httplib::Server& FHttp;
     const TServerContext& FServer;
+    std::set<std::string, std::less<>> FPasswordPaths;
 };
 
 // A group of routes for one area (sessions, texts, parameters, pages, betting ...).

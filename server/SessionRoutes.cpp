@@ -7,6 +7,7 @@ namespace kalvo_server {
 
 void TSessionRoutes::Register(TRouter& router) {
     router.Script("login", &TLogon::Handle);
+    router.ChecksPassword(std::string(TRouter::ScriptFolder) + "login");
 
     router.SessionScript("logout", [](TRequestContext& context, const TSession& session, TReply& reply) {
         const auto named = context.Form().Int("logoutlogid");
@@ -15,7 +16,7 @@ void TSessionRoutes::Register(TRouter& router) {
             return;
         }
         TDatabase& db = context.Db();
-        db.InTransaction([&] { TSessions::End(db, session.LoginId, "logout"); });
+        db.InTransaction([&] { TSessions::End(db, context.Server().LiveSessions, session.LoginId, "logout"); });
     });
 }
 

@@ -165,6 +165,7 @@ void TTraderLogin::Register(TRouter& router) {
         LoginForm(context, res, 200, {}, context.Form().Value("next"));
     });
     router.PagePost(LoginPage, &LogIn);
+    router.ChecksPassword(std::string(TRouter::WebFolder) + LoginPage);
     router.PagePost(LogoutPage, &LogOut);
 }
 

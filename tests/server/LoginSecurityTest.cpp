@@ -102,6 +102,47 @@ TEST_F(LoginSecurity, TerminalsAreServedWhileEveryPasswordCheckIsTaken) {
     EXPECT_EQ(checks.InFlight(), 0);
 }
 
+class LoginLane : public LoginSecurity {
+protected:
+    // A single request worker: whatever log-ins hold, it must stay free for the terminals.
+    void Configure(TServerConfig& config) override { config.Threads = 1; }
+};
+
+// Log-ins fill every password check and more keep coming: those that find no place are refused at
+// once, and a logged-on terminal is answered while the admitted ones still wait for their hash.
+TEST_F(LoginLane, LogInsInFlightNeverHoldTheWorkerATerminalNeeds) {
+    const TLogonIds demo = LogonOk("demo", "demo1234");
+    TClientBrowser browser(Server->Port());
+    browser.OpenLoginPage();
+    TPasswordChecks& checks = Server->Passwords();
+    constexpr int Posts = 16;
+    std::atomic<int> refused{0};
+    std::vector<std::thread> posts;
+    // Every other post spells its address with an escaped letter, which the routes read as the same.
+    const auto post = [&](int i) {
+        posts.emplace_back([&, i] {
+            const std::string form = TFormData::Encode(
+                {{"form", browser.FormToken}, {"user", "nobody" + std::to_string(i)}, {"secret", "guess"}});
+            const auto r = browser.Post(i % 2 ? "/web/account/login" : "/web/account/%6Cogin", form);
+            refused += r && r->status == 429 && r->has_header("Retry-After");
+        });
+    };
+    {
+        THeldChecks held(checks);
+        for (int i = 0; i < checks.Capacity(); ++i)
+            post(i);
+        ASSERT_TRUE(Eventually([&] { return checks.InFlight() == checks.Capacity(); }));
+        for (int i = checks.Capacity(); i < Posts; ++i)
+            post(i);
+        ASSERT_TRUE(Eventually([&] { return refused == Posts - checks.Capacity(); }));
+        EXPECT_EQ(SessionPost("termparams", demo).Status(), 0);
+        EXPECT_EQ(Logon("demo2", "demo1234", 222222).ErrCode(), 1203);
+    }
+    for (auto& t : posts)
+        t.join();
+    EXPECT_EQ(refused, Posts - checks.Capacity());
+}
+
 class LoginBudget : public LoginSecurity {
 protected:
     void Configure(TServerConfig& config) override {
