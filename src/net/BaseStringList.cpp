@@ -105,6 +105,9 @@ bool IsBlankAt(QUtf8StringView text, qsizetype at, qsizetype& length) {
 
 // Blanks as QString::trimmed() sees them, the few beyond ASCII included.
 QUtf8StringView Trimmed(QUtf8StringView text) {
+    const auto isPlain = [](char c) { return static_cast<TUnit>(c) > 0x20 && static_cast<TUnit>(c) < 0x80; };
+    if (text.isEmpty() || (isPlain(text.front()) && isPlain(text.back())))
+        return text;
     qsizetype first = 0;
     qsizetype last = text.size();
     qsizetype length = 0;

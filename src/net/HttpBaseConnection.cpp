@@ -7,7 +7,6 @@
 
 #include <QStringDecoder>
 
-#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -114,24 +113,25 @@ bool IsBreakTag(QByteArrayView inside) {
         const QString head = (slash < 0 ? tag : tag.left(slash)).trimmed();
         return head == u"p" || head == u"br";
     }
-    const QByteArray tag = inside.toByteArray().trimmed().toLower();
-    if (tag.indexOf('p', 1) >= 0)
-        return false;
+    const QByteArrayView tag = inside.trimmed();
+    for (qsizetype i = 1; i < tag.size(); ++i)
+        if (tag[i] == 'p' || tag[i] == 'P')
+            return false;
     const qsizetype slash = tag.indexOf('/');
-    const QByteArray head = (slash < 0 ? tag : tag.left(slash)).trimmed();
-    return head == "p" || head == "br";
+    const QByteArrayView head = (slash < 0 ? tag : tag.first(slash)).trimmed();
+    return head.compare("p", Qt::CaseInsensitive) == 0 || head.compare("br", Qt::CaseInsensitive) == 0;
 }
 
-// The first CR LF CR LF in [from, end), or end. Every one has its first LF one byte in, so looking
-// around each LF that memchr finds misses none, and a reply without one is passed at memchr's pace.
+// The first CR LF CR LF in [from, end), or end. Any four bytes in a row hold one of every fourth
+// byte, so looking at those, and around the ones that are CR or LF, finds the first one while reading
+// a quarter of a reply that has none.
 const char* FindDoubledBreak(const char* from, const char* end) {
-    for (const char* p = from; end - p >= 4;) {
-        const auto* lf = static_cast<const char*>(std::memchr(p + 1, '\n', static_cast<size_t>(end - p - 1)));
-        if (lf == nullptr || end - lf < 3)
-            return end;
-        if (lf[-1] == '\r' && lf[1] == '\r' && lf[2] == '\n')
-            return lf - 1;
-        p = lf;
+    for (const char* p = from + 3; p < end; p += 4) {
+        if (*p != '\r' && *p != '\n')
+            continue;
+        for (const char* s = p - 3; s <= p; ++s)
+            if (s >= from && end - s >= 4 && s[0] == '\r' && s[1] == '\n' && s[2] == '\r' && s[3] == '\n')
+                return s;
     }
     return end;
 }

@@ -36,10 +36,42 @@ bool IsAsciiDigit(char16_t c) {
 
 // Parses [sign] digits [sep digits] [e [sign] digits] with sep as the only accepted decimal mark.
 // Values beyond what an amount or a price can be are refused like malformed ones.
+// Prices and amounts are short: with at most 15 digits the whole number and the power of ten are both
+// exact doubles, so one division gives the correctly rounded value, the same as from_chars reads, at a
+// fraction of its cost. Reads [-]digits[sep digits] only; nullopt for anything else.
+template <class View> std::optional<double> QuickDecimal(View text, char16_t sep) {
+    static constexpr double PowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const qsizetype n = text.size();
+    qsizetype i = n > 0 && UnitAt(text, 0) == u'-' ? 1 : 0;
+    const bool negative = i == 1;
+    uint64_t whole = 0;
+    int digits = 0;
+    int decimals = -1;
+    for (; i < n; ++i) {
+        const char16_t c = UnitAt(text, i);
+        if (c == sep && decimals < 0) {
+            decimals = 0;
+            continue;
+        }
+        if (!IsAsciiDigit(c) || ++digits > 15)
+            return std::nullopt;
+        whole = whole * 10 + static_cast<uint64_t>(c - u'0');
+        if (decimals >= 0)
+            ++decimals;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    const double magnitude = static_cast<double>(whole) / PowersOfTen[decimals < 0 ? 0 : decimals];
+    return negative ? -magnitude : magnitude;
+}
+
 template <class View> std::optional<double> ParseDecimal(View raw, char16_t sep) {
     const View text = TrimBlanks(raw);
     if (text.isEmpty())
         return std::nullopt;
+    if (const auto quick = QuickDecimal(text, sep))
+        return *quick < MaxNumberMagnitude && *quick > -MaxNumberMagnitude ? quick : std::nullopt;
     // Replies are read number by number, so the digits go to a buffer on the stack when they fit.
     char small[64];
     std::string large;
@@ -52,39 +84,20 @@ template <class View> std::optional<double> ParseDecimal(View raw, char16_t sep)
     qsizetype i = 0;
     const qsizetype n = text.size();
     const auto at = [&text](qsizetype k) { return UnitAt(text, k); };
-    // The digits as a whole number as well, for the quick reading below.
-    uint64_t whole = 0;
-    const auto digit = [&](char16_t c) {
-        ascii[len++] = static_cast<char>(c);
-        whole = whole * 10 + static_cast<uint64_t>(c - u'0');
-    };
-    const bool negative = at(i) == u'-';
-    if (negative)
+    if (at(i) == u'-')
         ascii[len++] = '-';
     if (at(i) == u'+' || at(i) == u'-')
         ++i;
     int digits = 0;
-    int decimals = 0;
     for (; i < n && IsAsciiDigit(at(i)); ++i, ++digits)
-        digit(at(i));
+        ascii[len++] = static_cast<char>(at(i));
     if (i < n && at(i) == sep) {
         ascii[len++] = '.';
-        for (++i; i < n && IsAsciiDigit(at(i)); ++i, ++digits, ++decimals)
-            digit(at(i));
+        for (++i; i < n && IsAsciiDigit(at(i)); ++i, ++digits)
+            ascii[len++] = static_cast<char>(at(i));
     }
     if (digits == 0)
         return std::nullopt;
-    if (i == n && digits <= 15) {
-        // Prices and amounts are short: with at most 15 digits the whole number and the power of ten
-        // are both exact doubles, so one division gives the correctly rounded value, the same as
-        // from_chars reads, at a fraction of its cost.
-        static constexpr double PowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        const double magnitude = static_cast<double>(whole) / PowersOfTen[decimals];
-        if (!(magnitude < MaxNumberMagnitude))
-            return std::nullopt;
-        return negative ? -magnitude : magnitude;
-    }
     if (i < n && (at(i) == u'e' || at(i) == u'E')) {
         ascii[len++] = 'e';
         ++i;
