@@ -219,11 +219,10 @@ double TolerantStrToFloat(QStringView text) {
 }
 
 double TolerantUtf8ToFloat(QUtf8StringView text) {
+    if (ReadsAlikeInEveryLocale(text))
+        return ParseDecimal(text, u'.').value_or(0.0);
     // A locale's separator may be a character of several bytes; only the text as characters finds it.
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return TolerantFloat(QStringView(text.toString()));
-    return TolerantFloat(text);
+    return TolerantFloat(QStringView(text.toString()));
 }
 
 QString FormatFixed(double value, int decimals, int width) {
