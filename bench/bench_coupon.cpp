@@ -1,6 +1,10 @@
-// The coupon's largest request: the 2,000-match set (LLOFFERURL) answered by kalvo-server in-process
-// on loopback, from the request sent to the last byte read, with the reply's size as a counter. A
-// second benchmark times seeding the demo data, fixtures included, into an empty database.
+// The coupon's largest request: a set of matches (LLOFFERURL) answered by kalvo-server in-process on
+// loopback, from the request sent to the last byte read, with the reply's size as a counter, at each
+// size of set and with the growth between them. A second benchmark times seeding the demo data,
+// fixtures included, into an empty database.
+//
+//   bench_coupon [--sizes=500,5000,50000] [benchmark options]
+#include "BenchSizes.h"
 #include "Database.h"
 #include "FixtureSeeder.h"
 #include "FormData.h"
@@ -11,7 +15,10 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -40,40 +47,85 @@ TSeedOptions QuickSeed() {
     return seed;
 }
 
-void BM_LargeSetOfMatches(benchmark::State& state) {
-    const auto dir = TempFolder();
-    {
+// One server for every size: the demo data plus a set of matches of each size.
+class TSetServer {
+public:
+    static constexpr int FirstSetId = 900;
+
+    explicit TSetServer(const std::vector<int64_t>& sizes) : FDir(TempFolder()) {
         TServerConfig config;
-        config.DatabasePath = (dir / "kalvo.db").string();
-        TKalvoServer server(config);
+        config.DatabasePath = (FDir / "kalvo.db").string();
+        FServer = std::make_unique<TKalvoServer>(config);
         {
-            TDatabasePool::TLease db = server.Pool().Acquire();
+            TDatabasePool::TLease db = FServer->Pool().Acquire();
             TSeeder::Seed(*db, QuickSeed());
-        }
-        server.Start();
-        httplib::Client client("127.0.0.1", server.Port());
-        const auto logon = client.Post("/scripts/login",
-                                       "username=demo&password=demo1234&SessionID=000000001&AppVersion=4.11",
-                                       "application/x-www-form-urlencoded");
-        const std::string body = TFormData::Encode({{"loginid", logon ? Field(logon->body, "LoginID") : ""},
-                                                    {"sessionid", "1"},
-                                                    {"cat", std::to_string(TFixtureSeeder::LargeSetId)},
-                                                    {"oddstype", "2"}});
-        const std::string path = "/scripts/offers?data1=" + (logon ? Field(logon->body, "TerminalID") : "0");
-        size_t bytes = 0;
-        for (auto _ : state) {
-            const auto reply = client.Post(path, body, "application/x-www-form-urlencoded");
-            if (!reply || Field(reply->body, "ITEM_COUNT") != std::to_string(TFixtureSeeder::LargeSetSize)) {
-                state.SkipWithError("the large set was not answered in full");
-                break;
+            int firstCode = 100000;
+            for (size_t k = 0; k < sizes.size(); ++k) {
+                db->InTransaction([&] {
+                    TFixtureSeeder::AddMatchSet(*db, std::time(nullptr), SetId(k),
+                                                "Football - " + std::to_string(sizes[k]) + " matches",
+                                                static_cast<int>(sizes[k]), firstCode);
+                });
+                firstCode += static_cast<int>(sizes[k]);
             }
-            bytes = reply->body.size();
         }
-        state.counters["reply_bytes"] = static_cast<double>(bytes);
+        FServer->Start();
+        FClient = std::make_unique<httplib::Client>("127.0.0.1", FServer->Port());
+        const auto logon = FClient->Post("/scripts/login",
+                                         "username=demo&password=demo1234&SessionID=000000001&AppVersion=4.11",
+                                         "application/x-www-form-urlencoded");
+        FLoginId = logon ? Field(logon->body, "LoginID") : "";
+        FTerminalId = logon ? Field(logon->body, "TerminalID") : "0";
+        // Each set asked once before timing: the first request prepares the statements and warms
+        // the database's cache.
+        for (size_t k = 0; k < sizes.size(); ++k)
+            Offers(SetId(k), sizes[k]);
     }
-    std::filesystem::remove_all(dir);
+
+    ~TSetServer() {
+        FClient.reset();
+        FServer.reset();
+        std::filesystem::remove_all(FDir);
+    }
+
+    static int SetId(size_t index) { return FirstSetId + static_cast<int>(index); }
+
+    // The body of the offers reply for a set, or nothing when it did not come in full.
+    std::string Offers(int setId, int64_t size) {
+        const std::string body = TFormData::Encode(
+            {{"loginid", FLoginId}, {"sessionid", "1"}, {"cat", std::to_string(setId)}, {"oddstype", "2"}});
+        const auto reply = FClient->Post("/scripts/offers?data1=" + FTerminalId, body,
+                                         "application/x-www-form-urlencoded");
+        if (!reply || Field(reply->body, "ITEM_COUNT") != std::to_string(size))
+            return {};
+        return reply->body;
+    }
+
+private:
+    std::filesystem::path FDir;
+    std::unique_ptr<TKalvoServer> FServer;
+    std::unique_ptr<httplib::Client> FClient;
+    std::string FLoginId;
+    std::string FTerminalId;
+};
+
+TSetServer* Sets = nullptr;
+std::vector<int64_t> SetSizes;
+
+void BM_SetOfMatches(benchmark::State& state) {
+    const int64_t size = state.range(0);
+    const size_t index = static_cast<size_t>(std::find(SetSizes.begin(), SetSizes.end(), size) - SetSizes.begin());
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string body = Sets->Offers(TSetServer::SetId(index), size);
+        if (body.empty()) {
+            state.SkipWithError("the set was not answered in full");
+            break;
+        }
+        bytes = body.size();
+    }
+    state.counters["reply_bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_LargeSetOfMatches)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SeedDemoData(benchmark::State& state) {
     const auto dir = TempFolder();
@@ -88,8 +140,22 @@ void BM_SeedDemoData(benchmark::State& state) {
     }
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_SeedDemoData)->Unit(benchmark::kMillisecond)->Iterations(5);
-
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    SetSizes = TakeSizes(argc, argv, {500, 5000, 50000});
+    TSetServer sets(SetSizes);
+    Sets = &sets;
+    ApplySizes(benchmark::RegisterBenchmark("BM_SetOfMatches", BM_SetOfMatches)
+                   ->Unit(benchmark::kMillisecond)
+                   ->Iterations(3)
+                   ->UseRealTime(),
+               SetSizes);
+    benchmark::RegisterBenchmark("BM_SeedDemoData", BM_SeedDemoData)->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::Initialize(&argc, argv);
+    TGrowthReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    Sets = nullptr;
+    return 0;
+}

@@ -1,6 +1,9 @@
-// Fixture printouts: paging a 10,000-row list, opening its preview, and a 50-page list on the PDF
-// printer.
+// Fixture printouts: paging a list, opening its preview (at each size, with the growth between them),
+// and a 50-page list on the PDF printer.
+//
+//   bench_fixture_print [--sizes=1000,10000,100000] [benchmark options]
 #include "BenchDialogs.h"
+#include "BenchSizes.h"
 #include "fixturelist/FixturePrnList.h"
 #include "fixturelist/PrintFixtures.h"
 #include "platform/Globals.h"
@@ -77,10 +80,6 @@ void BM_PrintPdf(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_PaginateFixtureList)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenPreview)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PrintPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
-
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -90,8 +89,19 @@ int main(int argc, char** argv) {
     TBenchDialogs dialogs;
     SetApplicationName(QStringLiteral("KalvoBench"));
     InstallTexts(std::make_unique<TAppTextStrings>(ApplicationName()));
+    const std::vector<int64_t> sizes = TakeSizes(argc, argv, {1000, 10000, 100000});
+    ApplySizes(benchmark::RegisterBenchmark("BM_PaginateFixtureList", BM_PaginateFixtureList)
+                   ->Unit(benchmark::kMillisecond),
+               sizes);
+    ApplySizes(benchmark::RegisterBenchmark("BM_OpenPreview", BM_OpenPreview)
+                   ->Unit(benchmark::kMillisecond)
+                   ->Iterations(2)
+                   ->UseRealTime(),
+               sizes);
+    benchmark::RegisterBenchmark("BM_PrintPdf", BM_PrintPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    TGrowthReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     ReleaseGlobals();
     return 0;
 }

@@ -1,8 +1,13 @@
 // Opening a large fixture set: from the reply text received to the rows shown and clickable. The coupon
 // list builds widgets only for the rows in view; the eager variant, kept here for comparison only,
-// builds every row's widgets as a list of panels would.
+// builds every row's widgets as a list of panels would. The in-view list and scrolling run at each
+// size of set, with the growth between them; the eager one at its one size.
+//
+//   bench_fixtures [--sizes=500,5000,50000] [benchmark options]
+#include "BenchSizes.h"
 #include "coupon/EventDataListClass.h"
 #include "coupon/FixtureEventList.h"
+#include "slip/BetSlip400.h"
 #include "net/BaseStringList.h"
 #include "BenchDialogs.h"
 #include "platform/Globals.h"
@@ -71,9 +76,9 @@ struct TOpenSet {
     std::vector<std::unique_ptr<TFixtureRowView>> EagerRows;
     TRowViewHandlers Handlers;
 
-    void Open(const QString& body, bool eager) {
+    void Open(const QByteArray& body, bool eager) {
         Host.resize(1000, 700);
-        const TBaseStringList reply = TBaseStringList::FromText(body);
+        const TBaseStringList reply = TBaseStringList::FromUtf8(body);
         Events.LoadFromReply(reply, 1, OddsNotation::Decimal);
         List = std::make_unique<TFixtureEventList>(nullptr, &Host, RowHeight, ScrollBarWidth, nullptr,
                                                    nullptr, nullptr, nullptr, nullptr);
@@ -105,7 +110,7 @@ struct TOpenSet {
 };
 
 void OpenSet(benchmark::State& state, bool eager) {
-    const QString body = BuildFixtureReply(static_cast<int>(state.range(0)));
+    const QByteArray body = BuildFixtureReply(static_cast<int>(state.range(0))).toUtf8();
     long rssDelta = 0;
     int widgets = 0;
     for (auto _ : state) {
@@ -134,7 +139,7 @@ void BM_OpenFixtureSetEager(benchmark::State& state) {
 // Scrolling a page through the large set, re-binding the pooled row widgets.
 void BM_ScrollFixtureSetPage(benchmark::State& state) {
     TOpenSet set;
-    set.Open(BuildFixtureReply(static_cast<int>(state.range(0))), false);
+    set.Open(BuildFixtureReply(static_cast<int>(state.range(0))).toUtf8(), false);
     int row = 0;
     for (auto _ : state) {
         row = (row + 23) % set.List->RowCount();
@@ -144,10 +149,6 @@ void BM_ScrollFixtureSetPage(benchmark::State& state) {
 }
 
 } // namespace
-
-BENCHMARK(BM_OpenFixtureSetInView)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_OpenFixtureSetEager)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ScrollFixtureSetPage)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -161,8 +162,23 @@ int main(int argc, char** argv) {
     texts->StoreText(TAppTextStrings::ItemName(256), QStringLiteral("Single"));
     texts->StoreText(TAppTextStrings::ItemName(257), QStringLiteral("Min "));
     InstallTexts(std::move(texts));
+    const std::vector<int64_t> sizes = TakeSizes(argc, argv, {500, 5000, 50000});
+    ApplySizes(benchmark::RegisterBenchmark("BM_OpenFixtureSetInView", BM_OpenFixtureSetInView)
+                   ->Unit(benchmark::kMillisecond)
+                   ->Iterations(3)
+                   ->UseRealTime(),
+               sizes);
+    ApplySizes(benchmark::RegisterBenchmark("BM_ScrollFixtureSetPage", BM_ScrollFixtureSetPage)
+                   ->Unit(benchmark::kMicrosecond)
+                   ->UseRealTime(),
+               sizes);
+    benchmark::RegisterBenchmark("BM_OpenFixtureSetEager", BM_OpenFixtureSetEager)
+        ->Arg(2000)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    TGrowthReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     ReleaseGlobals();
     return 0;
 }

@@ -1,104 +1,118 @@
-// Reply handling on the terminal's hot path: normalising a large body and reading every key of a
-// large indexed reply (records of 30 keys each), as a fixture list download does.
+// Reply handling on the terminal's hot path, from the bytes received to every key read: a large
+// indexed reply (records of 30 keys each), as a fixture list download is, read key by key; the same
+// reply declared in Windows-1252 (turned into UTF-8 once, up front); and an HTML reply normalised.
+// The anchor is memchr finding every line end of the same bytes: no reading of a reply can be faster
+// than looking at each byte once.
+//
+//   bench_reply [--sizes=1000,10000,100000] [benchmark options]
+#include "BenchSizes.h"
 #include "net/BaseStringList.h"
 #include "net/HttpBaseConnection.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
-#include <map>
+#include <cstring>
 
 namespace {
 
-QString BuildReply(int records, bool html) {
-    QString text;
-    text.reserve(records * 30 * 24);
-    text += html ? QStringLiteral("<html><body><p>STATUS=0<br>") : QStringLiteral("STATUS=0\r\n");
-    const QString sep = html ? QStringLiteral("<br>") : QStringLiteral("\r\n");
+constexpr int KeysPerRecord = 30;
+
+QByteArray BuildReply(int records, bool html) {
+    QByteArray text;
+    text.reserve(static_cast<qsizetype>(records) * KeysPerRecord * 20 + 64);
+    text += html ? "<html><body><p>STATUS=0<br>" : "STATUS=0\r\n";
+    const char* sep = html ? "<br>" : "\r\n";
+    char line[64];
     for (int r = 1; r <= records; ++r)
-        for (int k = 0; k < 30; ++k)
-            text += QStringLiteral("KEY%1_%2=%3.25").arg(k).arg(r).arg(r % 97) + sep;
-    text += QStringLiteral("ITEM_COUNT=%1").arg(records);
+        for (int k = 0; k < KeysPerRecord; ++k)
+            text.append(line, std::snprintf(line, sizeof line, "KEY%d_%d=%d.25%s", k, r, r % 97, sep));
+    text += "ITEM_COUNT=" + QByteArray::number(records);
     if (html)
-        text += QStringLiteral("</p></body></html>");
+        text += "</p></body></html>";
     return text;
 }
 
-void BM_NormaliseHtmlReply(benchmark::State& state) {
-    const QString body = BuildReply(static_cast<int>(state.range(0)), true);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(THttpBaseConnection::NormaliseReply(body));
-    state.SetBytesProcessed(state.iterations() * body.size() * 2);
-    state.counters["lines"] = static_cast<double>(state.range(0)) * 30;
+// Milliseconds memchr takes to find every line end of body, best of a few rounds.
+double MemchrMs(const QByteArray& body) {
+    double best = 1e300;
+    for (int round = 0; round < 5; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        const char* at = body.constData();
+        const char* end = at + body.size();
+        size_t lines = 0;
+        while ((at = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)))) != nullptr) {
+            ++lines;
+            ++at;
+        }
+        benchmark::DoNotOptimize(lines);
+        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
 }
 
-void BM_ReadEveryKey(benchmark::State& state) {
+// The Windows-1252 form of body: the same keys, a euro sign in each value.
+QByteArray InWindows1252(const QByteArray& body) {
+    QByteArray out = body;
+    out.replace(".25\r\n", ".25\x80\r\n");
+    return out;
+}
+
+void ReadEveryKey(benchmark::State& state, const char* contentType, bool windows1252) {
     const int records = static_cast<int>(state.range(0));
-    const QString body = BuildReply(records, false);
-    const QString keys[] = {"KEY0",  "KEY1",  "KEY2",  "KEY3",  "KEY4",  "KEY5",  "KEY6",  "KEY7",
-                            "KEY8",  "KEY9",  "KEY10", "KEY11", "KEY12", "KEY13", "KEY14", "KEY15",
-                            "KEY16", "KEY17", "KEY18", "KEY19", "KEY20", "KEY21", "KEY22", "KEY23",
-                            "KEY24", "KEY25", "KEY26", "KEY27", "KEY28", "KEY29"};
+    QByteArray body = BuildReply(records, false);
+    if (windows1252)
+        body = InWindows1252(body);
+    const QString type = QString::fromLatin1(contentType);
+    QString keys[KeysPerRecord];
+    for (int k = 0; k < KeysPerRecord; ++k)
+        keys[k] = QStringLiteral("KEY%1").arg(k);
     for (auto _ : state) {
-        TBaseStringList reply;
-        reply.SetText(body);
+        const TBaseStringList reply = TBaseStringList::FromUtf8(
+            THttpBaseConnection::NormaliseUtf8Reply(THttpBaseConnection::BodyAsUtf8(body, type)));
         double sum = 0;
-        const int count = reply.IntValue("ITEM_COUNT");
+        const int count = reply.IntValue(QStringLiteral("ITEM_COUNT"));
         for (int r = 1; r <= count; ++r)
             for (const QString& key : keys)
                 sum += reply.FloatValue(key, r);
         benchmark::DoNotOptimize(sum);
     }
-    state.SetItemsProcessed(state.iterations() * records * 30);
-    state.SetBytesProcessed(state.iterations() * body.size()); // the reply's characters, one byte each
-    state.SetComplexityN(records);
+    state.SetBytesProcessed(state.iterations() * body.size());
+    state.counters["anchor_ms"] = MemchrMs(body);
 }
 
-} // namespace
+void BM_ReadEveryKey(benchmark::State& state) {
+    ReadEveryKey(state, "text/plain; charset=utf-8", false);
+}
 
-BENCHMARK(BM_NormaliseHtmlReply)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadEveryKey)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+void BM_ReadEveryKeyWindows1252(benchmark::State& state) {
+    ReadEveryKey(state, "text/plain; charset=windows-1252", true);
+}
 
-namespace {
-
-// Prints, after the table, what a reply download costs and whether reading stays linear: the CPU time
-// of reading every key of 1,000 and of 10,000 records, their ratio (10 when linear) and the throughput.
-class TReadingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const std::string name = run.benchmark_name();
-            if (run.run_type != Run::RT_Iteration || name.rfind("BM_ReadEveryKey/", 0) != 0)
-                continue;
-            const double ms = run.GetAdjustedCPUTime();
-            const auto bytes = run.counters.find("bytes_per_second");
-            FMs[name.substr(name.find('/') + 1)] = ms;
-            if (bytes != run.counters.end())
-                FRate[name.substr(name.find('/') + 1)] = bytes->second.value / 1e6;
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        if (!FMs.count("1000") || !FMs.count("10000"))
-            return;
-        std::printf("\nreading every key: 1,000 records %.2f ms, 10,000 records %.2f ms CPU; "
-                    "ratio %.1f (linear: 10); %.0f MB/s at 10,000 records\n",
-                    FMs["1000"], FMs["10000"], FMs["10000"] / FMs["1000"], FRate["10000"]);
-    }
-
-private:
-    std::map<std::string, double> FMs;
-    std::map<std::string, double> FRate;
-};
+void BM_NormaliseHtmlReply(benchmark::State& state) {
+    const QByteArray body = BuildReply(static_cast<int>(state.range(0)), true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(THttpBaseConnection::NormaliseUtf8Reply(body));
+    state.SetBytesProcessed(state.iterations() * body.size());
+    state.counters["anchor_ms"] = MemchrMs(body);
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    const std::vector<int64_t> sizes = TakeSizes(argc, argv, {1000, 10000, 100000});
+    ApplySizes(benchmark::RegisterBenchmark("BM_ReadEveryKey", BM_ReadEveryKey)->Unit(benchmark::kMillisecond), sizes);
+    ApplySizes(benchmark::RegisterBenchmark("BM_ReadEveryKeyWindows1252", BM_ReadEveryKeyWindows1252)
+                   ->Unit(benchmark::kMillisecond),
+               sizes);
+    ApplySizes(benchmark::RegisterBenchmark("BM_NormaliseHtmlReply", BM_NormaliseHtmlReply)
+                   ->Unit(benchmark::kMillisecond),
+               sizes);
     benchmark::Initialize(&argc, argv);
-    TReadingReporter reporter;
+    TGrowthReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

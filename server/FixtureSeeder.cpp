@@ -156,6 +156,12 @@ public:
         q.Run();
     }
 
+    // Ids go on after the rows already there, so a set can be added to seeded data.
+    void ContinueAfterExisting() {
+        FNextEvent = std::max(FNextEvent, NextId("SELECT COALESCE(MAX(id), 0) + 1 FROM events"));
+        FNextOutcome = std::max(FNextOutcome, NextId("SELECT COALESCE(MAX(id), 0) + 1 FROM outcomes"));
+    }
+
     std::int64_t KickoffAt(int days, int slot) const {
         return FMidnight + days * Day + Slots[slot % SlotCount];
     }
@@ -198,6 +204,13 @@ public:
     }
 
 private:
+    std::int64_t NextId(const char* sql) {
+        TStatement& q = FDb.Query(sql);
+        const std::int64_t next = q.Step() ? q.Int(0) : 1;
+        q.Reset();
+        return next;
+    }
+
     TDatabase& FDb;
     std::int64_t FMidnight;
     std::int64_t FNextEvent = 1001;
@@ -216,13 +229,19 @@ public:
             SeedLeague(league, leagueIndex++);
         }
         FOut.Set(TFixtureSeeder::LargeSetId, "Football - Grand Coupon", 1, ++sortOrder);
-        SeedLargeSet();
+        SeedLargeSet(TFixtureSeeder::LargeSetId, TFixtureSeeder::LargeSetSize, 4001);
         SeedOutrights();
         // Inserted last, so it is the last line of its market as well.
         if (FFirstScoreMarket != 0)
             FOut.Outcome(FFirstScoreMarket,
                          {3, "Correct score", "Any other score", "", 0, AnyOtherScorePrice, 1},
                          TFixtureSeeder::AnyOtherScoreId);
+    }
+
+    void AddMatchSet(int setId, const std::string& name, int size, int firstCode) {
+        FOut.ContinueAfterExisting();
+        FOut.Set(setId, name, 1, setId);
+        SeedLargeSet(setId, size, firstCode);
     }
 
 private:
@@ -350,7 +369,7 @@ private:
             hc, {1, market, awayLine, awayLine, 1, draws ? (homeFavourite ? 191 : 300) : 191, m.MinFolds});
     }
 
-    void SeedLargeSet() {
+    void SeedLargeSet(int setId, int size, int firstCode) {
         static const char* const Towns[] = {
             "Aldbury",   "Barrowdale",  "Calder",     "Dunwick",    "Elmsford",   "Farrow",    "Gatley",
             "Harwood",   "Ingleby",     "Jarrow",     "Kelstone",   "Lydford",    "Marston",   "Netherby",
@@ -365,13 +384,13 @@ private:
         const auto name = [&](int side) {
             return std::string(Towns[side % Towns_]) + " " + Suffixes[side / Towns_];
         };
-        for (int k = 0; k < TFixtureSeeder::LargeSetSize; ++k) {
+        for (int k = 0; k < size; ++k) {
             const int home = (k * 7) % Sides;
             int away = (k * 13 + 3) % Sides;
             if (away == home)
                 away = (away + 1) % Sides;
-            const TMatch m{TFixtureSeeder::LargeSetId,
-                           std::to_string(4001 + k),
+            const TMatch m{setId,
+                           std::to_string(firstCode + k),
                            name(home),
                            name(away),
                            FOut.KickoffAt(1 + k % 7, k / 7),
@@ -411,6 +430,11 @@ private:
 
 void TFixtureSeeder::Seed(TDatabase& db, std::time_t now) {
     TFixtureSeed(db, now).Run();
+}
+
+void TFixtureSeeder::AddMatchSet(TDatabase& db, std::time_t now, int setId, const std::string& name, int size,
+                                 int firstCode) {
+    TFixtureSeed(db, now).AddMatchSet(setId, name, size, firstCode);
 }
 
 } // namespace kalvo_server

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <string>
 
 namespace kalvo_server {
 
@@ -27,6 +28,10 @@ public:
 
     // Runs inside the caller's transaction; kick-offs count from the UTC day of `now`.
     static void Seed(TDatabase& db, std::time_t now);
+    // One more set of `size` matches made like the large set's, with event codes from firstCode on; for
+    // measuring how the coupon's costs grow with the size of a set.
+    static void AddMatchSet(TDatabase& db, std::time_t now, int setId, const std::string& name, int size,
+                            int firstCode);
 };
 
 } // namespace kalvo_server

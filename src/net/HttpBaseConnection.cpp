@@ -96,54 +96,99 @@ QString THttpBaseConnection::EncodeForm(const TFormPairs& pairs) {
     return out;
 }
 
+namespace {
+
+// A tag that stands for a line break: p or br, with or without a closing slash and attributes of br.
+// A "p" anywhere but first (closing p tags among them) marks a tag that stays.
+bool IsBreakTag(QByteArrayView inside) {
+    bool ascii = true;
+    for (const char c : inside)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (!ascii) {
+        // Blanks beyond ASCII trim as characters; the names themselves are ASCII either way.
+        const QString tag = QString::fromUtf8(inside).trimmed().toLower();
+        if (tag.indexOf(u'p', 1) >= 0)
+            return false;
+        const qsizetype slash = tag.indexOf(u'/');
+        const QString head = (slash < 0 ? tag : tag.left(slash)).trimmed();
+        return head == u"p" || head == u"br";
+    }
+    const QByteArrayView tag = inside.trimmed();
+    for (qsizetype i = 1; i < tag.size(); ++i)
+        if (tag[i] == 'p' || tag[i] == 'P')
+            return false;
+    const qsizetype slash = tag.indexOf('/');
+    const QByteArrayView head = (slash < 0 ? tag : tag.first(slash)).trimmed();
+    return head.compare("p", Qt::CaseInsensitive) == 0 || head.compare("br", Qt::CaseInsensitive) == 0;
+}
+
+// The first CR LF CR LF in [from, end), or end. Any four bytes in a row hold one of every fourth
+// byte, so looking at those, and around the ones that are CR or LF, finds the first one while reading
+// a quarter of a reply that has none.
+const char* FindDoubledBreak(const char* from, const char* end) {
+    for (const char* p = from + 3; p < end; p += 4) {
+        if (*p != '\r' && *p != '\n')
+            continue;
+        for (const char* s = p - 3; s <= p; ++s)
+            if (s >= from && end - s >= 4 && s[0] == '\r' && s[1] == '\n' && s[2] == '\r' && s[3] == '\n')
+                return s;
+    }
+    return end;
+}
+
+} // namespace
+
 QString THttpBaseConnection::NormaliseReply(const QString& body) {
-    static const QString lineBreak = QStringLiteral("\r\n");
-    QString cut;
-    cut.reserve(body.size());
+    return QString::fromUtf8(NormaliseUtf8Reply(body.toUtf8()));
+}
+
+QByteArray THttpBaseConnection::NormaliseUtf8Reply(const QByteArray& body) {
+    // Plain key=value replies have no tags and rarely a doubled line break: they pass as they came.
+    static const QByteArrayView lineBreak("\r\n");
+    QByteArray cut;
     qsizetype pos = 0;
     const qsizetype n = body.size();
-    while (pos < n) {
-        const qsizetype open = body.indexOf(u'<', pos);
-        if (open < 0)
-            break;
-        const qsizetype close = body.indexOf(u'>', open + 1);
-        if (close < 0)
-            break;
-        const QString tag = body.mid(open + 1, close - open - 1).trimmed().toLower();
-        bool isBreak = false;
-        // A "p" anywhere but first (closing p tags among them) marks a tag that stays.
-        if (tag.indexOf(u'p', 1) < 0) {
-            const qsizetype slash = tag.indexOf(u'/');
-            const QString head = (slash < 0 ? tag : tag.left(slash)).trimmed();
-            isBreak = head == u"p" || head == u"br";
+    if (body.indexOf('<') >= 0) {
+        cut.reserve(n);
+        while (pos < n) {
+            const qsizetype open = body.indexOf('<', pos);
+            if (open < 0)
+                break;
+            const qsizetype close = body.indexOf('>', open + 1);
+            if (close < 0)
+                break;
+            cut.append(body.constData() + pos, open - pos);
+            if (IsBreakTag(QByteArrayView(body).sliced(open + 1, close - open - 1)))
+                cut.append(lineBreak);
+            else
+                cut.append(body.constData() + open, close - open + 1);
+            pos = close + 1;
         }
-        cut += QStringView(body).mid(pos, open - pos);
-        if (isBreak)
-            cut += lineBreak;
-        else
-            cut += QStringView(body).mid(open, close - open + 1);
-        pos = close + 1;
+        cut.append(body.constData() + pos, n - pos);
+    } else {
+        cut = body;
     }
-    cut += QStringView(body).mid(pos);
 
     // One pass, left to right, without overlap: a run of three line breaks becomes two.
-    static const QString doubled = QStringLiteral("\r\n\r\n");
-    QString out;
+    const char* const begin = cut.constData();
+    const char* const end = begin + cut.size();
+    const char* from = begin;
+    const char* at = FindDoubledBreak(from, end);
+    if (at == end)
+        return cut;
+    QByteArray out;
     out.reserve(cut.size());
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype at = cut.indexOf(doubled, from);
-        if (at < 0)
-            break;
-        out += QStringView(cut).mid(from, at - from);
-        out += lineBreak;
-        from = at + doubled.size();
+    while (at != end) {
+        out.append(from, at - from);
+        out.append(lineBreak);
+        from = at + 4;
+        at = FindDoubledBreak(from, end);
     }
-    out += QStringView(cut).mid(from);
+    out.append(from, end - from);
     return out;
 }
 
-QString THttpBaseConnection::DecodeBody(const QByteArray& body, const QString& contentType) {
+QByteArray THttpBaseConnection::BodyAsUtf8(const QByteArray& body, const QString& contentType) {
     QString charset;
     for (const QString& parameter : contentType.split(u';').mid(1)) {
         const qsizetype eq = parameter.indexOf(u'=');
@@ -151,11 +196,17 @@ QString THttpBaseConnection::DecodeBody(const QByteArray& body, const QString& c
             charset = parameter.mid(eq + 1).trimmed().remove(u'"');
     }
     if (!charset.isEmpty()) {
-        QStringDecoder decoder(charset.toLatin1().constData());
-        if (decoder.isValid())
-            return decoder.decode(body);
+        const QByteArray name = charset.toLatin1();
+        const auto known = QStringConverter::encodingForName(name.constData());
+        if (!known || *known != QStringConverter::Utf8) {
+            QStringDecoder decoder(name.constData());
+            if (decoder.isValid())
+                return QString(decoder.decode(body)).toUtf8();
+        }
     }
-    return QString::fromUtf8(body);
+    if (body.startsWith("\xEF\xBB\xBF"))
+        return body.sliced(3);
+    return body;
 }
 
 int THttpBaseConnection::Request(TMethod method, const QString& url, const QByteArray& body) {
@@ -238,8 +289,8 @@ int THttpBaseConnection::Request(TMethod method, const QString& url, const QByte
 
     const char* contentType = nullptr;
     curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &contentType);
-    FRawReply = DecodeBody(received.Body, contentType ? QString::fromLatin1(contentType) : QString());
-    FReply.SetText(NormaliseReply(FRawReply));
+    FRawReply = BodyAsUtf8(received.Body, contentType ? QString::fromLatin1(contentType) : QString());
+    FReply.SetUtf8Text(NormaliseUtf8Reply(FRawReply));
     if (!FRawMode)
         FStatus.ReadFrom(FReply);
     return FStatus.StatusCode();

@@ -63,7 +63,7 @@ public:
 
     QString ReplyText() const { return FReply.Text(); }
     const TBaseStringList& ReplyList() const { return FReply; }
-    const QString& RawReply() const { return FRawReply; }
+    QString RawReply() const { return QString::fromUtf8(FRawReply); }
     int StatusCode() const { return FStatus.StatusCode(); }
     QString StatusDescription() const { return FStatus.StatusDescription(); }
     bool IsActivated() const;
@@ -88,9 +88,10 @@ public:
     // Cuts an HTML reply at its p and br tags and folds doubled line breaks, so that a page and a
     // plain key=value body give the same lines.
     static QString NormaliseReply(const QString& body);
-    // The reply body as text in the charset its Content-Type declares; UTF-8 when it declares none
-    // or one this system cannot decode.
-    static QString DecodeBody(const QByteArray& body, const QString& contentType);
+    static QByteArray NormaliseUtf8Reply(const QByteArray& body);
+    // The reply body as UTF-8, read in the charset its Content-Type declares; taken as UTF-8 when it
+    // declares none or one this system cannot decode. A UTF-8 body is passed on as it came.
+    static QByteArray BodyAsUtf8(const QByteArray& body, const QString& contentType);
 
 private:
     enum class TMethod { Get, Post };
@@ -99,7 +100,7 @@ private:
 
     TConnectionOptions FOptions;
     bool FRawMode = false;
-    QString FRawReply;
+    QByteArray FRawReply; // UTF-8
     TBaseStringList FReply;
     TWebSession FWebSession;
     THttpConnectStatus FStatus;

@@ -4,35 +4,74 @@
 
 #include <QLocale>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <string>
 
 namespace {
 
-bool IsBlank(QChar c) {
-    return c.unicode() <= 0x20;
+// Both kinds of text are read unit by unit: a UTF-16 unit of a QStringView, a byte of UTF-8. Numbers
+// are ASCII, so a byte of a multi-byte character simply never matches a digit, a sign or a separator.
+char16_t UnitAt(QStringView text, qsizetype i) {
+    return text[i].unicode();
 }
 
-QStringView TrimBlanks(QStringView text) {
+char16_t UnitAt(QUtf8StringView text, qsizetype i) {
+    return static_cast<unsigned char>(text.data()[i]);
+}
+
+template <class View> View TrimBlanks(View text) {
     qsizetype first = 0;
     qsizetype last = text.size();
-    while (first < last && IsBlank(text[first]))
+    while (first < last && UnitAt(text, first) <= 0x20)
         ++first;
-    while (last > first && IsBlank(text[last - 1]))
+    while (last > first && UnitAt(text, last - 1) <= 0x20)
         --last;
     return text.sliced(first, last - first);
 }
 
-bool IsAsciiDigit(QChar c) {
-    return c.unicode() >= u'0' && c.unicode() <= u'9';
+bool IsAsciiDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
 }
 
 // Parses [sign] digits [sep digits] [e [sign] digits] with sep as the only accepted decimal mark.
 // Values beyond what an amount or a price can be are refused like malformed ones.
-std::optional<double> ParseDecimal(QStringView raw, QChar sep) {
-    const QStringView text = TrimBlanks(raw);
+// Prices and amounts are short: with at most 15 digits the whole number and the power of ten are both
+// exact doubles, so one division gives the correctly rounded value, the same as from_chars reads, at a
+// fraction of its cost. Reads [-]digits[sep digits] only; nullopt for anything else.
+template <class View> std::optional<double> QuickDecimal(View text, char16_t sep) {
+    static constexpr double PowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const qsizetype n = text.size();
+    qsizetype i = n > 0 && UnitAt(text, 0) == u'-' ? 1 : 0;
+    const bool negative = i == 1;
+    uint64_t whole = 0;
+    int digits = 0;
+    int decimals = -1;
+    for (; i < n; ++i) {
+        const char16_t c = UnitAt(text, i);
+        if (c == sep && decimals < 0) {
+            decimals = 0;
+            continue;
+        }
+        if (!IsAsciiDigit(c) || ++digits > 15)
+            return std::nullopt;
+        whole = whole * 10 + static_cast<uint64_t>(c - u'0');
+        if (decimals >= 0)
+            ++decimals;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    const double magnitude = static_cast<double>(whole) / PowersOfTen[decimals < 0 ? 0 : decimals];
+    return negative ? -magnitude : magnitude;
+}
+
+template <class View> std::optional<double> ParseDecimal(View raw, char16_t sep) {
+    const View text = TrimBlanks(raw);
     if (text.isEmpty())
         return std::nullopt;
+    if (const auto quick = QuickDecimal(text, sep))
+        return *quick < MaxNumberMagnitude && *quick > -MaxNumberMagnitude ? quick : std::nullopt;
     // Replies are read number by number, so the digits go to a buffer on the stack when they fit.
     char small[64];
     std::string large;
@@ -44,28 +83,29 @@ std::optional<double> ParseDecimal(QStringView raw, QChar sep) {
     size_t len = 0;
     qsizetype i = 0;
     const qsizetype n = text.size();
-    if (text[i] == u'-')
+    const auto at = [&text](qsizetype k) { return UnitAt(text, k); };
+    if (at(i) == u'-')
         ascii[len++] = '-';
-    if (text[i] == u'+' || text[i] == u'-')
+    if (at(i) == u'+' || at(i) == u'-')
         ++i;
     int digits = 0;
-    for (; i < n && IsAsciiDigit(text[i]); ++i, ++digits)
-        ascii[len++] = static_cast<char>(text[i].unicode());
-    if (i < n && text[i] == sep) {
+    for (; i < n && IsAsciiDigit(at(i)); ++i, ++digits)
+        ascii[len++] = static_cast<char>(at(i));
+    if (i < n && at(i) == sep) {
         ascii[len++] = '.';
-        for (++i; i < n && IsAsciiDigit(text[i]); ++i, ++digits)
-            ascii[len++] = static_cast<char>(text[i].unicode());
+        for (++i; i < n && IsAsciiDigit(at(i)); ++i, ++digits)
+            ascii[len++] = static_cast<char>(at(i));
     }
     if (digits == 0)
         return std::nullopt;
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+    if (i < n && (at(i) == u'e' || at(i) == u'E')) {
         ascii[len++] = 'e';
         ++i;
-        if (i < n && (text[i] == u'+' || text[i] == u'-'))
-            ascii[len++] = static_cast<char>(text[i++].unicode());
+        if (i < n && (at(i) == u'+' || at(i) == u'-'))
+            ascii[len++] = static_cast<char>(at(i++));
         int expDigits = 0;
-        for (; i < n && IsAsciiDigit(text[i]); ++i, ++expDigits)
-            ascii[len++] = static_cast<char>(text[i].unicode());
+        for (; i < n && IsAsciiDigit(at(i)); ++i, ++expDigits)
+            ascii[len++] = static_cast<char>(at(i));
         if (expDigits == 0)
             return std::nullopt;
     }
@@ -76,6 +116,59 @@ std::optional<double> ParseDecimal(QStringView raw, QChar sep) {
     if (ec != std::errc() || end != ascii + len || !(std::fabs(value) < MaxNumberMagnitude))
         return std::nullopt;
     return value;
+}
+
+template <class View> std::optional<int> ParseInt(View text) {
+    const View t = TrimBlanks(text);
+    if (t.isEmpty())
+        return std::nullopt;
+    qsizetype i = 0;
+    bool negative = false;
+    if (UnitAt(t, 0) == u'+' || UnitAt(t, 0) == u'-') {
+        negative = UnitAt(t, 0) == u'-';
+        i = 1;
+    }
+    if (i == t.size())
+        return std::nullopt;
+    long long value = 0;
+    for (; i < t.size(); ++i) {
+        const char16_t c = UnitAt(t, i);
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c - u'0');
+        if (value > 2147483648LL)
+            return std::nullopt;
+    }
+    if (negative)
+        value = -value;
+    if (value > 2147483647LL)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+// Text of digits, signs, "." and exponents reads the same in every locale: a locale whose separator
+// is not "." fails on the "." and then reads it in its place. Such text, which is what servers send,
+// skips asking the locale, which costs more than reading the number.
+template <class View> bool ReadsAlikeInEveryLocale(View text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = UnitAt(text, i);
+        if (!IsAsciiDigit(c) && c != u'.' && c != u'-' && c != u'+' && c != u'e' && c != u'E' && c > 0x20)
+            return false;
+    }
+    return true;
+}
+
+template <class View> double TolerantFloat(View text) {
+    if (ReadsAlikeInEveryLocale(text))
+        return ParseDecimal(text, u'.').value_or(0.0);
+    const char16_t sep = LocaleDecimalSeparator().unicode();
+    if (auto v = ParseDecimal(text, sep))
+        return *v;
+    // A "." standing where the locale wants its own separator reads as that separator. Text that also
+    // holds the locale's separator fails either way, so reading with "." directly is the same.
+    if (sep == u'.')
+        return 0.0;
+    return ParseDecimal(text, u'.').value_or(0.0);
 }
 
 double RoundTrip(double value, int significant) {
@@ -89,31 +182,11 @@ double RoundTrip(double value, int significant) {
 } // namespace
 
 std::optional<int> TryStrToInt(QStringView text) {
-    const QStringView t = TrimBlanks(text);
-    if (t.isEmpty())
-        return std::nullopt;
-    qsizetype i = 0;
-    bool negative = false;
-    if (t[0] == u'+' || t[0] == u'-') {
-        negative = t[0] == u'-';
-        i = 1;
-    }
-    if (i == t.size())
-        return std::nullopt;
-    long long value = 0;
-    for (; i < t.size(); ++i) {
-        const char16_t c = t[i].unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        value = value * 10 + (c - u'0');
-        if (value > 2147483648LL)
-            return std::nullopt;
-    }
-    if (negative)
-        value = -value;
-    if (value > 2147483647LL)
-        return std::nullopt;
-    return static_cast<int>(value);
+    return ParseInt(text);
+}
+
+std::optional<int> TryUtf8ToInt(QUtf8StringView text) {
+    return ParseInt(text);
 }
 
 int StrToInt(const QString& text) {
@@ -132,7 +205,7 @@ QChar LocaleDecimalSeparator() {
 }
 
 std::optional<double> TryStrToFloat(QStringView text) {
-    return ParseDecimal(text, LocaleDecimalSeparator());
+    return ParseDecimal(text, LocaleDecimalSeparator().unicode());
 }
 
 double StrToFloat(const QString& text) {
@@ -142,14 +215,14 @@ double StrToFloat(const QString& text) {
 }
 
 double TolerantStrToFloat(QStringView text) {
-    const QChar sep = LocaleDecimalSeparator();
-    if (auto v = ParseDecimal(text, sep))
-        return *v;
-    // A "." standing where the locale wants its own separator reads as that separator. Text that also
-    // holds the locale's separator fails either way, so reading with "." directly is the same.
-    if (sep == u'.')
-        return 0.0;
-    return ParseDecimal(text, u'.').value_or(0.0);
+    return TolerantFloat(text);
+}
+
+double TolerantUtf8ToFloat(QUtf8StringView text) {
+    if (ReadsAlikeInEveryLocale(text))
+        return ParseDecimal(text, u'.').value_or(0.0);
+    // A locale's separator may be a character of several bytes; only the text as characters finds it.
+    return TolerantFloat(QStringView(text.toString()));
 }
 
 QString FormatFixed(double value, int decimals, int width) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <QUtf8StringView>
 #include <optional>
 
 // Number conversions in two flavours: strict ones that raise EConvertError with the familiar
@@ -29,6 +30,10 @@ double TolerantStrToFloat(QStringView text);
 inline double TolerantStrToFloat(const QString& text) {
     return TolerantStrToFloat(QStringView(text));
 }
+
+// The same readers over UTF-8 text as it came from the server, without making a QString of it.
+std::optional<int> TryUtf8ToInt(QUtf8StringView text);
+double TolerantUtf8ToFloat(QUtf8StringView text);
 
 // Fixed-point text with "." whatever the locale (a value beyond MaxNumberMagnitude, or not finite,
 // shows as 0 rather than as anything but digits), rounded half away from zero on the shortest

@@ -195,6 +195,14 @@ INSTANTIATE_TEST_SUITE_P(
                                    "5 \u20ac f\u00fcr M\u00fcller"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+TEST_F(Connection_, AByteOrderMarkIsNoPartOfTheFirstKey) {
+    for (const char* type : {"text/plain", "text/plain; charset=utf-8"}) {
+        Server->Reply("/scripts/getwin", {"\xEF\xBB\xBFSTATUS=0\r\nERRCODE=7\r\n", 200, type});
+        EXPECT_TRUE(Connection().PostForm(Url("GETWIN"))) << type;
+        EXPECT_EQ(Connection().ReplyList().IntValue("ERRCODE"), 7) << type;
+    }
+}
+
 TEST(ReplyNormalisation, CutsAtPAndBrTagsOnly) {
     const auto N = THttpBaseConnection::NormaliseReply;
     EXPECT_EQ(N("A=1<br>B=2<BR/>C=3"), "A=1\r\nB=2\r\nC=3");

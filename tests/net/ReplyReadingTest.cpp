@@ -112,6 +112,34 @@ TEST(BaseStringList, TextRoundTripsWithCrLf) {
     EXPECT_EQ(Reply("\r\n").Count(), 1);
 }
 
+// A reply is kept as the UTF-8 bytes it came in: values are cut out of them, trimmed of blanks as text
+// is (those of several bytes too) and become text only when asked for.
+TEST(BaseStringList, ValuesOfSeveralByteCharactersReadAsText) {
+    struct TCase {
+        const char* Value;   // the bytes after "V="
+        const char* Trimmed; // the bytes Utf8Value gives
+        double Number;
+    };
+    const TCase cases[] = {
+        {"M\xC3\xBCller \xE2\x82\xAC 5", "M\xC3\xBCller \xE2\x82\xAC 5", 0.0},
+        {"\xC2\xA0 2.50\xE3\x80\x80", "2.50", 2.5},                  // no-break and ideographic blanks
+        {"2.50\xC3\xA9", "2.50\xC3\xA9", 0.0},                         // a letter of two bytes last
+        {"\xE2\x80\x83", "", 0.0},                                      // nothing but an em space
+        {"\xC3\xA9\xE2\x82", "\xC3\xA9\xE2\x82", 0.0},             // cut off inside a character
+        {" \xE2\x80\x8A-7.5\xE2\x80\xAF ", "-7.5", -7.5},
+    };
+    for (const TCase& c : cases) {
+        const TBaseStringList r = TBaseStringList::FromUtf8(QByteArray("A=1\r\nV=") + c.Value + "\r\nB=2");
+        SCOPED_TRACE(c.Value);
+        const QUtf8StringView value = r.Utf8Value("v");
+        EXPECT_EQ(QByteArray(value.data(), value.size()), QByteArray(c.Trimmed));
+        EXPECT_EQ(r.Value("V"), QString::fromUtf8(c.Trimmed));
+        EXPECT_DOUBLE_EQ(r.FloatValue("V"), c.Number);
+        EXPECT_EQ(r.Values("V"), QString::fromUtf8(c.Value));
+        EXPECT_EQ(r.IntValue("B"), 2);
+    }
+}
+
 TEST(DFValueClass, ShowsPointDecimalsPaddedToWidth) {
     TLocaleScope german(QLocale::German);
     TDFValueClass v;

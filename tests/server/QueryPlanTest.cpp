@@ -14,9 +14,10 @@ using namespace kalvo_server;
 
 namespace {
 
-// Tables that gain rows with every bet, logon, payout or message: a query that walks one of them
-// costs more with each day of trading.
+// Tables that gain rows with every bet, logon, payout or message, and the events of every week's
+// fixtures: a query that walks one of them costs more with each day of trading.
 const std::set<std::string> GrowingTables = {
+    "events",
     "bets",           "bet_selections",    "bet_payouts",       "sessions",          "login_log",
     "sms_outbox",     "money_audit",       "prebet_codes",      "prebet_selections", "prebet_loads",
     "generated_coupons", "generated_selections", "deposits",    "payout_requests",   "payout_code_misses",
@@ -149,7 +150,8 @@ TEST_F(QueryPlans, EveryQueryOfATradingDayReachesItsRowsThroughAnIndex) {
     TradeADay();
     const std::set<std::string> asked = PreparedSql(Server->Pool());
     const auto db = TDatabase::Open(Db->Target());
-    for (const char* key : {"MAX(receipt_number)", "b.receipt_number = ?1", "bet_payouts p", "prebet_loads"}) {
+    for (const char* key :
+         {"MAX(receipt_number)", "b.receipt_number = ?1", "bet_payouts p", "prebet_loads", "fs.kind = 1 AND e.offer_code"}) {
         EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [&](const std::string& sql) {
             return sql.find(key) != std::string::npos;
         })) << "the day did not ask for " << key;
