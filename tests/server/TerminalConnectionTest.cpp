@@ -4,8 +4,11 @@
 #include "net/AgentBaseData.h"
 #include "net/HttpBaseConnection.h"
 
+// The terminal's own connection class against the server.
+class TerminalConnection : public TServerFixture {};
+
 // The terminal's own connection against the real server: logon, a session request, the texts.
-TEST_F(TServerFixture, TerminalConnectionLogsOnAndWorks) {
+TEST_F(TerminalConnection, LogsOnAndWorks) {
     const QString base = QString::fromStdString(BaseUrl());
     TAgentBaseData& session = Session();
     session.Clear();
