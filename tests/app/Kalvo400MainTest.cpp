@@ -24,7 +24,7 @@
 
 using TMain = TF_Kalvo400Main;
 
-TEST(MainWindowLayout, ButtonTops) {
+TEST(MainWindowLayout, HiddenButtonsLeaveNoGap) {
     const std::array<bool, 9> all = {true, true, true, true, true, true, true, true, true};
     auto noEnterBet = all;
     noEnterBet[TMain::EnterBet] = false;

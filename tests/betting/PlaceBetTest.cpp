@@ -35,7 +35,7 @@ std::string Auth(int status, const std::string& extra = "") {
 
 } // namespace
 
-class PlaceBet_ : public TGlobalsFixture {
+class PlaceBetTest : public TGlobalsFixture {
 protected:
     void SetUp() override {
         TGlobalsFixture::SetUp();
@@ -107,7 +107,7 @@ protected:
     double PlacingStake = 0.0;
 };
 
-TEST_F(PlaceBet_, PlacedBetSendsTheSlipAndRunsTheReceiptStep) {
+TEST_F(PlaceBetTest, PlacedBetSendsTheSlipAndRunsTheReceiptStep) {
     Server->Reply(PlacePath,
                   std::string("STATUS=0\r\nERRCODE=0\r\nRECEIPT=88123\r\nBETID=5521\r\nTRANSNUM=T-77\r\n") +
                       ReceiptFigures);
@@ -133,7 +133,7 @@ TEST_F(PlaceBet_, PlacedBetSendsTheSlipAndRunsTheReceiptStep) {
     EXPECT_TRUE(Recorder->Log().isEmpty());
 }
 
-TEST_F(PlaceBet_, StakeBelowTheMinimumIsRefusedWithoutARequest) {
+TEST_F(PlaceBetTest, StakeBelowTheMinimumIsRefusedWithoutARequest) {
     for (const char* stake : {"1.99", "abc", ""}) {
         Recorder->ClearLog();
         EXPECT_EQ(Place(stake), TF_PlaceBet::ResultNoReply);
@@ -143,7 +143,7 @@ TEST_F(PlaceBet_, StakeBelowTheMinimumIsRefusedWithoutARequest) {
     EXPECT_EQ(ReceiptSteps, 0);
 }
 
-TEST_F(PlaceBet_, NoUsableReplyGives1108) {
+TEST_F(PlaceBetTest, NoUsableReplyGives1108) {
     for (const char* body : {"ERRCODE=0\r\nRECEIPT=1\r\n", "STATUS=103\r\nERRCODE=0\r\n"}) {
         Recorder->ClearLog();
         Server->Reply(PlacePath, body);
@@ -154,7 +154,7 @@ TEST_F(PlaceBet_, NoUsableReplyGives1108) {
     EXPECT_EQ(Slip.Count(), 2);
 }
 
-TEST_F(PlaceBet_, ServerRefusalShowsItsMessageAndReturnsTheCode) {
+TEST_F(PlaceBetTest, ServerRefusalShowsItsMessageAndReturnsTheCode) {
     Server->Reply(PlacePath, "STATUS=0\r\nERRCODE=-3523\r\nBETERRMSG=The minimum stake is\r\n");
     EXPECT_EQ(Place("5"), -3523);
     // The bet record names the minimum; the placing repeats the server's text.
@@ -167,7 +167,7 @@ TEST_F(PlaceBet_, ServerRefusalShowsItsMessageAndReturnsTheCode) {
     EXPECT_EQ(ReceiptSteps, 0);
 }
 
-TEST_F(PlaceBet_, ReplyWithoutAnErrorCodeIsNotTakenForAPlacedBet) {
+TEST_F(PlaceBetTest, ReplyWithoutAnErrorCodeIsNotTakenForAPlacedBet) {
     Server->Reply(PlacePath, "STATUS=0\r\nRECEIPT=5\r\nBETID=6\r\n");
     const quint32 rnd = Slip.RandomNumber;
     EXPECT_EQ(Place("5"), -300);
@@ -177,7 +177,7 @@ TEST_F(PlaceBet_, ReplyWithoutAnErrorCodeIsNotTakenForAPlacedBet) {
     EXPECT_EQ(Slip.RandomNumber, rnd);
 }
 
-TEST_F(PlaceBet_, AcceptedBetWithUnreadableFiguresStillCountsAsPlaced) {
+TEST_F(PlaceBetTest, AcceptedBetWithUnreadableFiguresStillCountsAsPlaced) {
     // ERRCODE 0 means the bet exists; sending the slip again would only be refused as a repeat.
     Server->Reply(PlacePath, "STATUS=0\r\nERRCODE=0\r\nRECEIPT=12\r\nBETID=34\r\nDATEMONTH=13\r\n");
     EXPECT_EQ(Place("5"), TF_PlaceBet::ResultPlaced);
@@ -187,7 +187,7 @@ TEST_F(PlaceBet_, AcceptedBetWithUnreadableFiguresStillCountsAsPlaced) {
     EXPECT_EQ(BetId, 34);
 }
 
-TEST_F(PlaceBet_, LimitCodesWithoutAuthorisation) {
+TEST_F(PlaceBetTest, LimitCodesShowTheRefusalWhenAuthorisationIsOffOrDeclined) {
     Server->Reply(PlacePath, Limit(-3516, "50.00", false));
     EXPECT_EQ(Place("80"), -3516);
     EXPECT_EQ(Recorder->Messages(), (QStringList{"Stake over limit"}));
@@ -207,7 +207,7 @@ TEST_F(PlaceBet_, LimitCodesWithoutAuthorisation) {
     EXPECT_DOUBLE_EQ(Slip.Stake, 80.0);
 }
 
-TEST_F(PlaceBet_, AcceptingTheAllowedStakeBeforeAnyRequest) {
+TEST_F(PlaceBetTest, AcceptingTheAllowedStakeBeforeAnyRequestRetriesWithIt) {
     Server->Reply(PlacePath, Limit(-3516, "50.00", true));
     Recorder->AnswerConfirm(true);
     OnAuthorise([](TF_Authorise& d) {
@@ -225,7 +225,7 @@ TEST_F(PlaceBet_, AcceptingTheAllowedStakeBeforeAnyRequest) {
     EXPECT_EQ(ReceiptSteps, 0);
 }
 
-TEST_F(PlaceBet_, AcceptingWithoutAnAllowedStakeIsAnError) {
+TEST_F(PlaceBetTest, AcceptingWithoutAnAllowedStakeIsAnError) {
     Server->Reply(PlacePath, Limit(-3800, "", true));
     Recorder->AnswerConfirm(true);
     OnAuthorise([](TF_Authorise& d) {
@@ -237,7 +237,7 @@ TEST_F(PlaceBet_, AcceptingWithoutAnAllowedStakeIsAnError) {
     EXPECT_DOUBLE_EQ(Slip.Stake, 80.0);
 }
 
-TEST_F(PlaceBet_, WaitingTwiceShowsItsTextOnceThenRefusalEndsIt) {
+TEST_F(PlaceBetTest, WaitingTwiceShowsItsTextOnceThenRefusalEndsIt) {
     Server->Reply(PlacePath, Limit(-3516, "50.00", true));
     Sequence(AuthPath, {Auth(2), Auth(2), Auth(3), Auth(9)});
     Recorder->AnswerConfirm(true);
@@ -272,7 +272,7 @@ TEST_F(PlaceBet_, WaitingTwiceShowsItsTextOnceThenRefusalEndsIt) {
     EXPECT_EQ(ReceiptSteps, 0);
 }
 
-TEST_F(PlaceBet_, StatedAmountThenTransactionNumberPlacesTheAuthorisedBet) {
+TEST_F(PlaceBetTest, StatedAmountThenTransactionNumberPlacesTheAuthorisedBet) {
     Server->Reply(PlacePath, Limit(-3522, "50.00", true));
     Sequence(AuthPath,
              {Auth(11, "AUTHAMOUNT=40.00\r\n"),
@@ -304,7 +304,7 @@ TEST_F(PlaceBet_, StatedAmountThenTransactionNumberPlacesTheAuthorisedBet) {
 
 // A trader accepts while the dialog waits: its timer's poll brings the offer, and the operator's
 // acceptance places the bet at once.
-TEST_F(PlaceBet_, AFullAuthorisationFoundByThePollIsPlacedWhenAccepted) {
+TEST_F(PlaceBetTest, AFullAuthorisationFoundByThePollIsPlacedWhenAccepted) {
     Server->Reply(PlacePath, Limit(-3516, "50.00", true));
     Sequence(AuthPath,
              {Auth(2, "AUTHAMOUNT=50.00\r\n"), Auth(12, "AUTHAMOUNT=80.00\r\n"),
@@ -334,11 +334,12 @@ TEST_F(PlaceBet_, AFullAuthorisationFoundByThePollIsPlacedWhenAccepted) {
 }
 
 struct TCancelCase {
+    const char* Name;
     std::vector<std::string> Replies;
     bool Withdraws;
 };
 
-class PlaceBetCancel : public PlaceBet_, public ::testing::WithParamInterface<TCancelCase> {};
+class PlaceBetCancel : public PlaceBetTest, public ::testing::WithParamInterface<TCancelCase> {};
 
 TEST_P(PlaceBetCancel, WithdrawsOnlyAfterAWaitingStatusWasShown) {
     const TCancelCase c = GetParam();
@@ -360,14 +361,17 @@ TEST_P(PlaceBetCancel, WithdrawsOnlyAfterAWaitingStatusWasShown) {
     EXPECT_DOUBLE_EQ(Slip.Stake, 80.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PlaceBetCancel,
-                         ::testing::Values(TCancelCase{{Auth(14)}, false},
-                                           TCancelCase{{Auth(2), Auth(14)}, true},
-                                           TCancelCase{{Auth(2), Auth(3), Auth(14)}, true},
-                                           TCancelCase{{Auth(11, "AUTHAMOUNT=40\r\n"), Auth(14)}, false},
-                                           TCancelCase{{Auth(12, "AUTHAMOUNT=40\r\n"), Auth(14)}, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlaceBetCancel,
+    ::testing::Values(
+        TCancelCase{"BeforeAskingTheTrader", {Auth(14)}, false},
+        TCancelCase{"WhileWaiting", {Auth(2), Auth(14)}, true},
+        TCancelCase{"WhileWithTheTrader", {Auth(2), Auth(3), Auth(14)}, true},
+        TCancelCase{"AfterAnAmountWasAuthorised", {Auth(11, "AUTHAMOUNT=40\r\n"), Auth(14)}, false},
+        TCancelCase{"AfterTheBetWasAuthorised", {Auth(12, "AUTHAMOUNT=40\r\n"), Auth(14)}, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
-TEST_F(PlaceBet_, AFailedPollKeepsWaiting) {
+TEST_F(PlaceBetTest, AFailedPollKeepsWaiting) {
     Server->Reply(PlacePath, Limit(-3516, "50.00", true));
     Sequence(AuthPath, {Auth(2), "not a reply", Auth(11, "AUTHAMOUNT=45\r\n")});
     Recorder->AnswerConfirm(true);
@@ -384,7 +388,7 @@ TEST_F(PlaceBet_, AFailedPollKeepsWaiting) {
     EXPECT_EQ(Place("80"), TF_PlaceBet::OutcomeNotAuthorised);
 }
 
-TEST_F(PlaceBet_, AFailedFirstRequestLeavesOnlyCancel) {
+TEST_F(PlaceBetTest, AFailedFirstRequestLeavesOnlyCancel) {
     Server->Reply(PlacePath, Limit(-3516, "50.00", true));
     Server->Reply(AuthPath, "garbage");
     Recorder->AnswerConfirm(true);

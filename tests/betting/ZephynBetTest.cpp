@@ -245,7 +245,7 @@ TEST_F(ZephynBet, AnUnreadableCouponClosesTheDialog) {
     }
 }
 
-class ZephynReceipt_ : public TGlobalsFixture {
+class ZephynReceiptTest : public TGlobalsFixture {
 protected:
     void SetUp() override {
         TGlobalsFixture::SetUp();
@@ -277,7 +277,7 @@ protected:
     TUBBetData Bet;
 };
 
-TEST_F(ZephynReceipt_, SheetAndTillRollListTheGeneratedMatchesAndFigures) {
+TEST_F(ZephynReceiptTest, SheetAndTillRollListTheGeneratedMatchesAndFigures) {
     const QString ko1 = Coupon.Item(0).KickoffDisplay();
     const QString ko2 = Coupon.Item(1).KickoffDisplay();
     EXPECT_EQ(Printed(false), (QStringList{"Kalvo Corner Bets",

@@ -31,7 +31,7 @@ TEST_F(UpdateClassTest, NewerServerVersionRunsTheUpdater) {
     EXPECT_EQ(update.UpdaterPath(), Home->Path() + TUpdateClass::UpdaterName);
 }
 
-TEST_F(UpdateClassTest, NoUpdateCases) {
+TEST_F(UpdateClassTest, SameOlderOrUnreadableVersionsStartNoUpdate) {
     const TLocaleScope c(QLocale::c());
     const struct {
         const char* reply;

@@ -51,7 +51,7 @@ TEST(Registry, IntegerStoredAsTextIsReadAndRewrittenAsInteger) {
     EXPECT_EQ(printer.ReceiptPrinterIndex(), 0);
 }
 
-TEST(Registry, FeatureSwitches) {
+TEST(Registry, OnlyAOneSwitchesAFeatureOn) {
     TTempSettings temp;
     TRegistryTermApp term(App);
     term.WriteParamText(TRegistryTermApp::FeatureName(1), "1");
