@@ -40,10 +40,7 @@ protected:
     void SetUp() override {
         TGlobalsFixture::SetUp();
         FakeLogon(31, 4400, 987654321);
-        std::map<int, QString> texts;
-        for (const int n : {3, 42, 53, 371, 372, 373, 374, 375, 376, 377, 378, 379, 383, 384, 385})
-            texts[n] = QStringLiteral("T%1").arg(n);
-        StoreTexts(texts);
+        StoreNumberedTexts({3, 42, 53, 371, 372, 373, 374, 375, 376, 377, 378, 379, 383, 384, 385});
         TermSettings().WriteParamText("MINSTAKE_PARAM", "2.00");
         Slip.Add(First);
         Slip.Add(Second);

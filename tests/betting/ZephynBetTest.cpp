@@ -78,10 +78,7 @@ protected:
     void SetUp() override {
         TGlobalsFixture::SetUp();
         FakeLogon(31, 4400, 987654321);
-        std::map<int, QString> texts;
-        for (const int n : {3, 4, 8, 66, 121, 262, 264, 265, 266, 267, 344, 384})
-            texts[n] = QStringLiteral("T%1").arg(n);
-        StoreTexts(texts);
+        StoreNumberedTexts({3, 4, 8, 66, 121, 262, 264, 265, 266, 267, 344, 384});
         Server->Reply(ParamsPath, Params);
         Server->Reply(GeneratePath, Generated);
         Server->Reply(PlacePath, Placed);
@@ -249,10 +246,7 @@ class ZephynReceiptTest : public TGlobalsFixture {
 protected:
     void SetUp() override {
         TGlobalsFixture::SetUp();
-        std::map<int, QString> texts;
-        for (const int n : {16, 18, 21, 23, 24, 27, 38, 71, 121, 187, 218})
-            texts[n] = QStringLiteral("T%1").arg(n);
-        StoreTexts(texts);
+        StoreNumberedTexts({16, 18, 21, 23, 24, 27, 38, 71, 121, 187, 218});
         Session().ReceiptHeader = "Kalvo Corner Bets";
         Session().Currency = "EUR";
         Session().TerminalID = 2;
