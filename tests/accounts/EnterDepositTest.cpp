@@ -44,13 +44,7 @@ protected:
         TypeText(edit, text);
     }
     bool OkEnabled() const { return Dialog->OkButton()->isEnabled(); }
-    std::vector<TRecordedRequest> Deposits() const {
-        std::vector<TRecordedRequest> out;
-        for (const auto& r : Server->Requests())
-            if (r.Path == "/scripts/placedeposit")
-                out.push_back(r);
-        return out;
-    }
+    std::vector<TRecordedRequest> Deposits() const { return Server->RequestsTo("/scripts/placedeposit"); }
 
     std::unique_ptr<TF_EnterDeposit> Dialog;
 };
@@ -179,10 +173,7 @@ TEST_F(EnterDepositTest, ARefusedOrUnprintableDepositLeavesTheInputs) {
 // A deposit whose reply was lost may have been credited: sending it again must carry the same RND so
 // the server can answer the first result instead of crediting twice.
 TEST_F(EnterDepositTest, ARetriedDepositKeepsItsRndAndANewOneDrawsAnother) {
-    int calls = 0;
-    Server->ReplyWith("/scripts/placedeposit", [&calls](const TRecordedRequest&) {
-        return ++calls == 1 ? TCannedReply{"", 500} : TCannedReply{Accepted};
-    });
+    Server->ReplyInTurn("/scripts/placedeposit", std::vector<TCannedReply>{{"", 500}, {Accepted}});
     Type(Dialog->edCustID, "AC1");
     Type(Dialog->edAmount, "20");
     Printed(false, [this] {

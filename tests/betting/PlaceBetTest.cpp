@@ -9,7 +9,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <deque>
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,25 +43,6 @@ protected:
         TermSettings().WriteParamText("MINSTAKE_PARAM", "2.00");
         Slip.Add(First);
         Slip.Add(Second);
-    }
-
-    // Replies in turn to a path; the last reply repeats.
-    void Sequence(const std::string& path, std::deque<std::string> bodies) {
-        auto queue = std::make_shared<std::deque<std::string>>(std::move(bodies));
-        Server->ReplyWith(path, [queue](const TRecordedRequest&) {
-            TCannedReply reply{queue->front()};
-            if (queue->size() > 1)
-                queue->pop_front();
-            return reply;
-        });
-    }
-
-    std::vector<TRecordedRequest> RequestsTo(const std::string& path) const {
-        std::vector<TRecordedRequest> out;
-        for (const auto& r : Server->Requests())
-            if (r.Path == path)
-                out.push_back(r);
-        return out;
     }
 
     int Place(const QString& stake) {
@@ -200,7 +180,7 @@ TEST_F(PlaceBetTest, LimitCodesShowTheRefusalWhenAuthorisationIsOffOrDeclined) {
     Recorder->AnswerConfirm(false);
     EXPECT_EQ(Place("80"), -3522);
     EXPECT_EQ(Recorder->Log(), (QStringList{"confirm: T373"}));
-    EXPECT_EQ(RequestsTo(AuthPath).size(), 0u);
+    EXPECT_EQ(Server->RequestsTo(AuthPath).size(), 0u);
     EXPECT_DOUBLE_EQ(Slip.Stake, 80.0);
 }
 
@@ -218,7 +198,7 @@ TEST_F(PlaceBetTest, AcceptingTheAllowedStakeBeforeAnyRequestRetriesWithIt) {
     EXPECT_EQ(Place("80"), TF_PlaceBet::OutcomeRetryWithAllowedStake);
     EXPECT_DOUBLE_EQ(Slip.Stake, 50.0);
     EXPECT_DOUBLE_EQ(PlacingStake, 50.0);
-    EXPECT_EQ(RequestsTo(AuthPath).size(), 0u);
+    EXPECT_EQ(Server->RequestsTo(AuthPath).size(), 0u);
     EXPECT_EQ(ReceiptSteps, 0);
 }
 
@@ -236,7 +216,7 @@ TEST_F(PlaceBetTest, AcceptingWithoutAnAllowedStakeIsAnError) {
 
 TEST_F(PlaceBetTest, WaitingTwiceShowsItsTextOnceThenRefusalEndsIt) {
     Server->Reply(PlacePath, Limit(-3516, "50.00", true));
-    Sequence(AuthPath, {Auth(2), Auth(2), Auth(3), Auth(9)});
+    Server->ReplyInTurn(AuthPath, {Auth(2), Auth(2), Auth(3), Auth(9)});
     Recorder->AnswerConfirm(true);
     OnAuthorise([this](TF_Authorise& d) {
         d.ReqAuthButton->Click();
@@ -259,7 +239,7 @@ TEST_F(PlaceBetTest, WaitingTwiceShowsItsTextOnceThenRefusalEndsIt) {
                   QPoint(d.frameGeometry().right() + 5, d.frameGeometry().top()));
     });
     EXPECT_EQ(Place("80"), TF_PlaceBet::OutcomeNotAuthorised);
-    const auto polls = RequestsTo(AuthPath);
+    const auto polls = Server->RequestsTo(AuthPath);
     ASSERT_EQ(polls.size(), 4u);
     EXPECT_EQ(polls[0].FormPairs,
               (TPairs{{"loginid", "4400"}, {"sessionid", "987654321"}, {"data3", "7001"}}));
@@ -271,10 +251,11 @@ TEST_F(PlaceBetTest, WaitingTwiceShowsItsTextOnceThenRefusalEndsIt) {
 
 TEST_F(PlaceBetTest, StatedAmountThenTransactionNumberPlacesTheAuthorisedBet) {
     Server->Reply(PlacePath, Limit(-3522, "50.00", true));
-    Sequence(AuthPath,
-             {Auth(11, "AUTHAMOUNT=40.00\r\n"),
-              Auth(11, std::string("AUTHAMOUNT=40.00\r\nTRANSNUM=9911\r\nRECEIPT=88200\r\nBETID=7002\r\n") +
-                           ReceiptFigures)});
+    Server->ReplyInTurn(
+        AuthPath,
+        {Auth(11, "AUTHAMOUNT=40.00\r\n"),
+         Auth(11, std::string("AUTHAMOUNT=40.00\r\nTRANSNUM=9911\r\nRECEIPT=88200\r\nBETID=7002\r\n") +
+                      ReceiptFigures)});
     Recorder->AnswerConfirm(true);
     OnAuthorise([](TF_Authorise& d) {
         d.ReqAuthButton->Click();
@@ -288,7 +269,7 @@ TEST_F(PlaceBetTest, StatedAmountThenTransactionNumberPlacesTheAuthorisedBet) {
         d.AcceptBetButton->Click();
     });
     EXPECT_EQ(Place("80"), TF_PlaceBet::ResultPlaced);
-    EXPECT_EQ(RequestsTo(AuthPath).back().Form("data4"), "15");
+    EXPECT_EQ(Server->RequestsTo(AuthPath).back().Form("data4"), "15");
     EXPECT_EQ(ReceiptSteps, 1);
     EXPECT_EQ(AuthTransNum, 9911);
     EXPECT_EQ(ReceiptNumber, 88200);
@@ -303,10 +284,11 @@ TEST_F(PlaceBetTest, StatedAmountThenTransactionNumberPlacesTheAuthorisedBet) {
 // acceptance places the bet at once.
 TEST_F(PlaceBetTest, AFullAuthorisationFoundByThePollIsPlacedWhenAccepted) {
     Server->Reply(PlacePath, Limit(-3516, "50.00", true));
-    Sequence(AuthPath,
-             {Auth(2, "AUTHAMOUNT=50.00\r\n"), Auth(12, "AUTHAMOUNT=80.00\r\n"),
-              Auth(12, std::string("AUTHAMOUNT=80.00\r\nTRANSNUM=9912\r\nRECEIPT=88300\r\nBETID=7003\r\n") +
-                           ReceiptFigures)});
+    Server->ReplyInTurn(
+        AuthPath,
+        {Auth(2, "AUTHAMOUNT=50.00\r\n"), Auth(12, "AUTHAMOUNT=80.00\r\n"),
+         Auth(12, std::string("AUTHAMOUNT=80.00\r\nTRANSNUM=9912\r\nRECEIPT=88300\r\nBETID=7003\r\n") +
+                      ReceiptFigures)});
     Recorder->AnswerConfirm(true);
     OnAuthorise([this](TF_Authorise& d) {
         d.ReqAuthButton->Click();
@@ -320,7 +302,7 @@ TEST_F(PlaceBetTest, AFullAuthorisationFoundByThePollIsPlacedWhenAccepted) {
         d.AcceptBetButton->Click();
     });
     EXPECT_EQ(Place("80"), TF_PlaceBet::ResultPlaced);
-    const auto polls = RequestsTo(AuthPath);
+    const auto polls = Server->RequestsTo(AuthPath);
     ASSERT_EQ(polls.size(), 3u);
     EXPECT_EQ(polls[1].Form("data4"), "");
     EXPECT_EQ(polls[2].Form("data4"), "15");
@@ -341,7 +323,7 @@ class PlaceBetCancel : public PlaceBetTest, public ::testing::WithParamInterface
 TEST_P(PlaceBetCancel, WithdrawsOnlyAfterAWaitingStatusWasShown) {
     const TCancelCase c = GetParam();
     Server->Reply(PlacePath, Limit(-3516, "50.00", true));
-    Sequence(AuthPath, {c.Replies.begin(), c.Replies.end()});
+    Server->ReplyInTurn(AuthPath, c.Replies);
     Recorder->AnswerConfirm(true);
     const size_t polls = c.Replies.size() - 1;
     OnAuthorise([polls](TF_Authorise& d) {
@@ -350,7 +332,7 @@ TEST_P(PlaceBetCancel, WithdrawsOnlyAfterAWaitingStatusWasShown) {
         d.CancelButton->Click();
     });
     EXPECT_EQ(Place("80"), TF_PlaceBet::OutcomeNotAuthorised);
-    const auto requests = RequestsTo(AuthPath);
+    const auto requests = Server->RequestsTo(AuthPath);
     ASSERT_EQ(requests.size(), polls + (c.Withdraws ? 1 : 0));
     if (c.Withdraws) {
         EXPECT_EQ(requests.back().Form("data4"), "14");
@@ -370,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PlaceBetTest, AFailedPollKeepsWaiting) {
     Server->Reply(PlacePath, Limit(-3516, "50.00", true));
-    Sequence(AuthPath, {Auth(2), "not a reply", Auth(11, "AUTHAMOUNT=45\r\n")});
+    Server->ReplyInTurn(AuthPath, {Auth(2), "not a reply", Auth(11, "AUTHAMOUNT=45\r\n")});
     Recorder->AnswerConfirm(true);
     OnAuthorise([this](TF_Authorise& d) {
         d.ReqAuthButton->Click();
@@ -398,5 +380,5 @@ TEST_F(PlaceBetTest, AFailedFirstRequestLeavesOnlyCancel) {
         d.CancelButton->Click();
     });
     EXPECT_EQ(Place("80"), TF_PlaceBet::OutcomeNotAuthorised);
-    EXPECT_EQ(RequestsTo(AuthPath).size(), 1u);
+    EXPECT_EQ(Server->RequestsTo(AuthPath).size(), 1u);
 }

@@ -88,13 +88,6 @@ protected:
             static_cast<int>(Printers::Names().indexOf(Printers::PdfPrinterName())));
         printers.SetPrnTypeSelected(true);
     }
-    std::vector<TRecordedRequest> RequestsTo(const std::string& path) const {
-        std::vector<TRecordedRequest> out;
-        for (const auto& r : Server->Requests())
-            if (r.Path == path)
-                out.push_back(r);
-        return out;
-    }
 };
 
 TEST_F(ZephynBet, ListsChooseGenerateShowsAndEnterBetPlaces) {
@@ -138,7 +131,7 @@ TEST_F(ZephynBet, ListsChooseGenerateShowsAndEnterBetPlaces) {
 
     Recorder->OnModal("TF_SelectReceiptType", [](QDialog&) { return 0; });
     dialog.btnAccept->Click();
-    const auto placed = RequestsTo(PlacePath);
+    const auto placed = Server->RequestsTo(PlacePath);
     ASSERT_EQ(placed.size(), 1u);
     EXPECT_EQ(placed[0].Form("CGBID"), "77");
     EXPECT_EQ(placed[0].Form("STAKE"), "2.00");
@@ -197,7 +190,7 @@ TEST_F(ZephynBet, AFailedPlacingKeepsTheCouponForEnterBetAgain) {
     Recorder->OnModal("TF_SelectReceiptType", [](QDialog&) { return 0; });
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        const size_t before = RequestsTo(PlacePath).size();
+        const size_t before = Server->RequestsTo(PlacePath).size();
         Recorder->ClearLog();
         TF_ZephynBet dialog;
         dialog.show();
@@ -212,7 +205,7 @@ TEST_F(ZephynBet, AFailedPlacingKeepsTheCouponForEnterBetAgain) {
 
         Server->Reply(PlacePath, Placed);
         dialog.btnAccept->Click();
-        const auto placed = RequestsTo(PlacePath);
+        const auto placed = Server->RequestsTo(PlacePath);
         ASSERT_EQ(placed.size(), before + 2);
         EXPECT_EQ(placed[before + 1].FormPairs, placed[before].FormPairs);
         EXPECT_EQ(dialog.BetId, 901);
