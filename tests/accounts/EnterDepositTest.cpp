@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -237,15 +236,11 @@ TEST_F(EnterDepositTest, TheHiddenButtonOpensANewAccountAndTakesItsFields) {
 // The real modal loop: the operator takes a deposit and closes the dialog.
 TEST_F(EnterDepositTest, TheDialogRunsModallyUntilClosed) {
     Dialog.reset();
-    Recorder->OnModal("TF_EnterDeposit", [](QDialog& shown) {
-        auto& dialog = static_cast<TF_EnterDeposit&>(shown);
-        QTimer::singleShot(0, &dialog, [&dialog] {
-            TypeText(dialog.edCustID, "ac9");
-            TypeText(dialog.edAmount, "7");
-            dialog.OkButton()->Click();
-            dialog.CloseButton()->Click();
-        });
-        return dialog.exec();
+    Recorder->OperateModal<TF_EnterDeposit>([](TF_EnterDeposit& dialog) {
+        TypeText(dialog.edCustID, "ac9");
+        TypeText(dialog.edAmount, "7");
+        dialog.OkButton()->Click();
+        dialog.CloseButton()->Click();
     });
     TF_EnterDeposit dialog(nullptr);
     const QStringList printed =

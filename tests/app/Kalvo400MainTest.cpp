@@ -19,7 +19,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using TMain = TF_Kalvo400Main;
@@ -321,12 +320,9 @@ TEST_F(MainWindowTest, AConfiguredEscPosPrinterIsListedFromStartUp) {
 // The Settings button opens the settings in a real modal loop; an operator cancels it.
 TEST_F(MainWindowTest, SettingsButtonOpensTheSettings) {
     int shown = 0;
-    Recorder->OnModal("TF_ApplicationSettings", [&shown](QDialog& dialog) {
-        QTimer::singleShot(0, &dialog, [&dialog, &shown] {
-            shown += dialog.isVisible() ? 1 : 0;
-            dialog.findChild<QPushButton*>("btnCancel")->click();
-        });
-        return dialog.exec();
+    Recorder->OperateModal("TF_ApplicationSettings", [&shown](QDialog& dialog) {
+        shown += dialog.isVisible() ? 1 : 0;
+        dialog.findChild<QPushButton*>("btnCancel")->click();
     });
     StartAndLogOn();
     ASSERT_TRUE(B(TMain::Settings)->isVisible());

@@ -17,7 +17,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -219,14 +218,10 @@ TEST_F(ZephynBet, AnUnreadableCouponClosesTheDialog) {
     for (const char* body : {"STATUS=0\r\nCGBID=abc\r\n", "STATUS=0\r\nCGBID=5\r\nITEM_COUNT=x\r\n"}) {
         Server->Reply(GeneratePath, body);
         Recorder->ClearLog();
-        Recorder->OnModal("TF_ZephynBet", [](QDialog& shown) {
-            auto& dialog = static_cast<TF_ZephynBet&>(shown);
-            QTimer::singleShot(0, &dialog, [&dialog] {
-                dialog.cbStakes->setCurrentIndex(1);
-                dialog.cbPayouts->setCurrentIndex(2);
-                dialog.btnGenBet->Click();
-            });
-            return dialog.exec();
+        Recorder->OperateModal<TF_ZephynBet>([](TF_ZephynBet& dialog) {
+            dialog.cbStakes->setCurrentIndex(1);
+            dialog.cbPayouts->setCurrentIndex(2);
+            dialog.btnGenBet->Click();
         });
         TF_ZephynBet dialog;
         EXPECT_EQ(Dialogs::RunModal(dialog), QDialog::Rejected);

@@ -226,17 +226,13 @@ TEST_F(PlaceBetEndToEnd, AnAuthorisedBetPrintsTheAuthorisedStakeAndWin) {
 
 TEST_F(PlaceBetEndToEnd, ABetWhoseReceiptGoesBySmsPrintsNothing) {
     UsePdfPrinter();
-    Recorder->OnModal("TF_SelectReceiptType", [](QDialog& shown) {
-        auto& dialog = dynamic_cast<TF_SelectReceiptType&>(shown);
-        QTimer::singleShot(0, &dialog, [&dialog] {
-            dialog.rbSms->click();
-            const int sweden = dialog.cbIntTelCodes->findText("Sweden, 46");
-            dialog.cbIntTelCodes->setCurrentIndex(sweden);
-            emit dialog.cbIntTelCodes->activated(sweden);
-            TypeText(dialog.edMobNum, "701234567");
-            dialog.OkButton()->Click();
-        });
-        return dialog.exec();
+    Recorder->OperateModal<TF_SelectReceiptType>([](TF_SelectReceiptType& dialog) {
+        dialog.rbSms->click();
+        const int sweden = dialog.cbIntTelCodes->findText("Sweden, 46");
+        dialog.cbIntTelCodes->setCurrentIndex(sweden);
+        emit dialog.cbIntTelCodes->activated(sweden);
+        TypeText(dialog.edMobNum, "701234567");
+        dialog.OkButton()->Click();
     });
     Pick(101, 1, 4, 1.85);
     ASSERT_EQ(Place("10"), TF_PlaceBet::ResultPlaced) << Recorder->Log().join("|").toStdString();
