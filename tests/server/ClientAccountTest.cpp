@@ -36,11 +36,7 @@ protected:
         return One("SELECT balance_cents FROM client_accounts WHERE username = '" + user + "'");
     }
     // Every balance is the sum of the audit rows that name its account.
-    void ExpectBalancesMatchAudit() {
-        EXPECT_EQ(One("SELECT COUNT(*) FROM client_accounts a WHERE a.balance_cents <> (SELECT"
-                      " COALESCE(SUM(m.amount_cents), 0) FROM money_audit m WHERE m.account_id = a.id)"),
-                  0);
-    }
+    void ExpectBalancesMatchAudit() { EXPECT_EQ(One(AccountsOffTheirAuditSql), 0); }
     std::string LastMessageTo(const std::string& address) {
         return OneText("SELECT message FROM client_messages WHERE address = '" + address +
                        "' ORDER BY id DESC");
