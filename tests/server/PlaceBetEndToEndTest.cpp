@@ -114,16 +114,8 @@ protected:
     // Receipts go to the PDF printer, in a folder of their own, and are read back as text.
     void UsePdfPrinter() {
         PrintReceipts = true;
-        PrintToPdf();
+        TakePrintedReceipts();
         Texts().StoreText(TAppTextStrings::ItemName(38), "Receipt no.");
-        // The customer takes the printed receipt in the choice that follows every placed bet.
-        Recorder->OnModal("TF_SelectReceiptType", [](QDialog& d) {
-            auto& choice = dynamic_cast<TF_SelectReceiptType&>(d);
-            EXPECT_TRUE(choice.rbPrint->isEnabled());
-            choice.rbPrint->click();
-            choice.OkButton()->Click();
-            return choice.result();
-        });
     }
     TBetSlip400 Slip;
     int Receipt = 0;
