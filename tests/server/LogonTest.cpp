@@ -18,7 +18,7 @@ TEST_F(Logons, GoodLogonAnswersTheWholeSessionRecord) {
     EXPECT_EQ(r.Value("Currency"), "EUR");
     EXPECT_FALSE(r.Value("ReceiptHeader").empty());
     EXPECT_EQ(r.Value("LastLogin"), "never");
-    EXPECT_EQ(r.Int("StringVersion"), Server->Texts().Version(1));
+    EXPECT_EQ(r.Int("StringVersion"), Get(Url("strdata") + "?type=1&regionid=1").Int("VERSION"));
     EXPECT_EQ(r.Int("REGIONID"), 1);
     EXPECT_EQ(r.Int("EUMEMBER"), 1);
     EXPECT_EQ(r.Value("Activate"), "true");
@@ -29,7 +29,8 @@ TEST_F(Logons, ShopDetailsFollowTheOperatorsTerminal) {
     const TServerReply berlin = Logon("berlin", "berlin1234");
     EXPECT_EQ(berlin.Int("TerminalID"), 3);
     EXPECT_EQ(berlin.Int("REGIONID"), 2);
-    EXPECT_EQ(berlin.Int("StringVersion"), Server->Texts().Version(2));
+    EXPECT_EQ(berlin.Int("StringVersion"), Get(Url("strdata") + "?type=1&regionid=2").Int("VERSION"));
+    EXPECT_NE(berlin.Int("StringVersion"), Logon("demo", "demo1234", 654321).Int("StringVersion"));
     EXPECT_EQ(Logon("gib", "gib12345").Int("EUMEMBER"), 0);
 }
 

@@ -20,13 +20,14 @@ TEST_F(TerminalConnection, LogsOnAndWorks) {
     EXPECT_EQ(session.TerminalID, 1);
     EXPECT_FALSE(session.ForceLogin);
     EXPECT_TRUE(connection.IsActivated());
-    EXPECT_EQ(session.StringVersion, Server->Texts().Version(1));
 
     ASSERT_TRUE(connection.PostForm(base + "/scripts/termparams"));
     EXPECT_EQ(connection.ReplyList().IntValue("MAXFOLDS"), 10);
 
     ASSERT_TRUE(connection.GetTexts(base + "/scripts/strdata", 1, 1));
     EXPECT_EQ(connection.ReplyList().Value("TEXTSTRING(52)"), "Login");
+    // The logon named the texts' version, so a terminal that holds them downloads nothing.
+    EXPECT_EQ(connection.ReplyList().IntValue("VERSION"), session.StringVersion);
 
     connection.Logout(base + "/scripts/logout", session.LoginID);
     EXPECT_FALSE(connection.PostForm(base + "/scripts/termparams"));

@@ -34,7 +34,6 @@ TEST_F(Texts, TextDownloadHasEveryNumberTheTerminalUses) {
     for (const int region : {1, 2}) {
         const TServerReply r = Get(Url("strdata") + "?type=1&regionid=" + std::to_string(region));
         ASSERT_EQ(r.Status(), 0);
-        EXPECT_EQ(r.Int("VERSION"), Server->Texts().Version(region));
         EXPECT_GT(r.Int("VERSION"), 0);
         for (const int n : TerminalTextNumbers)
             EXPECT_FALSE(Text(r, n).empty()) << "region " << region << " text " << n;
@@ -119,5 +118,5 @@ TEST_F(Texts, BadTextRequestsAreRefused) {
     EXPECT_EQ(Get(Url("strdata") + "?type=1&regionid=abc").ErrCode(), 1402);
     EXPECT_EQ(Get(Url("strdata") + "?type=1&regionid='%20OR%201=1").ErrCode(), 1402);
     const TServerReply noRegion = Get(Url("strdata") + "?type=1");
-    EXPECT_EQ(noRegion.Int("VERSION"), Server->Texts().Version(1));
+    EXPECT_EQ(noRegion.Int("VERSION"), Get(Url("strdata") + "?type=1&regionid=1").Int("VERSION"));
 }
