@@ -480,6 +480,8 @@ TEST_F(ClientAccounts, ThePayoutPageShowsTheLiveSessionsShopOnly) {
 }
 
 TEST_F(ClientAccounts, TheReportAddsUpWhatTheShopDid) {
+    // One instant for the shop's day and everything done in it, so a run that passes midnight agrees.
+    TClock::TFixed clock(TClock::Current());
     const TLogonIds demo = LogonOk("demo", "demo1234");
     const TLogonIds anna = LogonOk("anna", "anna1234");
     const TServerReply bet =
