@@ -1,4 +1,5 @@
 #include "net/HttpBaseConnection.h"
+#include "ClosedPort.h"
 #include "GlobalsFixture.h"
 #include "net/AgentBaseData.h"
 #include "net/UrlList.h"
@@ -218,11 +219,9 @@ TEST(ReplyNormalisation, FoldsDoubledLineBreaksWithoutOverlap) {
 }
 
 TEST_F(ConnectionTest, TransportFailuresBecomeStatus1108WithoutException) {
-    QString deadUrl;
-    {
-        TFakeServer gone; // its port is free again once it is gone
-        deadUrl = gone.BaseUrl() + "/x";
-    }
+    const TClosedPort closed;
+    ASSERT_GT(closed.Port(), 0);
+    const QString deadUrl = closed.BaseUrl() + "/x";
 
     const QString cases[] = {deadUrl, "http://no-such-host.invalid/x", "ftp://127.0.0.1/x", "not a url"};
     for (const QString& url : cases) {

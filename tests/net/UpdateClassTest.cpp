@@ -1,4 +1,5 @@
 #include "net/UpdateClass.h"
+#include "ClosedPort.h"
 #include "GlobalsFixture.h"
 #include "LocaleScope.h"
 
@@ -59,7 +60,8 @@ TEST_F(UpdateClassTest, NoInstallationFileSendsNothing) {
 }
 
 TEST_F(UpdateClassTest, UnreachableAddressAndMissingUpdater) {
-    Install("4.11", "http://127.0.0.1:9/version.txt");
+    const TClosedPort closed;
+    Install("4.11", closed.BaseUrl() + "/version.txt");
     TUpdateClass unreachable(Home->Path());
     EXPECT_FALSE(unreachable.Check());
     EXPECT_EQ(Recorder->Messages(), QStringList{"An Error occured, the Connection failed."});
