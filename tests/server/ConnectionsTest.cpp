@@ -147,14 +147,14 @@ TEST_F(ServerConnections, AnyBadRequestEndsTheConnection) {
 
 namespace {
 
-class TLoggingServer : public TServerFixture {
+class ServerLog : public TServerFixture {
 protected:
     void Configure(kalvo_server::TServerConfig& config) override { config.LogRequests = true; }
 };
 
 } // namespace
 
-TEST_F(TLoggingServer, RequestPathsCannotForgeLogLines) {
+TEST_F(ServerLog, RequestPathsCannotForgeLogLines) {
     std::ostringstream log;
     std::streambuf* const original = std::cerr.rdbuf(log.rdbuf());
     {
