@@ -202,7 +202,7 @@ TEST(BetSlip400, RandomAndCheckNumbersStayWhileRetriedAndAreFreshAfterClear) {
     EXPECT_NE(a.RandomNumber, b.RandomNumber);
 }
 
-TEST(BetSlip400, CouponListingPerBetType) {
+TEST(BetSlip400, EachBetTypeIsListedOnTheCouponInItsOwnWay) {
     TBetSlip400 slip;
     auto result = Selection(1, 11, TOdds::FromDecimal(1.5), 1, BetTypes::MatchResult, "Arsenal v Spurs");
     result->SelText = "Home";
@@ -246,7 +246,7 @@ TEST(BetSlip400, CouponListingPerBetType) {
     EXPECT_EQ(empty.FoldsRequired, 1);
 }
 
-TEST(PlaceRequest, TwoSelectionExampleInDecimal) {
+TEST(PlaceRequest, TwoDecimalSelectionsAreSentAsTheDocumentedExample) {
     TBetSlip400 slip(Sequence({3123456789u}));
     AddOrFail(slip, Decimal(101, 1001, 1.5));
     AddOrFail(slip, Decimal(102, 1002, 2.0));

@@ -160,7 +160,7 @@ TEST_F(LogonHttpsTest, RefusalsAndFailuresShowTheirMessageAndKeepNoSession) {
     }
 }
 
-TEST_F(LogonHttpsTest, MissingLoginAddressAndExit) {
+TEST_F(LogonHttpsTest, AMissingLogonAddressSendsNothingAndExitLeavesTheDialog) {
     Home->WriteTerminal({"[Terminal]", "APPNAME=KalvoTest", "LOGIN="});
     UrlList().Load();
     Dialog->show();

@@ -59,7 +59,7 @@ TEST_F(UpdateClassTest, NoInstallationFileSendsNothing) {
     EXPECT_EQ(Server->RequestCount(), 0u);
 }
 
-TEST_F(UpdateClassTest, UnreachableAddressAndMissingUpdater) {
+TEST_F(UpdateClassTest, AnUnreachableAddressOrAMissingUpdaterIsReportedAndNoUpdateRuns) {
     const TClosedPort closed;
     Install("4.11", closed.BaseUrl() + "/version.txt");
     TUpdateClass unreachable(Home->Path());

@@ -8,7 +8,7 @@
 class TerminalConnection : public TServerFixture {};
 
 // The terminal's own connection against the real server: logon, a session request, the texts.
-TEST_F(TerminalConnection, LogsOnAndWorks) {
+TEST_F(TerminalConnection, LogsOnAsksForParametersAndTextsAndLogsOut) {
     const QString base = QString::fromStdString(BaseUrl());
     TAgentBaseData& session = Session();
     session.Clear();

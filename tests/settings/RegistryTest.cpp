@@ -65,7 +65,7 @@ TEST(Registry, OnlyAOneSwitchesAFeatureOn) {
     EXPECT_FALSE(term.IsFeatureSet(5));
 }
 
-TEST(Registry, StoredParametersBeforeAndAfterADownload) {
+TEST(Registry, StoredParametersHaveDefaultsUntilADownloadWritesThem) {
     TTempSettings temp;
     TRegistryTermApp term(App);
     EXPECT_EQ(term.StakeTax(), "");
