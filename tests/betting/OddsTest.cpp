@@ -6,6 +6,7 @@
 
 #include <QLocale>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -46,6 +47,11 @@ struct TReadCase {
     double Value;
     const char* Text;
 };
+
+// Listed by what the case holds, not by its bytes.
+void PrintTo(const TReadCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class OddsReadFromReply : public ::testing::TestWithParam<TReadCase> {};
 

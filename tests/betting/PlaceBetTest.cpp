@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -317,6 +318,11 @@ struct TCancelCase {
     std::vector<std::string> Replies;
     bool Withdraws;
 };
+
+// Listed by what the case holds, not by its bytes.
+void PrintTo(const TCancelCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class PlaceBetCancel : public PlaceBetTest, public ::testing::WithParamInterface<TCancelCase> {};
 

@@ -7,6 +7,7 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace std::chrono_literals;
 
@@ -175,6 +176,11 @@ struct TCharsetCase {
     const char* ContentType;
     std::string Body;
 };
+
+// Listed by what the case holds, not by its bytes.
+void PrintTo(const TCharsetCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class ReplyCharset : public TGlobalsFixture, public ::testing::WithParamInterface<TCharsetCase> {};
 

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <map>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -95,6 +96,11 @@ struct TBadCase {
     const char* Value;
     int Code;
 };
+
+// Listed by what the case holds, not by its bytes.
+void PrintTo(const TBadCase& c, std::ostream* os) {
+    *os << c.Name << "=" << c.Value;
+}
 
 // The case's name in the test list: the field and its value spelled out, "STAKE_Minus5Point00".
 std::string BadCaseName(const ::testing::TestParamInfo<TBadCase>& info) {

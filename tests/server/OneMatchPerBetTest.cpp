@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 using namespace kalvo_server;
 
@@ -19,6 +20,11 @@ struct TSameMatchCase {
     const char* Name;
     std::vector<std::pair<std::string, std::string>> Picks; // offer number and side ("1", "X", "2", "CS")
 };
+
+// Listed by what the case holds, not by its bytes.
+void PrintTo(const TSameMatchCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 } // namespace
 
