@@ -21,6 +21,7 @@ protected:
     void SetUp() override {
         TAccountsFixture::SetUp();
         Server->Reply("/scripts/getreport", Figures);
+        OpenedOn = QDate::currentDate();
         Dialog = std::make_unique<TF_GetACReport>(nullptr);
         Dialog->show();
     }
@@ -30,12 +31,15 @@ protected:
     }
 
     std::unique_ptr<TF_GetACReport> Dialog;
+    // The day before the dialog was made; a run may pass midnight after it.
+    QDate OpenedOn;
 };
 
 TEST_F(ACReportTest, TheRangeRunsFromTheStartOfTheFirstDayToTheDayAfterTheLast) {
-    const QDate today = QDate::currentDate();
-    EXPECT_EQ(Dialog->FromDateTime(), QDateTime(today, QTime(0, 0)));
-    EXPECT_EQ(Dialog->ToDateTime(), QDateTime(today, QTime(23, 59, 59, 914)));
+    const QDate shown = Dialog->FromDateTime().date();
+    EXPECT_TRUE(shown == OpenedOn || shown == OpenedOn.addDays(1)) << "opens on the day it was made";
+    EXPECT_EQ(Dialog->FromDateTime(), QDateTime(shown, QTime(0, 0)));
+    EXPECT_EQ(Dialog->ToDateTime(), QDateTime(shown, QTime(23, 59, 59, 914)));
 
     Dialog->FromDate->setDateTime(QDateTime(QDate(2026, 3, 1), QTime(15, 30)));
     Dialog->ToDate->setDateTime(QDateTime(QDate(2026, 3, 1), QTime(8, 0)));

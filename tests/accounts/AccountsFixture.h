@@ -23,13 +23,10 @@ protected:
 
     void SetUp() override {
         TGlobalsFixture::SetUp();
-        std::map<int, QString> texts;
-        for (const int n : {1,   3,   8,   38,  45,  47,  73,  175, 177, 178, 179, 180, 181, 182, 183, 184,
+        StoreNumberedTexts({1,   3,   8,   38,  45,  47,  73,  175, 177, 178, 179, 180, 181, 182, 183, 184,
                             187, 219, 220, 224, 225, 226, 227, 228, 229, 231, 232, 234, 235, 237, 238, 239,
                             241, 242, 243, 244, 246, 247, 248, 249, 250, 260, 270, 272, 273, 274, 275, 277,
-                            278, 279, 280, 281, 289, 292, 340, 341, 352, 356, 384, 385, 395})
-            texts[n] = QStringLiteral("T%1").arg(n);
-        StoreTexts(texts);
+                            278, 279, 280, 281, 289, 292, 340, 341, 352, 356, 384, 385, 395});
         Server->Reply("/scripts/inttelcodes", CodesReply);
         Session().ReceiptHeader = QStringLiteral("Corner Bets");
         Session().Currency = QStringLiteral("EUR");

@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,13 +43,7 @@ protected:
         TypeText(edit, text);
     }
     bool OkEnabled() const { return Dialog->OkButton()->isEnabled(); }
-    std::vector<TRecordedRequest> Deposits() const {
-        std::vector<TRecordedRequest> out;
-        for (const auto& r : Server->Requests())
-            if (r.Path == "/scripts/placedeposit")
-                out.push_back(r);
-        return out;
-    }
+    std::vector<TRecordedRequest> Deposits() const { return Server->RequestsTo("/scripts/placedeposit"); }
 
     std::unique_ptr<TF_EnterDeposit> Dialog;
 };
@@ -179,10 +172,7 @@ TEST_F(EnterDepositTest, ARefusedOrUnprintableDepositLeavesTheInputs) {
 // A deposit whose reply was lost may have been credited: sending it again must carry the same RND so
 // the server can answer the first result instead of crediting twice.
 TEST_F(EnterDepositTest, ARetriedDepositKeepsItsRndAndANewOneDrawsAnother) {
-    int calls = 0;
-    Server->ReplyWith("/scripts/placedeposit", [&calls](const TRecordedRequest&) {
-        return ++calls == 1 ? TCannedReply{"", 500} : TCannedReply{Accepted};
-    });
+    Server->ReplyInTurn("/scripts/placedeposit", std::vector<TCannedReply>{{"", 500}, {Accepted}});
     Type(Dialog->edCustID, "AC1");
     Type(Dialog->edAmount, "20");
     Printed(false, [this] {
@@ -246,15 +236,11 @@ TEST_F(EnterDepositTest, TheHiddenButtonOpensANewAccountAndTakesItsFields) {
 // The real modal loop: the operator takes a deposit and closes the dialog.
 TEST_F(EnterDepositTest, TheDialogRunsModallyUntilClosed) {
     Dialog.reset();
-    Recorder->OnModal("TF_EnterDeposit", [](QDialog& shown) {
-        auto& dialog = static_cast<TF_EnterDeposit&>(shown);
-        QTimer::singleShot(0, &dialog, [&dialog] {
-            TypeText(dialog.edCustID, "ac9");
-            TypeText(dialog.edAmount, "7");
-            dialog.OkButton()->Click();
-            dialog.CloseButton()->Click();
-        });
-        return dialog.exec();
+    Recorder->OperateModal<TF_EnterDeposit>([](TF_EnterDeposit& dialog) {
+        TypeText(dialog.edCustID, "ac9");
+        TypeText(dialog.edAmount, "7");
+        dialog.OkButton()->Click();
+        dialog.CloseButton()->Click();
     });
     TF_EnterDeposit dialog(nullptr);
     const QStringList printed =

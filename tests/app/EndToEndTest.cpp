@@ -4,6 +4,7 @@
 
 #include "DialogRecorder.h"
 #include "GlobalsFixture.h"
+#include "MainWindowFixture.h"
 #include "TestHome.h"
 #include "app/Kalvo400Main.h"
 #include "betting/Ledger.h"
@@ -28,42 +29,18 @@
 using namespace kalvo_server;
 using TMain = TF_Kalvo400Main;
 
-namespace {
-
-std::function<int(QDialog&)> LogOnAs(const QString& user, const QString& password) {
-    return [user, password](QDialog& dialog) {
-        auto& logon = static_cast<TF_LogonHttps&>(dialog);
-        logon.edUserName->setText(user);
-        logon.edPassw->setText(password);
-        logon.LogonButton()->Click();
-        if (logon.isVisible()) // refused: the operator gives up
-            logon.ExitButton()->Click();
-        return logon.result();
-    };
-}
-
-} // namespace
-
-class EndToEndTest : public ::testing::Test {
+class EndToEndTest : public TMainWindowFixture {
 protected:
     void SetUp() override {
         Server = std::make_unique<TInProcessServer>();
-        Home = std::make_unique<TTestHome>(QString::fromStdString(Server->BaseUrl()));
+        SetUpTerminal(QString::fromStdString(Server->BaseUrl()));
         Home->WriteParameters(Server->ParameterLines());
         Home->WriteTerminal({"[Terminal]", "APPNAME=KalvoE2E", "APPID=388", "XDataName=data", "LOGIN=login",
                              "LOGOUT=logout", "STRDATA=strdata", "TERMPARAMS=termparams"});
         Install("4.11");
-        Settings = std::make_unique<TTempSettings>();
-        Recorder = std::make_unique<TDialogRecorder>();
-        Session() = TAgentBaseData();
-        TMain::RestoreDefaultTasks();
     }
     void TearDown() override {
-        Window.reset();
-        ReleaseTerminalGlobals();
-        Recorder.reset();
-        Settings.reset();
-        Home.reset();
+        TMainWindowFixture::TearDown();
         Server.reset();
     }
     void Install(const QString& version) {
@@ -71,18 +48,13 @@ protected:
                                              "\r\nUpdateURL=" + QString::fromStdString(Server->BaseUrl()) +
                                              "/web/version.txt\r\n");
     }
+    // A refused operator gives up, which ends the program.
     void StartAndLogOn(const QString& user, const QString& password) {
-        Recorder->OnModal("TF_LogonHttps", LogOnAs(user, password));
-        Window = std::make_unique<TMain>();
-        Window->show();
-        Window->Timer1Timer();
+        Recorder->OnModal("TF_LogonHttps", LogOnAs(user, password, TWhenRefused::GiveUp));
+        TMainWindowFixture::StartAndLogOn();
     }
 
     std::unique_ptr<TInProcessServer> Server;
-    std::unique_ptr<TTestHome> Home;
-    std::unique_ptr<TTempSettings> Settings;
-    std::unique_ptr<TDialogRecorder> Recorder;
-    std::unique_ptr<TMain> Window;
 };
 
 TEST_F(EndToEndTest, StartUpLogonParametersAndLogout) {

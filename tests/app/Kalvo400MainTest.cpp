@@ -1,6 +1,7 @@
 #include "app/Kalvo400Main.h"
 #include "DialogRecorder.h"
 #include "FakeServer.h"
+#include "MainWindowFixture.h"
 #include "TestHome.h"
 #include "betting/Ledger.h"
 #include "logon/LogonHttps.h"
@@ -19,12 +20,11 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using TMain = TF_Kalvo400Main;
 
-TEST(MainWindowLayout, ButtonTops) {
+TEST(MainWindowLayout, HiddenButtonsLeaveNoGap) {
     const std::array<bool, 9> all = {true, true, true, true, true, true, true, true, true};
     auto noEnterBet = all;
     noEnterBet[TMain::EnterBet] = false;
@@ -54,14 +54,6 @@ std::string LoginReply(const TRecordedRequest& r, const std::string& extra) {
            extra;
 }
 
-int LogOn(QDialog& dialog) {
-    auto& logon = static_cast<TF_LogonHttps&>(dialog);
-    logon.edUserName->setText("anna");
-    logon.edPassw->setText("pw");
-    logon.LogonButton()->Click();
-    return logon.result();
-}
-
 int Cancel(QDialog& dialog) {
     static_cast<TF_LogonHttps&>(dialog).ExitButton()->Click();
     return dialog.result();
@@ -69,15 +61,11 @@ int Cancel(QDialog& dialog) {
 
 } // namespace
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public TMainWindowFixture {
 protected:
     void SetUp() override {
         Server = std::make_unique<TFakeServer>();
-        Home = std::make_unique<TTestHome>(Server->BaseUrl());
-        Settings = std::make_unique<TTempSettings>();
-        Recorder = std::make_unique<TDialogRecorder>();
-        Session() = TAgentBaseData();
-        TMain::RestoreDefaultTasks();
+        SetUpTerminal(Server->BaseUrl());
         Server->Reply("/scripts/strdata", "STATUS=0\r\nVERSION=3\r\nTEXTSTRING(1)=Exit\r\nTEXTSTRING(50)="
                                           "Kalvo\r\nTEXTSTRING(4)=Enter Bet\r\n"
                                           "TEXTSTRING(425)=Session ended\r\nTEXTSTRING(384)=No connection\r\n"
@@ -87,25 +75,11 @@ protected:
         });
         Server->Reply("/scripts/termparams", "STATUS=0\r\nFEATUREID[2]=1\r\nFEATUREID[3]=1\r\nMINBET=1\r\n");
         Server->Reply("/scripts/logout", "STATUS=0\r\n");
-        Recorder->OnModal("TF_LogonHttps", LogOn);
+        Recorder->OnModal("TF_LogonHttps", LogOnAs("anna", "pw"));
     }
     void TearDown() override {
-        Window.reset();
-        ReleaseGlobals();
-        TMain::RestoreDefaultTasks();
-        Session() = TAgentBaseData();
-        Recorder.reset();
-        Settings.reset();
-        Home.reset();
+        TMainWindowFixture::TearDown();
         Server.reset();
-    }
-    void Start() {
-        Window = std::make_unique<TMain>();
-        Window->show();
-    }
-    void StartAndLogOn() {
-        Start();
-        Window->Timer1Timer();
     }
     std::vector<std::string> Paths() const {
         std::vector<std::string> paths;
@@ -116,10 +90,6 @@ protected:
     TTerminalButton* B(TMain::TButtonIndex i) const { return Window->Button(i); }
 
     std::unique_ptr<TFakeServer> Server;
-    std::unique_ptr<TTestHome> Home;
-    std::unique_ptr<TTempSettings> Settings;
-    std::unique_ptr<TDialogRecorder> Recorder;
-    std::unique_ptr<TMain> Window;
 };
 
 TEST_F(MainWindowTest, StartUpFetchesTextsFirstAndWaitsForTheTimer) {
@@ -321,12 +291,9 @@ TEST_F(MainWindowTest, AConfiguredEscPosPrinterIsListedFromStartUp) {
 // The Settings button opens the settings in a real modal loop; an operator cancels it.
 TEST_F(MainWindowTest, SettingsButtonOpensTheSettings) {
     int shown = 0;
-    Recorder->OnModal("TF_ApplicationSettings", [&shown](QDialog& dialog) {
-        QTimer::singleShot(0, &dialog, [&dialog, &shown] {
-            shown += dialog.isVisible() ? 1 : 0;
-            dialog.findChild<QPushButton*>("btnCancel")->click();
-        });
-        return dialog.exec();
+    Recorder->OperateModal("TF_ApplicationSettings", [&shown](QDialog& dialog) {
+        shown += dialog.isVisible() ? 1 : 0;
+        dialog.findChild<QPushButton*>("btnCancel")->click();
     });
     StartAndLogOn();
     ASSERT_TRUE(B(TMain::Settings)->isVisible());

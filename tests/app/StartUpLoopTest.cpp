@@ -3,6 +3,7 @@
 #if __has_include("KalvoServer.h")
 
 #include "InProcessServer.h"
+#include "MainWindowFixture.h"
 #include "TestHome.h"
 #include "app/Kalvo400Main.h"
 #include "app/TerminalProgram.h"
@@ -89,29 +90,22 @@ private:
 
 } // namespace
 
-class StartUpLoopTest : public ::testing::Test {
+// The real message loop answers every box itself: no recorder stands in for them.
+class StartUpLoopTest : public TMainWindowFixture {
 protected:
     void SetUp() override {
         Server = std::make_unique<TInProcessServer>();
-        Home = std::make_unique<TTestHome>(QString::fromStdString(Server->BaseUrl()));
+        SetUpTerminal(QString::fromStdString(Server->BaseUrl()), false);
         Home->WriteParameters(Server->ParameterLines());
         Home->WriteFile("uninstall.ini", "AppName=Kalvo388\r\nAppVersion=4.11\r\n");
-        Settings = std::make_unique<TTempSettings>();
-        Session() = TAgentBaseData();
-        TF_Kalvo400Main::RestoreDefaultTasks();
     }
     void TearDown() override {
-        ReleaseGlobals();
-        Session() = TAgentBaseData();
-        Settings.reset();
-        Home.reset();
+        TMainWindowFixture::TearDown();
         Server.reset();
     }
     int Run() { return RunTerminal({"kalvo-terminal", "--home", Home->Path()}); }
 
     std::unique_ptr<TInProcessServer> Server;
-    std::unique_ptr<TTestHome> Home;
-    std::unique_ptr<TTempSettings> Settings;
     TOperator Operator;
 };
 

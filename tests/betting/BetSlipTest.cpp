@@ -58,17 +58,15 @@ TEST(CheckNumber, DrawEndsWhenTheSourceYieldsZero) {
     EXPECT_LT(wraps.Key, TCheckNumber::KeyModulus);
 }
 
-TEST(CheckNumber, ComputeIsDeterministicNonNegativeAndPadded) {
+TEST(CheckNumber, ComputeGivesTheDocumentedValueOfEachOutcomeAndPads) {
+    // Key 234567890; each value worked out apart from this code, from the formula in server/PROTOCOL.md.
+    const std::pair<qint32, quint32> cases[] = {{0, 567890}, {1, 636835},  {2, 900592},
+                                                {77, 15215}, {-5, 139417}, {2147483647, 814109}};
     TCheckNumber a(Sequence({1234567890u}));
-    TCheckNumber b(Sequence({1234567890u}));
-    for (const qint32 id : {0, 1, 2, 77, -5, 2147483647}) {
-        const quint32 c = a.Compute(id);
-        EXPECT_EQ(c, b.Compute(id));
-        EXPECT_EQ(a.Check, c);
-        EXPECT_LT(c, TCheckNumber::CheckModulus);
-        EXPECT_EQ(c, (a.Key ^ (static_cast<quint32>(id) * 2654435761u)) % 1000000u);
+    for (const auto& [id, expected] : cases) {
+        EXPECT_EQ(a.Compute(id), expected) << id;
+        EXPECT_EQ(a.Check, expected);
     }
-    EXPECT_NE(a.Compute(1), a.Compute(2));
     EXPECT_EQ(TCheckNumber::Format(7), "0007");
     EXPECT_EQ(TCheckNumber::Format(123456), "123456");
 }
@@ -204,7 +202,7 @@ TEST(BetSlip400, RandomAndCheckNumbersStayWhileRetriedAndAreFreshAfterClear) {
     EXPECT_NE(a.RandomNumber, b.RandomNumber);
 }
 
-TEST(BetSlip400, CouponListingPerBetType) {
+TEST(BetSlip400, EachBetTypeIsListedOnTheCouponInItsOwnWay) {
     TBetSlip400 slip;
     auto result = Selection(1, 11, TOdds::FromDecimal(1.5), 1, BetTypes::MatchResult, "Arsenal v Spurs");
     result->SelText = "Home";
@@ -248,7 +246,7 @@ TEST(BetSlip400, CouponListingPerBetType) {
     EXPECT_EQ(empty.FoldsRequired, 1);
 }
 
-TEST(PlaceRequest, TwoSelectionExampleInDecimal) {
+TEST(PlaceRequest, TwoDecimalSelectionsAreSentAsTheDocumentedExample) {
     TBetSlip400 slip(Sequence({3123456789u}));
     AddOrFail(slip, Decimal(101, 1001, 1.5));
     AddOrFail(slip, Decimal(102, 1002, 2.0));
@@ -257,9 +255,7 @@ TEST(PlaceRequest, TwoSelectionExampleInDecimal) {
     TCheckNumber check(Sequence({1987654321u}));
     const QStringList lines = TPlaceRequest::Build(slip, check);
 
-    TCheckNumber same(Sequence({1987654321u}));
-    const QString c1 = TCheckNumber::Format(same.Compute(1001));
-    const QString c2 = TCheckNumber::Format(same.Compute(1002));
+    // Key 987654321: the check numbers of outcomes 1001 and 1002.
     const QStringList expected{"BET_TYPE=35000",
                                "BET_TYPE_1=1",
                                "BET_TYPE_2=1",
@@ -272,10 +268,10 @@ TEST(PlaceRequest, TwoSelectionExampleInDecimal) {
                                "ODDS_ARR=1.50,2.00",
                                "TOT_ODDS=3.00",
                                "RND=123456789",
-                               "OBJ_DATA_ARR=1001,1.50,4," + c1 + ";1002,2.00,1," + c2};
+                               "OBJ_DATA_ARR=1001,1.50,4,702120;1002,2.00,1,231355"};
     EXPECT_EQ(lines, expected);
-    EXPECT_EQ(lines.last().count(';'), 1);
-    EXPECT_EQ(QString::number(slip.Item(0).CheckNumber).rightJustified(4, '0'), c1);
+    EXPECT_EQ(slip.Item(0).CheckNumber, 702120);
+    EXPECT_EQ(slip.Item(1).CheckNumber, 231355);
     // The request key is not the slip's number.
     EXPECT_NE(check.Key, slip.RandomNumber);
 }

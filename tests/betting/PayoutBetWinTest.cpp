@@ -5,7 +5,6 @@
 #include "platform/TerminalButton.h"
 
 #include <QLineEdit>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -130,15 +129,11 @@ TEST_F(PayoutBetWinTest, APayoutClearsTheFormAndAFailedOneLeavesItForARetry) {
 // The real modal loop: the operator scans, pays and cancels while the dialog runs.
 TEST_F(PayoutBetWinTest, TheDialogRunsModallyUntilCancelled) {
     Dialog.reset();
-    Recorder->OnModal("TF_PayoutBetWin", [this](QDialog& shown) {
-        auto& dialog = static_cast<TF_PayoutBetWin&>(shown);
-        QTimer::singleShot(0, &dialog, [&dialog] {
-            TypeText(dialog.edReceiptNo, "9001");
-            TypeKey(dialog.edReceiptNo, Qt::Key_Return, QStringLiteral("\r"));
-            dialog.PayoutButton()->Click();
-            dialog.CancelButton()->Click();
-        });
-        return dialog.exec();
+    Recorder->OperateModal<TF_PayoutBetWin>([](TF_PayoutBetWin& dialog) {
+        TypeText(dialog.edReceiptNo, "9001");
+        TypeKey(dialog.edReceiptNo, Qt::Key_Return, QStringLiteral("\r"));
+        dialog.PayoutButton()->Click();
+        dialog.CancelButton()->Click();
     });
     TF_PayoutBetWin dialog(nullptr);
     EXPECT_EQ(Dialogs::RunModal(dialog), QDialog::Rejected);

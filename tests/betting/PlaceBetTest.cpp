@@ -9,8 +9,8 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <deque>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -35,37 +35,15 @@ std::string Auth(int status, const std::string& extra = "") {
 
 } // namespace
 
-class PlaceBet_ : public TGlobalsFixture {
+class PlaceBetTest : public TGlobalsFixture {
 protected:
     void SetUp() override {
         TGlobalsFixture::SetUp();
         FakeLogon(31, 4400, 987654321);
-        std::map<int, QString> texts;
-        for (const int n : {3, 42, 53, 371, 372, 373, 374, 375, 376, 377, 378, 379, 383, 384, 385})
-            texts[n] = QStringLiteral("T%1").arg(n);
-        StoreTexts(texts);
+        StoreNumberedTexts({3, 42, 53, 371, 372, 373, 374, 375, 376, 377, 378, 379, 383, 384, 385});
         TermSettings().WriteParamText("MINSTAKE_PARAM", "2.00");
         Slip.Add(First);
         Slip.Add(Second);
-    }
-
-    // Replies in turn to a path; the last reply repeats.
-    void Sequence(const std::string& path, std::deque<std::string> bodies) {
-        auto queue = std::make_shared<std::deque<std::string>>(std::move(bodies));
-        Server->ReplyWith(path, [queue](const TRecordedRequest&) {
-            TCannedReply reply{queue->front()};
-            if (queue->size() > 1)
-                queue->pop_front();
-            return reply;
-        });
-    }
-
-    std::vector<TRecordedRequest> RequestsTo(const std::string& path) const {
-        std::vector<TRecordedRequest> out;
-        for (const auto& r : Server->Requests())
-            if (r.Path == path)
-                out.push_back(r);
-        return out;
     }
 
     int Place(const QString& stake) {
@@ -107,7 +85,7 @@ protected:
     double PlacingStake = 0.0;
 };
 
-TEST_F(PlaceBet_, PlacedBetSendsTheSlipAndRunsTheReceiptStep) {
+TEST_F(PlaceBetTest, PlacedBetSendsTheSlipAndRunsTheReceiptStep) {
     Server->Reply(PlacePath,
                   std::string("STATUS=0\r\nERRCODE=0\r\nRECEIPT=88123\r\nBETID=5521\r\nTRANSNUM=T-77\r\n") +
                       ReceiptFigures);
@@ -133,7 +111,7 @@ TEST_F(PlaceBet_, PlacedBetSendsTheSlipAndRunsTheReceiptStep) {
     EXPECT_TRUE(Recorder->Log().isEmpty());
 }
 
-TEST_F(PlaceBet_, StakeBelowTheMinimumIsRefusedWithoutARequest) {
+TEST_F(PlaceBetTest, StakeBelowTheMinimumIsRefusedWithoutARequest) {
     for (const char* stake : {"1.99", "abc", ""}) {
         Recorder->ClearLog();
         EXPECT_EQ(Place(stake), TF_PlaceBet::ResultNoReply);
@@ -143,7 +121,7 @@ TEST_F(PlaceBet_, StakeBelowTheMinimumIsRefusedWithoutARequest) {
     EXPECT_EQ(ReceiptSteps, 0);
 }
 
-TEST_F(PlaceBet_, NoUsableReplyGives1108) {
+TEST_F(PlaceBetTest, NoUsableReplyGives1108) {
     for (const char* body : {"ERRCODE=0\r\nRECEIPT=1\r\n", "STATUS=103\r\nERRCODE=0\r\n"}) {
         Recorder->ClearLog();
         Server->Reply(PlacePath, body);
@@ -154,7 +132,7 @@ TEST_F(PlaceBet_, NoUsableReplyGives1108) {
     EXPECT_EQ(Slip.Count(), 2);
 }
 
-TEST_F(PlaceBet_, ServerRefusalShowsItsMessageAndReturnsTheCode) {
+TEST_F(PlaceBetTest, ServerRefusalShowsItsMessageAndReturnsTheCode) {
     Server->Reply(PlacePath, "STATUS=0\r\nERRCODE=-3523\r\nBETERRMSG=The minimum stake is\r\n");
     EXPECT_EQ(Place("5"), -3523);
     // The bet record names the minimum; the placing repeats the server's text.
@@ -167,7 +145,7 @@ TEST_F(PlaceBet_, ServerRefusalShowsItsMessageAndReturnsTheCode) {
     EXPECT_EQ(ReceiptSteps, 0);
 }
 
-TEST_F(PlaceBet_, ReplyWithoutAnErrorCodeIsNotTakenForAPlacedBet) {
+TEST_F(PlaceBetTest, ReplyWithoutAnErrorCodeIsNotTakenForAPlacedBet) {
     Server->Reply(PlacePath, "STATUS=0\r\nRECEIPT=5\r\nBETID=6\r\n");
     const quint32 rnd = Slip.RandomNumber;
     EXPECT_EQ(Place("5"), -300);
@@ -177,7 +155,7 @@ TEST_F(PlaceBet_, ReplyWithoutAnErrorCodeIsNotTakenForAPlacedBet) {
     EXPECT_EQ(Slip.RandomNumber, rnd);
 }
 
-TEST_F(PlaceBet_, AcceptedBetWithUnreadableFiguresStillCountsAsPlaced) {
+TEST_F(PlaceBetTest, AcceptedBetWithUnreadableFiguresStillCountsAsPlaced) {
     // ERRCODE 0 means the bet exists; sending the slip again would only be refused as a repeat.
     Server->Reply(PlacePath, "STATUS=0\r\nERRCODE=0\r\nRECEIPT=12\r\nBETID=34\r\nDATEMONTH=13\r\n");
     EXPECT_EQ(Place("5"), TF_PlaceBet::ResultPlaced);
@@ -187,7 +165,7 @@ TEST_F(PlaceBet_, AcceptedBetWithUnreadableFiguresStillCountsAsPlaced) {
     EXPECT_EQ(BetId, 34);
 }
 
-TEST_F(PlaceBet_, LimitCodesWithoutAuthorisation) {
+TEST_F(PlaceBetTest, LimitCodesShowTheRefusalWhenAuthorisationIsOffOrDeclined) {
     Server->Reply(PlacePath, Limit(-3516, "50.00", false));
     EXPECT_EQ(Place("80"), -3516);
     EXPECT_EQ(Recorder->Messages(), (QStringList{"Stake over limit"}));
@@ -203,11 +181,11 @@ TEST_F(PlaceBet_, LimitCodesWithoutAuthorisation) {
     Recorder->AnswerConfirm(false);
     EXPECT_EQ(Place("80"), -3522);
     EXPECT_EQ(Recorder->Log(), (QStringList{"confirm: T373"}));
-    EXPECT_EQ(RequestsTo(AuthPath).size(), 0u);
+    EXPECT_EQ(Server->RequestsTo(AuthPath).size(), 0u);
     EXPECT_DOUBLE_EQ(Slip.Stake, 80.0);
 }
 
-TEST_F(PlaceBet_, AcceptingTheAllowedStakeBeforeAnyRequest) {
+TEST_F(PlaceBetTest, AcceptingTheAllowedStakeBeforeAnyRequestRetriesWithIt) {
     Server->Reply(PlacePath, Limit(-3516, "50.00", true));
     Recorder->AnswerConfirm(true);
     OnAuthorise([](TF_Authorise& d) {
@@ -221,11 +199,11 @@ TEST_F(PlaceBet_, AcceptingTheAllowedStakeBeforeAnyRequest) {
     EXPECT_EQ(Place("80"), TF_PlaceBet::OutcomeRetryWithAllowedStake);
     EXPECT_DOUBLE_EQ(Slip.Stake, 50.0);
     EXPECT_DOUBLE_EQ(PlacingStake, 50.0);
-    EXPECT_EQ(RequestsTo(AuthPath).size(), 0u);
+    EXPECT_EQ(Server->RequestsTo(AuthPath).size(), 0u);
     EXPECT_EQ(ReceiptSteps, 0);
 }
 
-TEST_F(PlaceBet_, AcceptingWithoutAnAllowedStakeIsAnError) {
+TEST_F(PlaceBetTest, AcceptingWithoutAnAllowedStakeIsAnError) {
     Server->Reply(PlacePath, Limit(-3800, "", true));
     Recorder->AnswerConfirm(true);
     OnAuthorise([](TF_Authorise& d) {
@@ -237,9 +215,9 @@ TEST_F(PlaceBet_, AcceptingWithoutAnAllowedStakeIsAnError) {
     EXPECT_DOUBLE_EQ(Slip.Stake, 80.0);
 }
 
-TEST_F(PlaceBet_, WaitingTwiceShowsItsTextOnceThenRefusalEndsIt) {
+TEST_F(PlaceBetTest, WaitingTwiceShowsItsTextOnceThenRefusalEndsIt) {
     Server->Reply(PlacePath, Limit(-3516, "50.00", true));
-    Sequence(AuthPath, {Auth(2), Auth(2), Auth(3), Auth(9)});
+    Server->ReplyInTurn(AuthPath, {Auth(2), Auth(2), Auth(3), Auth(9)});
     Recorder->AnswerConfirm(true);
     OnAuthorise([this](TF_Authorise& d) {
         d.ReqAuthButton->Click();
@@ -262,7 +240,7 @@ TEST_F(PlaceBet_, WaitingTwiceShowsItsTextOnceThenRefusalEndsIt) {
                   QPoint(d.frameGeometry().right() + 5, d.frameGeometry().top()));
     });
     EXPECT_EQ(Place("80"), TF_PlaceBet::OutcomeNotAuthorised);
-    const auto polls = RequestsTo(AuthPath);
+    const auto polls = Server->RequestsTo(AuthPath);
     ASSERT_EQ(polls.size(), 4u);
     EXPECT_EQ(polls[0].FormPairs,
               (TPairs{{"loginid", "4400"}, {"sessionid", "987654321"}, {"data3", "7001"}}));
@@ -272,12 +250,13 @@ TEST_F(PlaceBet_, WaitingTwiceShowsItsTextOnceThenRefusalEndsIt) {
     EXPECT_EQ(ReceiptSteps, 0);
 }
 
-TEST_F(PlaceBet_, StatedAmountThenTransactionNumberPlacesTheAuthorisedBet) {
+TEST_F(PlaceBetTest, StatedAmountThenTransactionNumberPlacesTheAuthorisedBet) {
     Server->Reply(PlacePath, Limit(-3522, "50.00", true));
-    Sequence(AuthPath,
-             {Auth(11, "AUTHAMOUNT=40.00\r\n"),
-              Auth(11, std::string("AUTHAMOUNT=40.00\r\nTRANSNUM=9911\r\nRECEIPT=88200\r\nBETID=7002\r\n") +
-                           ReceiptFigures)});
+    Server->ReplyInTurn(
+        AuthPath,
+        {Auth(11, "AUTHAMOUNT=40.00\r\n"),
+         Auth(11, std::string("AUTHAMOUNT=40.00\r\nTRANSNUM=9911\r\nRECEIPT=88200\r\nBETID=7002\r\n") +
+                      ReceiptFigures)});
     Recorder->AnswerConfirm(true);
     OnAuthorise([](TF_Authorise& d) {
         d.ReqAuthButton->Click();
@@ -291,7 +270,7 @@ TEST_F(PlaceBet_, StatedAmountThenTransactionNumberPlacesTheAuthorisedBet) {
         d.AcceptBetButton->Click();
     });
     EXPECT_EQ(Place("80"), TF_PlaceBet::ResultPlaced);
-    EXPECT_EQ(RequestsTo(AuthPath).back().Form("data4"), "15");
+    EXPECT_EQ(Server->RequestsTo(AuthPath).back().Form("data4"), "15");
     EXPECT_EQ(ReceiptSteps, 1);
     EXPECT_EQ(AuthTransNum, 9911);
     EXPECT_EQ(ReceiptNumber, 88200);
@@ -304,12 +283,13 @@ TEST_F(PlaceBet_, StatedAmountThenTransactionNumberPlacesTheAuthorisedBet) {
 
 // A trader accepts while the dialog waits: its timer's poll brings the offer, and the operator's
 // acceptance places the bet at once.
-TEST_F(PlaceBet_, AFullAuthorisationFoundByThePollIsPlacedWhenAccepted) {
+TEST_F(PlaceBetTest, AFullAuthorisationFoundByThePollIsPlacedWhenAccepted) {
     Server->Reply(PlacePath, Limit(-3516, "50.00", true));
-    Sequence(AuthPath,
-             {Auth(2, "AUTHAMOUNT=50.00\r\n"), Auth(12, "AUTHAMOUNT=80.00\r\n"),
-              Auth(12, std::string("AUTHAMOUNT=80.00\r\nTRANSNUM=9912\r\nRECEIPT=88300\r\nBETID=7003\r\n") +
-                           ReceiptFigures)});
+    Server->ReplyInTurn(
+        AuthPath,
+        {Auth(2, "AUTHAMOUNT=50.00\r\n"), Auth(12, "AUTHAMOUNT=80.00\r\n"),
+         Auth(12, std::string("AUTHAMOUNT=80.00\r\nTRANSNUM=9912\r\nRECEIPT=88300\r\nBETID=7003\r\n") +
+                      ReceiptFigures)});
     Recorder->AnswerConfirm(true);
     OnAuthorise([this](TF_Authorise& d) {
         d.ReqAuthButton->Click();
@@ -323,7 +303,7 @@ TEST_F(PlaceBet_, AFullAuthorisationFoundByThePollIsPlacedWhenAccepted) {
         d.AcceptBetButton->Click();
     });
     EXPECT_EQ(Place("80"), TF_PlaceBet::ResultPlaced);
-    const auto polls = RequestsTo(AuthPath);
+    const auto polls = Server->RequestsTo(AuthPath);
     ASSERT_EQ(polls.size(), 3u);
     EXPECT_EQ(polls[1].Form("data4"), "");
     EXPECT_EQ(polls[2].Form("data4"), "15");
@@ -334,16 +314,22 @@ TEST_F(PlaceBet_, AFullAuthorisationFoundByThePollIsPlacedWhenAccepted) {
 }
 
 struct TCancelCase {
+    const char* Name;
     std::vector<std::string> Replies;
     bool Withdraws;
 };
 
-class PlaceBetCancel : public PlaceBet_, public ::testing::WithParamInterface<TCancelCase> {};
+// Listed by what the case holds, not by its bytes.
+void PrintTo(const TCancelCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class PlaceBetCancel : public PlaceBetTest, public ::testing::WithParamInterface<TCancelCase> {};
 
 TEST_P(PlaceBetCancel, WithdrawsOnlyAfterAWaitingStatusWasShown) {
     const TCancelCase c = GetParam();
     Server->Reply(PlacePath, Limit(-3516, "50.00", true));
-    Sequence(AuthPath, {c.Replies.begin(), c.Replies.end()});
+    Server->ReplyInTurn(AuthPath, c.Replies);
     Recorder->AnswerConfirm(true);
     const size_t polls = c.Replies.size() - 1;
     OnAuthorise([polls](TF_Authorise& d) {
@@ -352,7 +338,7 @@ TEST_P(PlaceBetCancel, WithdrawsOnlyAfterAWaitingStatusWasShown) {
         d.CancelButton->Click();
     });
     EXPECT_EQ(Place("80"), TF_PlaceBet::OutcomeNotAuthorised);
-    const auto requests = RequestsTo(AuthPath);
+    const auto requests = Server->RequestsTo(AuthPath);
     ASSERT_EQ(requests.size(), polls + (c.Withdraws ? 1 : 0));
     if (c.Withdraws) {
         EXPECT_EQ(requests.back().Form("data4"), "14");
@@ -360,16 +346,19 @@ TEST_P(PlaceBetCancel, WithdrawsOnlyAfterAWaitingStatusWasShown) {
     EXPECT_DOUBLE_EQ(Slip.Stake, 80.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PlaceBetCancel,
-                         ::testing::Values(TCancelCase{{Auth(14)}, false},
-                                           TCancelCase{{Auth(2), Auth(14)}, true},
-                                           TCancelCase{{Auth(2), Auth(3), Auth(14)}, true},
-                                           TCancelCase{{Auth(11, "AUTHAMOUNT=40\r\n"), Auth(14)}, false},
-                                           TCancelCase{{Auth(12, "AUTHAMOUNT=40\r\n"), Auth(14)}, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlaceBetCancel,
+    ::testing::Values(
+        TCancelCase{"BeforeAskingTheTrader", {Auth(14)}, false},
+        TCancelCase{"WhileWaiting", {Auth(2), Auth(14)}, true},
+        TCancelCase{"WhileWithTheTrader", {Auth(2), Auth(3), Auth(14)}, true},
+        TCancelCase{"AfterAnAmountWasAuthorised", {Auth(11, "AUTHAMOUNT=40\r\n"), Auth(14)}, false},
+        TCancelCase{"AfterTheBetWasAuthorised", {Auth(12, "AUTHAMOUNT=40\r\n"), Auth(14)}, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
-TEST_F(PlaceBet_, AFailedPollKeepsWaiting) {
+TEST_F(PlaceBetTest, AFailedPollKeepsWaiting) {
     Server->Reply(PlacePath, Limit(-3516, "50.00", true));
-    Sequence(AuthPath, {Auth(2), "not a reply", Auth(11, "AUTHAMOUNT=45\r\n")});
+    Server->ReplyInTurn(AuthPath, {Auth(2), "not a reply", Auth(11, "AUTHAMOUNT=45\r\n")});
     Recorder->AnswerConfirm(true);
     OnAuthorise([this](TF_Authorise& d) {
         d.ReqAuthButton->Click();
@@ -384,7 +373,7 @@ TEST_F(PlaceBet_, AFailedPollKeepsWaiting) {
     EXPECT_EQ(Place("80"), TF_PlaceBet::OutcomeNotAuthorised);
 }
 
-TEST_F(PlaceBet_, AFailedFirstRequestLeavesOnlyCancel) {
+TEST_F(PlaceBetTest, AFailedFirstRequestLeavesOnlyCancel) {
     Server->Reply(PlacePath, Limit(-3516, "50.00", true));
     Server->Reply(AuthPath, "garbage");
     Recorder->AnswerConfirm(true);
@@ -397,5 +386,5 @@ TEST_F(PlaceBet_, AFailedFirstRequestLeavesOnlyCancel) {
         d.CancelButton->Click();
     });
     EXPECT_EQ(Place("80"), TF_PlaceBet::OutcomeNotAuthorised);
-    EXPECT_EQ(RequestsTo(AuthPath).size(), 1u);
+    EXPECT_EQ(Server->RequestsTo(AuthPath).size(), 1u);
 }

@@ -17,7 +17,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,10 +77,7 @@ protected:
     void SetUp() override {
         TGlobalsFixture::SetUp();
         FakeLogon(31, 4400, 987654321);
-        std::map<int, QString> texts;
-        for (const int n : {3, 4, 8, 66, 121, 262, 264, 265, 266, 267, 344, 384})
-            texts[n] = QStringLiteral("T%1").arg(n);
-        StoreTexts(texts);
+        StoreNumberedTexts({3, 4, 8, 66, 121, 262, 264, 265, 266, 267, 344, 384});
         Server->Reply(ParamsPath, Params);
         Server->Reply(GeneratePath, Generated);
         Server->Reply(PlacePath, Placed);
@@ -90,13 +86,6 @@ protected:
         printers.SetReceiptPrinterIndex(
             static_cast<int>(Printers::Names().indexOf(Printers::PdfPrinterName())));
         printers.SetPrnTypeSelected(true);
-    }
-    std::vector<TRecordedRequest> RequestsTo(const std::string& path) const {
-        std::vector<TRecordedRequest> out;
-        for (const auto& r : Server->Requests())
-            if (r.Path == path)
-                out.push_back(r);
-        return out;
     }
 };
 
@@ -141,7 +130,7 @@ TEST_F(ZephynBet, ListsChooseGenerateShowsAndEnterBetPlaces) {
 
     Recorder->OnModal("TF_SelectReceiptType", [](QDialog&) { return 0; });
     dialog.btnAccept->Click();
-    const auto placed = RequestsTo(PlacePath);
+    const auto placed = Server->RequestsTo(PlacePath);
     ASSERT_EQ(placed.size(), 1u);
     EXPECT_EQ(placed[0].Form("CGBID"), "77");
     EXPECT_EQ(placed[0].Form("STAKE"), "2.00");
@@ -200,7 +189,7 @@ TEST_F(ZephynBet, AFailedPlacingKeepsTheCouponForEnterBetAgain) {
     Recorder->OnModal("TF_SelectReceiptType", [](QDialog&) { return 0; });
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        const size_t before = RequestsTo(PlacePath).size();
+        const size_t before = Server->RequestsTo(PlacePath).size();
         Recorder->ClearLog();
         TF_ZephynBet dialog;
         dialog.show();
@@ -215,7 +204,7 @@ TEST_F(ZephynBet, AFailedPlacingKeepsTheCouponForEnterBetAgain) {
 
         Server->Reply(PlacePath, Placed);
         dialog.btnAccept->Click();
-        const auto placed = RequestsTo(PlacePath);
+        const auto placed = Server->RequestsTo(PlacePath);
         ASSERT_EQ(placed.size(), before + 2);
         EXPECT_EQ(placed[before + 1].FormPairs, placed[before].FormPairs);
         EXPECT_EQ(dialog.BetId, 901);
@@ -229,14 +218,10 @@ TEST_F(ZephynBet, AnUnreadableCouponClosesTheDialog) {
     for (const char* body : {"STATUS=0\r\nCGBID=abc\r\n", "STATUS=0\r\nCGBID=5\r\nITEM_COUNT=x\r\n"}) {
         Server->Reply(GeneratePath, body);
         Recorder->ClearLog();
-        Recorder->OnModal("TF_ZephynBet", [](QDialog& shown) {
-            auto& dialog = static_cast<TF_ZephynBet&>(shown);
-            QTimer::singleShot(0, &dialog, [&dialog] {
-                dialog.cbStakes->setCurrentIndex(1);
-                dialog.cbPayouts->setCurrentIndex(2);
-                dialog.btnGenBet->Click();
-            });
-            return dialog.exec();
+        Recorder->OperateModal<TF_ZephynBet>([](TF_ZephynBet& dialog) {
+            dialog.cbStakes->setCurrentIndex(1);
+            dialog.cbPayouts->setCurrentIndex(2);
+            dialog.btnGenBet->Click();
         });
         TF_ZephynBet dialog;
         EXPECT_EQ(Dialogs::RunModal(dialog), QDialog::Rejected);
@@ -245,14 +230,11 @@ TEST_F(ZephynBet, AnUnreadableCouponClosesTheDialog) {
     }
 }
 
-class ZephynReceipt_ : public TGlobalsFixture {
+class ZephynReceiptTest : public TGlobalsFixture {
 protected:
     void SetUp() override {
         TGlobalsFixture::SetUp();
-        std::map<int, QString> texts;
-        for (const int n : {16, 18, 21, 23, 24, 27, 38, 71, 121, 187, 218})
-            texts[n] = QStringLiteral("T%1").arg(n);
-        StoreTexts(texts);
+        StoreNumberedTexts({16, 18, 21, 23, 24, 27, 38, 71, 121, 187, 218});
         Session().ReceiptHeader = "Kalvo Corner Bets";
         Session().Currency = "EUR";
         Session().TerminalID = 2;
@@ -277,7 +259,7 @@ protected:
     TUBBetData Bet;
 };
 
-TEST_F(ZephynReceipt_, SheetAndTillRollListTheGeneratedMatchesAndFigures) {
+TEST_F(ZephynReceiptTest, SheetAndTillRollListTheGeneratedMatchesAndFigures) {
     const QString ko1 = Coupon.Item(0).KickoffDisplay();
     const QString ko2 = Coupon.Item(1).KickoffDisplay();
     EXPECT_EQ(Printed(false), (QStringList{"Kalvo Corner Bets",

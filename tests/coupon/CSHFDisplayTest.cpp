@@ -18,10 +18,7 @@ protected:
     void SetUp() override {
         TGlobalsFixture::SetUp();
         FakeLogon(31, 4400, 987654321);
-        std::map<int, QString> texts;
-        for (const int n : {3, 73, 80, 81, 82, 102, 129, 214, 384})
-            texts[n] = QStringLiteral("T%1").arg(n);
-        StoreTexts(texts);
+        StoreNumberedTexts({3, 73, 80, 81, 82, 102, 129, 214, 384});
     }
 
     // Lines "RES:ID" of a price reply, priced 5.00, 6.00 ...
@@ -116,8 +113,7 @@ TEST_F(CSHFDisplay, AnEmptyMarketClosesItselfOnItsTimer) {
     TExecRecorder exec;
     TF_CSHFDisplay d(nullptr, "North", "South", "North v South", BetTypes::HalfFull, 77, "2.10", "3.30",
                      "3.60", 5);
-    // Only a safety net: the dialog's own close timer ends the loop long before.
-    QTimer::singleShot(5000, &d, [&d] { d.done(42); });
+    EndUnlessItClosesItself(d, d.Timer1, exec);
     EXPECT_EQ(Dialogs::RunModal(d), QDialog::Rejected);
     EXPECT_EQ(exec.Messages(), QStringList{"T102"});
 }

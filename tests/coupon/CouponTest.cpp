@@ -350,7 +350,7 @@ TEST_F(Coupon, ClosesItselfWhenTheSetsCannotBeLoaded) {
     Server->Reply("/scripts/leagueurl", "", 500);
     TExecRecorder exec;
     TF_SelectFixtures form;
-    QTimer::singleShot(2000, &form, [&form] { form.done(99); });
+    EndUnlessItClosesItself(form, form.Timer1, exec);
     EXPECT_EQ(Dialogs::RunModal(form), QDialog::Rejected);
     EXPECT_EQ(exec.Messages(), QStringList{"T384"});
 }
@@ -376,7 +376,9 @@ TEST_F(Coupon, RunsInItsOwnModalLoopUntilClosed) {
 
 namespace {
 
-TEST_F(TCouponFixture, EventNumberButtonOpensTheEntryFormInARealModalLoop) {
+class CouponButtons : public TCouponFixture {};
+
+TEST_F(CouponButtons, EventNumberButtonOpensTheEntryFormInARealModalLoop) {
     Server->Reply("/scripts/alphacodelisturl",
                   "STATUS=0\r\nITEM_COUNT=1\r\nOTCODE_1=DC\r\nOTDESC_1=Double\r\n");
     TF_SelectFixtures& form = Open();

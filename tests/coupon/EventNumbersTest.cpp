@@ -57,11 +57,8 @@ protected:
     void SetUp() override {
         TGlobalsFixture::SetUp();
         FakeLogon(31, 4400, 987654321);
-        std::map<int, QString> texts;
-        for (const int n : {4,   6,   8,   16,  24,  40,  63,  64,  71,  75,  85,  116, 117,
-                            120, 264, 384, 388, 390, 391, 392, 393, 400, 414, 415, 416})
-            texts[n] = QStringLiteral("T%1").arg(n);
-        StoreTexts(texts);
+        StoreNumberedTexts({4,   6,   8,   16,  24,  40,  63,  64,  71,  75,  85,  116, 117,
+                            120, 264, 384, 388, 390, 391, 392, 393, 400, 414, 415, 416});
         Server->Reply("/scripts/alphacodelisturl",
                       "STATUS=0\r\nITEM_COUNT=3\r\nOTCODE_1=AB\r\nOTDESC_1=Ab\r\n"
                       "OTCODE_2=CS\r\nOTCODE_3=DC\r\nOTDESC_3=Dc\r\n");

@@ -63,7 +63,7 @@ protected:
     TBetSlip400 Slip;
 };
 
-TEST_F(Extras, OneOfferAtATime) {
+TEST_F(Extras, OnlyOneOfferOfAnEventCanBePickedAtATime) {
     auto d = Open();
     EXPECT_EQ(Server->LastRequest().Form("evid"), "1");
     EXPECT_EQ(Server->LastRequest().Form("oddstype"), "1");
@@ -99,7 +99,7 @@ TEST_F(Extras, CancelTakesARestoredPickOff) {
     EXPECT_EQ(Slip.Count(), 0);
 }
 
-TEST_F(Extras, RepliesWithoutFurtherOffersOrSecondTexts) {
+TEST_F(Extras, RepliesWithoutFurtherOffersOrSecondTextsShowWhatThereIs) {
     Reply({{}});
     auto d = Open();
     EXPECT_EQ(Recorder->Messages(), QStringList{"T406"});

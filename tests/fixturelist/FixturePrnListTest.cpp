@@ -48,7 +48,7 @@ bool Never(int) {
     return false;
 }
 
-class FixturePrnList_ : public TGlobalsFixture {
+class FixturePrnListTest : public TGlobalsFixture {
 protected:
     void SetUp() override {
         TGlobalsFixture::SetUp();
@@ -74,7 +74,7 @@ protected:
 
 } // namespace
 
-TEST_F(FixturePrnList_, RowsRunOverPagesWithHeaderNumberAndColoursFromTheTop) {
+TEST_F(FixturePrnListTest, RowsRunOverPagesWithHeaderNumberAndColoursFromTheTop) {
     ASSERT_TRUE(List.AddOddsBlock(QStringLiteral("  Premier"), OddsRows(250), Never));
     const std::vector<TDrawn> drawn = Print();
     ASSERT_GE(Canvas.Pages(), 3);
@@ -104,7 +104,7 @@ TEST_F(FixturePrnList_, RowsRunOverPagesWithHeaderNumberAndColoursFromTheTop) {
     EXPECT_EQ(printed, 250) << "no row is lost or doubled at a page break";
 }
 
-TEST_F(FixturePrnList_, ATitleBandThatCannotEndItsBlockOnThePageMovesToTheNext) {
+TEST_F(FixturePrnListTest, ATitleBandThatCannotEndItsBlockOnThePageMovesToTheNext) {
     struct TCase {
         int Second;
         int ExpectedPage;
@@ -121,7 +121,7 @@ TEST_F(FixturePrnList_, ATitleBandThatCannotEndItsBlockOnThePageMovesToTheNext) 
     }
 }
 
-TEST_F(FixturePrnList_, EmptyCellsOfAnEventRowPrintAsBlanks) {
+TEST_F(FixturePrnListTest, EmptyCellsOfAnEventRowPrintAsBlanks) {
     List.AddOddsBlock(QStringLiteral("Set"), {{"2001", "Home v Away", "1.50", "", "", "", ""}}, Never);
     ASSERT_EQ(List.Count(), 3);
     EXPECT_EQ(List.Cell(1, 1), "Fixture") << "leading blanks of the heading go";
@@ -133,7 +133,7 @@ TEST_F(FixturePrnList_, EmptyCellsOfAnEventRowPrintAsBlanks) {
     EXPECT_EQ(blanks, 4);
 }
 
-TEST_F(FixturePrnList_, TwoUpGridRowsBecomeEventsHeadingsAndTitles) {
+TEST_F(FixturePrnListTest, TwoUpGridRowsBecomeEventsHeadingsAndTitles) {
     List.AddTwoUpBlock(QStringLiteral("Outrights"),
                        {{"Champions", "", "", "20 Dec 2026, 15:00"},
                         {"", "Rovers", "3.50", ""},
@@ -166,7 +166,7 @@ TEST_F(FixturePrnList_, TwoUpGridRowsBecomeEventsHeadingsAndTitles) {
     EXPECT_EQ(at("Golden boot").Y, at("United").Y + 12) << "a band closes the line of a lone event";
 }
 
-TEST_F(FixturePrnList_, MixingLayoutsAsksFirstAndNoKeepsTheList) {
+TEST_F(FixturePrnListTest, MixingLayoutsAsksFirstAndNoKeepsTheList) {
     struct TCase {
         bool TwoUpFirst;
         int Adding; // 1 odds, 4 two-up, 3 prices

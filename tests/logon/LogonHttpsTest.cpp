@@ -92,7 +92,7 @@ TEST_F(LogonHttpsTest, GoodLogonFillsSessionShowsLastLoginAndStoresUserNotPasswo
     }
 }
 
-TEST_F(LogonHttpsTest, ForcedLogonRoundTrip) {
+TEST_F(LogonHttpsTest, ABusyUserIsTakenOverAfterTheOperatorAgrees) {
     TermSettings().SetShowLastLogin(false);
     int calls = 0;
     Server->ReplyWith("/scripts/login", [&calls](const TRecordedRequest& r) {
@@ -127,7 +127,7 @@ TEST_F(LogonHttpsTest, MismatchedSessionAnsweredNoClearsForce) {
     EXPECT_TRUE(Dialog->isVisible());
 }
 
-TEST_F(LogonHttpsTest, RefusalsAndFailures) {
+TEST_F(LogonHttpsTest, RefusalsAndFailuresShowTheirMessageAndKeepNoSession) {
     const struct {
         std::string reply;
         QStringList messages;
@@ -160,7 +160,7 @@ TEST_F(LogonHttpsTest, RefusalsAndFailures) {
     }
 }
 
-TEST_F(LogonHttpsTest, MissingLoginAddressAndExit) {
+TEST_F(LogonHttpsTest, AMissingLogonAddressSendsNothingAndExitLeavesTheDialog) {
     Home->WriteTerminal({"[Terminal]", "APPNAME=KalvoTest", "LOGIN="});
     UrlList().Load();
     Dialog->show();

@@ -1,4 +1,5 @@
 #include "logon/UpdateClass.h"
+#include "ClosedPort.h"
 #include "GlobalsFixture.h"
 #include "LocaleScope.h"
 
@@ -31,7 +32,7 @@ TEST_F(UpdateClassTest, NewerServerVersionRunsTheUpdater) {
     EXPECT_EQ(update.UpdaterPath(), Home->Path() + TUpdateClass::UpdaterName);
 }
 
-TEST_F(UpdateClassTest, NoUpdateCases) {
+TEST_F(UpdateClassTest, SameOlderOrUnreadableVersionsStartNoUpdate) {
     const TLocaleScope c(QLocale::c());
     const struct {
         const char* reply;
@@ -58,8 +59,9 @@ TEST_F(UpdateClassTest, NoInstallationFileSendsNothing) {
     EXPECT_EQ(Server->RequestCount(), 0u);
 }
 
-TEST_F(UpdateClassTest, UnreachableAddressAndMissingUpdater) {
-    Install("4.11", "http://127.0.0.1:9/version.txt");
+TEST_F(UpdateClassTest, AnUnreachableAddressOrAMissingUpdaterIsReportedAndNoUpdateRuns) {
+    const TClosedPort closed;
+    Install("4.11", closed.BaseUrl() + "/version.txt");
     TUpdateClass unreachable(Home->Path());
     EXPECT_FALSE(unreachable.Check());
     EXPECT_EQ(Recorder->Messages(), QStringList{"An Error occured, the Connection failed."});

@@ -1,4 +1,5 @@
 #include "net/HttpBaseConnection.h"
+#include "ClosedPort.h"
 #include "GlobalsFixture.h"
 #include "net/AgentBaseData.h"
 #include "net/UrlList.h"
@@ -6,12 +7,13 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace std::chrono_literals;
 
-class Connection_ : public TGlobalsFixture {};
+class ConnectionTest : public TGlobalsFixture {};
 
-TEST_F(Connection_, PostBeforeLogonCarriesTerminalZeroAndNoSessionPair) {
+TEST_F(ConnectionTest, PostBeforeLogonCarriesTerminalZeroAndNoSessionPair) {
     Server->Reply("/scripts/place", "STATUS=0\r\nERRCODE=0\r\n");
     EXPECT_TRUE(Connection().PostForm(Url("PLACE"), {"stake=5.00", "rnd=12"}));
     const TRecordedRequest r = Server->LastRequest();
@@ -22,7 +24,7 @@ TEST_F(Connection_, PostBeforeLogonCarriesTerminalZeroAndNoSessionPair) {
     EXPECT_EQ(r.Headers.find("Accept")->second, "text/html, */*");
 }
 
-TEST_F(Connection_, SessionPairLeadsTheBodyOnceLoggedOn) {
+TEST_F(ConnectionTest, SessionPairLeadsTheBodyOnceLoggedOn) {
     FakeLogon(31, 4400, 123456789);
     Server->Reply("/scripts/termparams", "STATUS=0\r\n");
     EXPECT_TRUE(Connection().PostForm(Url("TERMPARAMS")));
@@ -38,7 +40,7 @@ TEST_F(Connection_, SessionPairLeadsTheBodyOnceLoggedOn) {
     EXPECT_EQ(r.FormPairs, (TPairs{{"loginid", "4400"}, {"sessionid", "123456789"}, {"a", "1"}}));
 }
 
-TEST_F(Connection_, ATypedValueArrivesIntactAsOneParameter) {
+TEST_F(ConnectionTest, ATypedValueArrivesIntactAsOneParameter) {
     Server->Reply("/scripts/openac", "STATUS=0\r\n");
     const QString nasty = QString::fromUtf8("Tom & Jerry=1%2+3\r\nloginid=9&x=ü");
     EXPECT_TRUE(Connection().PostForm(Url("OPENAC"), {"name=" + nasty, "surname=Smith"}));
@@ -49,7 +51,7 @@ TEST_F(Connection_, ATypedValueArrivesIntactAsOneParameter) {
     EXPECT_EQ(r.FormPairs[1], (std::pair<std::string, std::string>{"surname", "Smith"}));
 }
 
-TEST_F(Connection_, ReplyLinesAndStatusAreReadAndReplaced) {
+TEST_F(ConnectionTest, ReplyLinesAndStatusAreReadAndReplaced) {
     Server->Reply("/scripts/getwin", "STATUS=0\r\nERRCODE=0\r\nWIN=12.50\r\nSTATUS_DESC=ok\r\n");
     EXPECT_TRUE(Connection().PostForm(Url("GETWIN")));
     EXPECT_DOUBLE_EQ(Connection().ReplyList().FloatValue("win"), 12.5);
@@ -63,7 +65,7 @@ TEST_F(Connection_, ReplyLinesAndStatusAreReadAndReplaced) {
     EXPECT_EQ(Connection().ReplyList().Value("WIN"), "");
 }
 
-TEST_F(Connection_, GetVariantsTreatStatusAsThePartSays) {
+TEST_F(ConnectionTest, GetVariantsTreatStatusAsThePartSays) {
     Server->Reply("/scripts/leagueurl", "STATUS=103\r\nA=1");
     EXPECT_TRUE(Connection().GetParsed(Url("LEAGUEURL"), "x=1&y=2"));
     EXPECT_EQ(Connection().StatusCode(), 0);
@@ -88,7 +90,7 @@ TEST_F(Connection_, GetVariantsTreatStatusAsThePartSays) {
     EXPECT_FALSE(Connection().GetTexts(Url("STRDATA"), 1, 1));
 }
 
-TEST_F(Connection_, LogonSendsItsLinesAndFillsTheSessionWhenEchoed) {
+TEST_F(ConnectionTest, LogonSendsItsLinesAndFillsTheSessionWhenEchoed) {
     Session().AppVersion.SetValue(4.11);
     Server->ReplyWith("/scripts/login", [](const TRecordedRequest& r) {
         TCannedReply reply;
@@ -123,7 +125,7 @@ TEST_F(Connection_, LogonSendsItsLinesAndFillsTheSessionWhenEchoed) {
     EXPECT_TRUE(Connection().IsActivated());
 }
 
-TEST_F(Connection_, LogonWithoutTheEchoedNumberAsksToForce) {
+TEST_F(ConnectionTest, LogonWithoutTheEchoedNumberAsksToForce) {
     Server->Reply("/scripts/login",
                   "STATUS=0\r\nERRCODE=0\r\nTerminalID=31\r\nLoginID=4400\r\nSessionID=1\r\n");
     ASSERT_TRUE(Connection().Logon(Url("LOGIN"), "anna", "pw", true));
@@ -139,7 +141,7 @@ TEST_F(Connection_, LogonWithoutTheEchoedNumberAsksToForce) {
     EXPECT_EQ(Session().TerminalID, 99); // a bad status leaves the record alone
 }
 
-TEST_F(Connection_, LogoutPostsTheLogId) {
+TEST_F(ConnectionTest, LogoutPostsTheLogId) {
     FakeLogon(3, 77, 5);
     Server->Reply("/scripts/logout", "STATUS=0");
     Connection().Logout(Url("LOGOUT"), 77);
@@ -147,7 +149,7 @@ TEST_F(Connection_, LogoutPostsTheLogId) {
               (TPairs{{"loginid", "77"}, {"sessionid", "5"}, {"logoutlogid", "77"}}));
 }
 
-TEST_F(Connection_, ActivateFlagReading) {
+TEST_F(ConnectionTest, OnlyTrueOrANonZeroNumberActivatesTheTerminal) {
     const std::pair<const char*, bool> cases[] = {{"TRUE", true},   {"1", true},   {"5", true},
                                                   {"false", false}, {"0", false},  {"", false},
                                                   {" true", false}, {"yes", false}};
@@ -161,7 +163,7 @@ TEST_F(Connection_, ActivateFlagReading) {
     EXPECT_FALSE(Connection().IsActivated());
 }
 
-TEST_F(Connection_, HtmlRepliesReadLikePlainLines) {
+TEST_F(ConnectionTest, HtmlRepliesReadLikePlainLines) {
     Server->Reply("/scripts/spurl", "<html><body><p>STATUS=0<br>A=1<BR />B=2</p></body></html>");
     EXPECT_TRUE(Connection().GetParsed(Url("SPURL"), ""));
     EXPECT_EQ(Connection().ReplyList().IntValue("A"), 1);
@@ -175,6 +177,11 @@ struct TCharsetCase {
     std::string Body;
 };
 
+// Listed by what the case holds, not by its bytes.
+void PrintTo(const TCharsetCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class ReplyCharset : public TGlobalsFixture, public ::testing::WithParamInterface<TCharsetCase> {};
 
 TEST_P(ReplyCharset, DeclaredCharsetIsHonouredAndUtf8IsTheDefault) {
@@ -185,7 +192,7 @@ TEST_P(ReplyCharset, DeclaredCharsetIsHonouredAndUtf8IsTheDefault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Connection_, ReplyCharset,
+    ConnectionTest, ReplyCharset,
     ::testing::Values(TCharsetCase{"Windows1252", "text/plain; charset=windows-1252", "5 \x80 f\xfcr M\xfcller"},
                       TCharsetCase{"Iso885915Quoted", "text/html;charset=\"ISO-8859-15\"",
                                    "5 \xa4 f\xfcr M\xfcller"},
@@ -225,12 +232,10 @@ TEST(ReplyNormalisation, FoldsDoubledLineBreaksWithoutOverlap) {
     EXPECT_EQ(N("A=1\r\n\r\n\r\n\r\nB=2"), "A=1\r\n\r\nB=2");
 }
 
-TEST_F(Connection_, TransportFailuresBecomeStatus1108WithoutException) {
-    QString deadUrl;
-    {
-        TFakeServer gone; // its port is free again once it is gone
-        deadUrl = gone.BaseUrl() + "/x";
-    }
+TEST_F(ConnectionTest, TransportFailuresBecomeStatus1108WithoutException) {
+    const TClosedPort closed;
+    ASSERT_GT(closed.Port(), 0);
+    const QString deadUrl = closed.BaseUrl() + "/x";
 
     const QString cases[] = {deadUrl, "http://no-such-host.invalid/x", "ftp://127.0.0.1/x", "not a url"};
     for (const QString& url : cases) {
@@ -248,7 +253,7 @@ TEST_F(Connection_, TransportFailuresBecomeStatus1108WithoutException) {
     EXPECT_TRUE(Connection().Status().ExceptMessage().contains("500"));
 }
 
-TEST_F(Connection_, AStalledServerIsGivenUp) {
+TEST_F(ConnectionTest, AStalledServerIsGivenUp) {
     Connection().SetOptions({QString(), 2, 1});
     TCannedReply slow;
     slow.Body = "STATUS=0";
@@ -258,7 +263,7 @@ TEST_F(Connection_, AStalledServerIsGivenUp) {
     EXPECT_EQ(Connection().Status().ExceptNum(), 201);
 }
 
-TEST_F(Connection_, AReplyLargerThanTheCapFailsTheRequest) {
+TEST_F(ConnectionTest, AReplyLargerThanTheCapFailsTheRequest) {
     TConnectionOptions options;
     options.MaxReplyBytes = 64 * 1024;
     Connection().SetOptions(options);
@@ -272,7 +277,7 @@ TEST_F(Connection_, AReplyLargerThanTheCapFailsTheRequest) {
     EXPECT_GE(TConnectionOptions().MaxReplyBytes, 10 * 1024 * 1024);
 }
 
-TEST_F(Connection_, ProxyVariablesOfTheEnvironmentAreIgnored) {
+TEST_F(ConnectionTest, ProxyVariablesOfTheEnvironmentAreIgnored) {
     QString deadProxy;
     {
         TFakeServer gone;
@@ -291,7 +296,7 @@ TEST_F(Connection_, ProxyVariablesOfTheEnvironmentAreIgnored) {
     EXPECT_EQ(Server->RequestCount(), 1u);
 }
 
-TEST_F(Connection_, HttpsTrustsOnlyTheConfiguredAuthority) {
+TEST_F(ConnectionTest, HttpsTrustsOnlyTheConfiguredAuthority) {
     QTemporaryDir dir;
     const TSelfSignedCert cert(dir.path().toStdString());
     TFakeServer tls(cert.CertFile, cert.KeyFile);

@@ -28,7 +28,7 @@ TEST(BaseStringList, NamesIgnoreCaseAndTheFirstLineWins) {
     EXPECT_EQ(r.Line(42), "");
 }
 
-TEST(BaseStringList, IndexedKeyNames) {
+TEST(BaseStringList, IndexedKeysAppendOnlyTheIndexesInUse) {
     EXPECT_EQ(TBaseStringList::IndexedKey("ODDS", 0, 7), "ODDS");
     EXPECT_EQ(TBaseStringList::IndexedKey("ODDS", 3, 0), "ODDS_3");
     EXPECT_EQ(TBaseStringList::IndexedKey("ODDS", 3, 2), "ODDS_3_2");
@@ -176,6 +176,7 @@ TEST(DFValueClass, ScalingKeepsZeroPositive) {
 }
 
 struct TStatusCase {
+    const char* Name;
     const char* Reply;
     int Status;
     int Code;
@@ -203,15 +204,22 @@ TEST_P(StatusBlock, ReadsAndReducesTheStatusKeys) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, StatusBlock,
-    ::testing::Values(TStatusCase{"ERRCODE=0\r\nSTATUS=0\r\nSTATUS_DESC=fine", 0, 0, "fine", 0, true},
-                      TStatusCase{"ERRCODE=5\r\n", 101, 1108, "TRANS_STATUS_EMPTY", 5, false},
-                      TStatusCase{"STATUS=\r\n", 101, 1108, "TRANS_STATUS_EMPTY", 114, false},
-                      TStatusCase{"STATUS=OK\r\nSTATUS_DESC=x", 999999, 1108, "WEB_UNDEFINED", 114, false},
-                      TStatusCase{"status=103\r\nERRCODE=abc", 103, 103, "", 114, false},
-                      TStatusCase{"STATUS=0\r\nEXCEPTNUM=5", 0, 0, "", 114, false},
-                      TStatusCase{"STATUS=7", 7, 1108, "", 114, false},
-                      TStatusCase{"<html>garbage</html>", 101, 1108, "TRANS_STATUS_EMPTY", 114, false}),
-    [](const ::testing::TestParamInfo<TStatusCase>& info) { return "Case" + std::to_string(info.index); });
+    ::testing::Values(TStatusCase{"StatusAndErrorCodeZeroIsGood", "ERRCODE=0\r\nSTATUS=0\r\nSTATUS_DESC=fine",
+                                  0, 0, "fine", 0, true},
+                      TStatusCase{"NoStatusIsAnEmptyTransaction", "ERRCODE=5\r\n", 101, 1108,
+                                  "TRANS_STATUS_EMPTY", 5, false},
+                      TStatusCase{"EmptyStatusIsAnEmptyTransaction", "STATUS=\r\n", 101, 1108,
+                                  "TRANS_STATUS_EMPTY", 114, false},
+                      TStatusCase{"AWordForAStatusIsUndefined", "STATUS=OK\r\nSTATUS_DESC=x", 999999, 1108,
+                                  "WEB_UNDEFINED", 114, false},
+                      TStatusCase{"KeysIgnoreCaseAndABadErrorCodeIsNotGood", "status=103\r\nERRCODE=abc", 103,
+                                  103, "", 114, false},
+                      TStatusCase{"StatusZeroWithoutAnErrorCodeIsNotGood", "STATUS=0\r\nEXCEPTNUM=5", 0, 0,
+                                  "", 114, false},
+                      TStatusCase{"AnotherStatusKeepsItsNumber", "STATUS=7", 7, 1108, "", 114, false},
+                      TStatusCase{"HtmlIsAnEmptyTransaction", "<html>garbage</html>", 101, 1108,
+                                  "TRANS_STATUS_EMPTY", 114, false}),
+    [](const ::testing::TestParamInfo<TStatusCase>& info) { return std::string(info.param.Name); });
 
 TEST(StatusBlock, KeepsTheServerTextsAndResets) {
     THttpConnectStatus s;

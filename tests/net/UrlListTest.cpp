@@ -20,7 +20,7 @@ TUrlList Load(const TTestHome& home, const QStringList& params,
 
 } // namespace
 
-TEST(UrlList, SslHostPathAndAlwaysPlainWebRoot) {
+TEST(UrlList, ScriptsGoOverHttpsWhenAskedButWebPagesStayPlain) {
     TTestHome home;
     const TUrlList u =
         Load(home, {"header", "", "USE_SSL=1", "SCRIPT_HOST_NAME= bets.example ", "ASPPATH=/scripts/",

@@ -139,10 +139,7 @@ TEST_P(WireFormat, RequestIsSentAsPromised) {
     // Taken first: the main window releases the URL list when it closes.
     const std::string path = Path(c.UrlKey);
     c.Send(*this);
-    std::vector<TRecordedRequest> sent;
-    for (const TRecordedRequest& r : Server->Requests())
-        if (r.Path == path)
-            sent.push_back(r);
+    const std::vector<TRecordedRequest> sent = Server->RequestsTo(path);
     ASSERT_FALSE(sent.empty()) << "nothing was sent to " << path;
     const TRecordedRequest& r = sent.back();
     EXPECT_EQ(r.Method, c.Method);

@@ -113,23 +113,31 @@ TEST(Application, AnExceptionLeavingAHandlerIsShownAndTheProgramGoesOn) {
     EXPECT_TRUE(ranAfter);
 }
 
-TEST(DialogRecorder, AnswersConfirmationsAndRunsModalScripts) {
-    TDialogRecorder recorder;
-    recorder.AnswerConfirm(true);
-    recorder.AnswerConfirm(false);
-    EXPECT_TRUE(Dialogs::Confirm("Force?"));
-    EXPECT_FALSE(Dialogs::Confirm("Again?"));
-    Dialogs::Beep();
+// The desktop's own boxes, answered by a timer as the operator would: the message and the positioned
+// information carry the program's title, the text and only OK; a modal dialog gives back its result.
+TEST(Dialogs, DesktopBoxesCarryTitleTextAndOkAndModalsGiveTheirResult) {
+    QStringList seen;
+    QPoint infoPos;
+    const auto answer = [&seen, &infoPos] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        seen << QStringLiteral("%1|%2|%3")
+                    .arg(box->windowTitle(), box->text())
+                    .arg(box->standardButtons() == QMessageBox::Ok ? "OK only" : "other buttons");
+        infoPos = box->pos();
+        box->button(QMessageBox::Ok)->click();
+    };
+    QTimer::singleShot(0, answer);
+    Dialogs::ShowMessage("Stake too low");
+    QTimer::singleShot(0, answer);
     Dialogs::Information("Refused", QPoint(10, 20));
+    EXPECT_EQ(seen, (QStringList{Dialogs::Title() + "|Stake too low|OK only",
+                                 Dialogs::Title() + "|Refused|OK only"}));
+    EXPECT_EQ(infoPos, QPoint(10, 20));
+
     QDialog dialog;
-    recorder.OnModal("QDialog", [](QDialog& d) {
-        EXPECT_TRUE(d.isVisible());
-        return 7;
-    });
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.done(7); });
     EXPECT_EQ(Dialogs::RunModal(dialog), 7);
-    EXPECT_EQ(recorder.Log(),
-              (QStringList{"confirm: Force?", "confirm: Again?", "beep", "info: Refused", "modal: QDialog"}));
-    EXPECT_EQ(recorder.LastInformationPos(), QPoint(10, 20));
 }
 
 TEST(ExecProcess, RunsOnlyAnAbsoluteProgramAndWaitsForIt) {

@@ -24,7 +24,7 @@ const std::map<int, QString> ReceiptTexts = {
     {414, "Code"},       {418, "Stake paid"}, {419, "Net stake"}, {423, "Tip"},
 };
 
-class BetReceipt_ : public TGlobalsFixture {
+class BetReceiptTest : public TGlobalsFixture {
 protected:
     void SetUp() override {
         TGlobalsFixture::SetUp();
@@ -108,7 +108,7 @@ protected:
 
 } // namespace
 
-TEST_F(BetReceipt_, SheetReceiptListsHeaderSelectionsFiguresAndCode) {
+TEST_F(BetReceiptTest, SheetReceiptListsHeaderSelectionsFiguresAndCode) {
     Fill(2);
     Print(Canvas);
     const QString dashes(40, u'-');
@@ -137,7 +137,7 @@ TEST_F(BetReceipt_, SheetReceiptListsHeaderSelectionsFiguresAndCode) {
     EXPECT_EQ(Canvas.DocumentsEnded(), 1);
 }
 
-TEST_F(BetReceipt_, TaxAndBonusRowsFollowTheFigures) {
+TEST_F(BetReceiptTest, TaxAndBonusRowsFollowTheFigures) {
     struct TCase {
         bool TillRoll;
         double StakeTax, WinTax, Bonus;
@@ -172,7 +172,7 @@ TEST_F(BetReceipt_, TaxAndBonusRowsFollowTheFigures) {
     }
 }
 
-TEST_F(BetReceipt_, ElevenSelectionsGoSideBySideOnASheet) {
+TEST_F(BetReceiptTest, ElevenSelectionsGoSideBySideOnASheet) {
     Fill(10);
     Print(Canvas);
     EXPECT_EQ(Find("Home 10 v Away 10").X, 8);
@@ -194,7 +194,7 @@ TEST_F(BetReceipt_, ElevenSelectionsGoSideBySideOnASheet) {
     EXPECT_GT(Find(TBetReceipt::CheckLine(Slip, false)).Y, eleventh.Y);
 }
 
-TEST_F(BetReceipt_, TillRollBreaksTheCheckLineAtItsFirstMarkerOnly) {
+TEST_F(BetReceiptTest, TillRollBreaksTheCheckLineAtItsFirstMarkerOnly) {
     SetTillRoll(true);
     Fill(16);
     const QString line = TBetReceipt::CheckLine(Slip, true);
@@ -210,7 +210,7 @@ TEST_F(BetReceipt_, TillRollBreaksTheCheckLineAtItsFirstMarkerOnly) {
     EXPECT_EQ(TBetReceipt::CheckLine(Slip, false).count(u'\\'), 0);
 }
 
-TEST_F(BetReceipt_, TillRollReceiptPutsLabelsLeftAndValuesRight) {
+TEST_F(BetReceiptTest, TillRollReceiptPutsLabelsLeftAndValuesRight) {
     SetTillRoll(true);
     Fill(1);
     Print(Canvas);
@@ -224,7 +224,7 @@ TEST_F(BetReceipt_, TillRollReceiptPutsLabelsLeftAndValuesRight) {
     EXPECT_EQ(Find("Kalvo Corner Bets").X, (1000 - 17 * 15) / 2);
 }
 
-TEST_F(BetReceipt_, LogoGoesAtTopOrBottomAndNowhereForOtherPositions) {
+TEST_F(BetReceiptTest, LogoGoesAtTopOrBottomAndNowhereForOtherPositions) {
     QDir().mkpath(Home->Path() + "data");
     QImage logo(100, 40, QImage::Format_RGB32);
     logo.fill(Qt::black);
@@ -252,7 +252,7 @@ TEST_F(BetReceipt_, LogoGoesAtTopOrBottomAndNowhereForOtherPositions) {
     }
 }
 
-TEST_F(BetReceipt_, TheBarcodeReadsBackAsTheCounterAndReceiptNumber) {
+TEST_F(BetReceiptTest, TheBarcodeReadsBackAsTheCounterAndReceiptNumber) {
     Fill(3);
     struct TCase {
         bool TillRoll;
@@ -278,7 +278,7 @@ TEST_F(BetReceipt_, TheBarcodeReadsBackAsTheCounterAndReceiptNumber) {
     }
 }
 
-TEST_F(BetReceipt_, APrinterThatFailsIsReportedToTheOperator) {
+TEST_F(BetReceiptTest, APrinterThatFailsIsReportedToTheOperator) {
     Fill(1);
     Canvas.FailBeginDoc(true);
     Print(Canvas);

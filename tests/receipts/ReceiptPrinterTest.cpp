@@ -14,7 +14,7 @@
 namespace {
 
 // The recording canvas: a character is as wide as the font size, a line twice as high.
-class ReceiptPrinter_ : public TGlobalsFixture {
+class ReceiptPrinterTest : public TGlobalsFixture {
 protected:
     void SetUp() override {
         TGlobalsFixture::SetUp();
@@ -50,7 +50,7 @@ protected:
 
 } // namespace
 
-TEST_F(ReceiptPrinter_, LineOperationsPlaceTextAndAdvance) {
+TEST_F(ReceiptPrinterTest, LineOperationsPlaceTextAndAdvance) {
     struct TCase {
         const char* Name;
         std::function<void(TReceiptPrinter&)> Draw;
@@ -128,7 +128,7 @@ TEST_F(ReceiptPrinter_, LineOperationsPlaceTextAndAdvance) {
     }
 }
 
-TEST_F(ReceiptPrinter_, HeaderLineIsBoldAndGivesTheBodyFontBack) {
+TEST_F(ReceiptPrinterTest, HeaderLineIsBoldAndGivesTheBodyFontBack) {
     TReceiptPrinter printer(ApplicationName());
     printer.SetFontSize(8);
     printer.HeaderLine("Shop", 0);
@@ -142,7 +142,7 @@ TEST_F(ReceiptPrinter_, HeaderLineIsBoldAndGivesTheBodyFontBack) {
     EXPECT_FALSE(Canvas.Texts()[1].Bold);
 }
 
-TEST_F(ReceiptPrinter_, LogosAreScaledToThePageAndAligned) {
+TEST_F(ReceiptPrinterTest, LogosAreScaledToThePageAndAligned) {
     struct TCase {
         int Width, Height, Alignment;
         QString Drawn;
@@ -168,7 +168,7 @@ TEST_F(ReceiptPrinter_, LogosAreScaledToThePageAndAligned) {
     }
 }
 
-TEST_F(ReceiptPrinter_, SheetLogoNeedsItsSwitchAndUsesItsOwnAlignment) {
+TEST_F(ReceiptPrinterTest, SheetLogoNeedsItsSwitchAndUsesItsOwnAlignment) {
     SaveImage("sheet.png", 100, 50);
     TRegistryPrinterCfg config(ApplicationName());
     config.WriteText(config.ParametersKey(), "PARAM_5", "sheet.png");
@@ -185,7 +185,7 @@ TEST_F(ReceiptPrinter_, SheetLogoNeedsItsSwitchAndUsesItsOwnAlignment) {
     EXPECT_EQ(Calls("StretchDraw"), QStringList{"StretchDraw 900,1 100x50 image"});
 }
 
-TEST_F(ReceiptPrinter_, ALogoThatCannotBeLoadedIsSwitchedOffWithoutAMessage) {
+TEST_F(ReceiptPrinterTest, ALogoThatCannotBeLoadedIsSwitchedOffWithoutAMessage) {
     TRegistryPrinterCfg config(ApplicationName());
     config.SetSlipLogoFile("gone.png");
     config.SetSheetLogoFileName("sheet.png");
@@ -199,7 +199,7 @@ TEST_F(ReceiptPrinter_, ALogoThatCannotBeLoadedIsSwitchedOffWithoutAMessage) {
     EXPECT_TRUE(Recorder->Log().isEmpty());
 }
 
-TEST_F(ReceiptPrinter_, PrintsOnTheReceiptPrinterAndSelectsThePreviousOneAfterwards) {
+TEST_F(ReceiptPrinterTest, PrintsOnTheReceiptPrinterAndSelectsThePreviousOneAfterwards) {
     TRegistryPrinterCfg(ApplicationName()).SetReceiptPrinterIndex(0);
     Printers::Select(2);
     {
@@ -212,7 +212,7 @@ TEST_F(ReceiptPrinter_, PrintsOnTheReceiptPrinterAndSelectsThePreviousOneAfterwa
     EXPECT_EQ(Printers::SelectedIndex(), 2);
 }
 
-TEST_F(ReceiptPrinter_, APrinterThatFailsStillGetsThePreviousPrinterSelectedAgain) {
+TEST_F(ReceiptPrinterTest, APrinterThatFailsStillGetsThePreviousPrinterSelectedAgain) {
     TRegistryPrinterCfg(ApplicationName()).SetReceiptPrinterIndex(0);
     Printers::Select(2);
     Canvas.FailBeginDoc(true);

@@ -39,13 +39,7 @@ protected:
         TRegistryPrinterCfg(ApplicationName()).SetPrnTypeSelected(true);
         TermSettings().WriteInt(TRegistryBase::DataKey(), "ReceiptType", receiptType);
     }
-    std::vector<TRecordedRequest> SmsRequests() const {
-        std::vector<TRecordedRequest> sms;
-        for (const TRecordedRequest& r : Server->Requests())
-            if (r.Path == "/scripts/smsreceipt")
-                sms.push_back(r);
-        return sms;
-    }
+    std::vector<TRecordedRequest> SmsRequests() const { return Server->RequestsTo("/scripts/smsreceipt"); }
 };
 
 TEST_F(SelectReceiptTypeTest, WithoutAPrinterOnlySmsAndOkWaitsForSixCharacters) {

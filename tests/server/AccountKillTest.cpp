@@ -248,7 +248,5 @@ TEST_F(AccountKill, EveryAcknowledgedChangeSurvivesAndNothingIsHalfWritten) {
                       " OR (p.state = 'paid') <> (1 = (SELECT COUNT(*) FROM money_audit m"
                       " WHERE m.kind = 'account payout' AND m.reference_id = p.id))"),
               0);
-    EXPECT_EQ(One(db, "SELECT COUNT(*) FROM client_accounts a WHERE a.balance_cents <> (SELECT"
-                      " COALESCE(SUM(m.amount_cents), 0) FROM money_audit m WHERE m.account_id = a.id)"),
-              0);
+    EXPECT_EQ(One(db, AccountsOffTheirAuditSql), 0);
 }

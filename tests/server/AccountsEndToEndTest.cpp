@@ -46,11 +46,7 @@ protected:
         return Cents("SELECT balance_cents FROM client_accounts WHERE username = '" + user + "'");
     }
     // Every balance is the sum of the audit rows that name its account.
-    void ExpectBalancesMatchAudit() {
-        EXPECT_EQ(Rows("SELECT COUNT(*) FROM client_accounts a WHERE a.balance_cents <> (SELECT"
-                       " COALESCE(SUM(m.amount_cents), 0) FROM money_audit m WHERE m.account_id = a.id)"),
-                  "0;");
-    }
+    void ExpectBalancesMatchAudit() { EXPECT_EQ(Rows(AccountsOffTheirAuditSql), "0;"); }
     std::string LastMessageTo(const std::string& address) {
         const std::string rows = Rows(
             "SELECT message FROM client_messages WHERE address = '" + address + "' ORDER BY id DESC", "\n");

@@ -21,8 +21,11 @@ const std::vector<std::string> Hostile = {
 };
 } // namespace
 
+// Hostile and broken requests.
+class BadInput : public TServerFixture {};
+
 // Every logon field in turn carries SQL or line-break tricks: a clear refusal, no session, no damage.
-TEST_F(TServerFixture, HostileTextInEveryLogonFieldIsRefusedCleanly) {
+TEST_F(BadInput, HostileTextInEveryLogonFieldIsRefusedCleanly) {
     TClock::TFixed clock(TClock::Current());
     const TFormList good = LogonPairs("demo", "demo1234", 77);
     const long long operators = Count("operators");
@@ -47,7 +50,7 @@ TEST_F(TServerFixture, HostileTextInEveryLogonFieldIsRefusedCleanly) {
     EXPECT_GT(Logon("demo", "demo1234", 79).Int("LoginID"), 0);
 }
 
-TEST_F(TServerFixture, RepliesNeverCarryALineBreakFromInput) {
+TEST_F(BadInput, RepliesNeverCarryALineBreakFromInput) {
     // The echoed SessionID is the only value taken from the request; it must stay one line.
     const TServerReply r = Post(Url("login"), {{"username", "demo"},
                                                {"password", "demo1234"},
@@ -57,7 +60,7 @@ TEST_F(TServerFixture, RepliesNeverCarryALineBreakFromInput) {
     EXPECT_NE(r.ErrCode(), 0);
 }
 
-TEST_F(TServerFixture, UnknownAddressesAndOversizedBodiesAreRefused) {
+TEST_F(BadInput, UnknownAddressesAndOversizedBodiesAreRefused) {
     for (const std::string path : {"/scripts/nosuchscript", "/scripts/", "/scripts/login/../termparams",
                                    "/nothing", "/web/secret", "/scripts/%27;DROP"}) {
         const TServerReply r = Get(path);
@@ -69,7 +72,7 @@ TEST_F(TServerFixture, UnknownAddressesAndOversizedBodiesAreRefused) {
     EXPECT_GT(Logon("demo", "demo1234").Int("LoginID"), 0) << "the server still answers";
 }
 
-TEST_F(TServerFixture, FailingWriteLeavesNothingBehind) {
+TEST_F(BadInput, FailingWriteLeavesNothingBehind) {
     TDatabasePool::TLease db = Server->Pool().Acquire();
     const long long before = Count("login_log");
     EXPECT_THROW(db->InTransaction([&] {

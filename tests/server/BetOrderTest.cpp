@@ -2,6 +2,9 @@
 
 #include <cctype>
 #include <cstdio>
+#include <map>
+#include <ostream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +97,28 @@ struct TBadCase {
     int Code;
 };
 
+// Listed by what the case holds, not by its bytes.
+void PrintTo(const TBadCase& c, std::ostream* os) {
+    *os << c.Name << "=" << c.Value;
+}
+
+// The case's name in the test list: the field and its value spelled out, "STAKE_Minus5Point00".
+std::string BadCaseName(const ::testing::TestParamInfo<TBadCase>& info) {
+    const std::string value = info.param.Value;
+    if (value == "<absent>")
+        return std::string(info.param.Name) + "_Missing";
+    static const std::map<char, std::string> spelled{{'-', "Minus"}, {'.', "Point"}, {',', "Comma"},
+                                                     {';', "Then"},  {'=', "Is"},    {'\'', "Quote"}};
+    std::string name = std::string(info.param.Name) + "_";
+    for (const char c : value) {
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+        else if (const auto it = spelled.find(c); it != spelled.end())
+            name += it->second;
+    }
+    return name;
+}
+
 class BetOrderBad : public ::testing::TestWithParam<TBadCase> {};
 
 TEST_P(BetOrderBad, IsRefusedWithACode) {
@@ -123,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TBadCase{"BET_TYPE", "1", -3501}, TBadCase{"TOT_ODDS", "abc", -3501},
                       TBadCase{"TOT_ODDS", "1e3", -3501}, TBadCase{"TOT_ODDS", "-3.00", -3501},
                       TBadCase{"RND", "4294967296", -3501}, TBadCase{"RND", "<absent>", -3501},
-                      TBadCase{"RND", "' OR 1=1 --", -3501}));
+                      TBadCase{"RND", "' OR 1=1 --", -3501}),
+    BadCaseName);
 
 TEST(BetOrder, AmountsAreReadStrictly) {
     EXPECT_EQ(ParseAmountCents("12"), 1200);

@@ -229,7 +229,7 @@ TEST_F(Betting, TraderLowersTheStakeAndTheTerminalPlacesIt) {
     EXPECT_EQ(Count("bets"), 1);
 }
 
-TEST_F(Betting, RefusalWithdrawalAndOtherCounters) {
+TEST_F(Betting, RefusedOrWithdrawnBetsCannotBePlacedLaterNorPolledByOtherCounters) {
     const long long refused = Place(PlacePairs(TwoPicks, "600.00", "7.40", "31")).Int("BETID");
     const long long withdrawn = Place(PlacePairs(TwoPicks, "700.00", "7.40", "32")).Int("BETID");
     Poll(refused);

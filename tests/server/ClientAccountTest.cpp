@@ -36,11 +36,7 @@ protected:
         return One("SELECT balance_cents FROM client_accounts WHERE username = '" + user + "'");
     }
     // Every balance is the sum of the audit rows that name its account.
-    void ExpectBalancesMatchAudit() {
-        EXPECT_EQ(One("SELECT COUNT(*) FROM client_accounts a WHERE a.balance_cents <> (SELECT"
-                      " COALESCE(SUM(m.amount_cents), 0) FROM money_audit m WHERE m.account_id = a.id)"),
-                  0);
-    }
+    void ExpectBalancesMatchAudit() { EXPECT_EQ(One(AccountsOffTheirAuditSql), 0); }
     std::string LastMessageTo(const std::string& address) {
         return OneText("SELECT message FROM client_messages WHERE address = '" + address +
                        "' ORDER BY id DESC");
@@ -484,6 +480,8 @@ TEST_F(ClientAccounts, ThePayoutPageShowsTheLiveSessionsShopOnly) {
 }
 
 TEST_F(ClientAccounts, TheReportAddsUpWhatTheShopDid) {
+    // One instant for the shop's day and everything done in it, so a run that passes midnight agrees.
+    TClock::TFixed clock(TClock::Current());
     const TLogonIds demo = LogonOk("demo", "demo1234");
     const TLogonIds anna = LogonOk("anna", "anna1234");
     const TServerReply bet =

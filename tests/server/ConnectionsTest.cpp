@@ -74,9 +74,12 @@ const std::string VersionRequest = "GET /web/version.txt HTTP/1.1\r\nHost: kalvo
 
 } // namespace
 
+// How the server treats the connections themselves.
+class ServerConnections : public TServerFixture {};
+
 // Connections that never finish a request cost a worker each when workers read requests; hundreds
 // of them must not keep a terminal's request from its answer.
-TEST_F(TServerFixture, IdleAndHalfSentConnectionsDoNotHoldUpARequest) {
+TEST_F(ServerConnections, IdleAndHalfSentConnectionsDoNotHoldUpARequest) {
     std::vector<std::unique_ptr<TRawConnection>> loiterers;
     for (int i = 0; i < 200; ++i) {
         loiterers.push_back(std::make_unique<TRawConnection>(Server->Port()));
@@ -96,7 +99,7 @@ TEST_F(TServerFixture, IdleAndHalfSentConnectionsDoNotHoldUpARequest) {
 
 // Stopping must not wait for a terminal's kept-alive connection to go idle long enough, nor serve
 // it meanwhile.
-TEST_F(TServerFixture, StopClosesKeptAliveConnectionsAndTakesNoNewOnes) {
+TEST_F(ServerConnections, StopClosesKeptAliveConnectionsAndTakesNoNewOnes) {
     TRawConnection terminal(Server->Port());
     ASSERT_TRUE(terminal.Send(VersionRequest));
     ASSERT_NE(terminal.ReadReply().find("200 OK"), std::string::npos);
@@ -111,7 +114,7 @@ TEST_F(TServerFixture, StopClosesKeptAliveConnectionsAndTakesNoNewOnes) {
 
 // The HTTP library ends header lines at a bare LF too; a request the gate and the library would read
 // differently is refused before either acts on it, and the connection ends.
-TEST_F(TServerFixture, BareLineFeedsInTheHeadAreRefusedAndEndTheConnection) {
+TEST_F(ServerConnections, BareLineFeedsInTheHeadAreRefusedAndEndTheConnection) {
     const struct {
         const char* Name;
         const char* Request;
@@ -130,7 +133,7 @@ TEST_F(TServerFixture, BareLineFeedsInTheHeadAreRefusedAndEndTheConnection) {
 }
 
 // Whatever follows a request that could not be read is not worth reading either.
-TEST_F(TServerFixture, AnyBadRequestEndsTheConnection) {
+TEST_F(ServerConnections, AnyBadRequestEndsTheConnection) {
     for (const char* request : {"NONSENSE\r\nHost: kalvo\r\n\r\n", "GET\r\nConnection: close\r\n\r\n",
                                 "GET /web/version.txt HTTP/1.1\r\nContent-Length: x\r\n\r\n"}) {
         TRawConnection connection(Server->Port());
@@ -144,14 +147,14 @@ TEST_F(TServerFixture, AnyBadRequestEndsTheConnection) {
 
 namespace {
 
-class TLoggingServer : public TServerFixture {
+class ServerLog : public TServerFixture {
 protected:
     void Configure(kalvo_server::TServerConfig& config) override { config.LogRequests = true; }
 };
 
 } // namespace
 
-TEST_F(TLoggingServer, RequestPathsCannotForgeLogLines) {
+TEST_F(ServerLog, RequestPathsCannotForgeLogLines) {
     std::ostringstream log;
     std::streambuf* const original = std::cerr.rdbuf(log.rdbuf());
     {

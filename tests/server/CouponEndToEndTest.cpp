@@ -162,21 +162,9 @@ TEST_F(CouponEndToEnd, ABetBuiltOnTheCouponIsStoredAsPicked) {
     if (const QByteArray dir = qgetenv("KALVO_SHOT_DIR"); !dir.isEmpty())
         Form->grab().save(QString::fromLocal8Bit(dir) + "/coupon.png");
 
-    // The customer takes a printed receipt; it goes to the PDF printer.
-    QTemporaryDir printouts;
-    Printers::SetPdfFolder(printouts.path());
-    TRegistryPrinterCfg printer(ApplicationName());
-    printer.SetPrnTypeSelected(true);
-    printer.SetReceiptPrinterIndex(static_cast<int>(Printers::Names().indexOf(Printers::PdfPrinterName())));
-    Recorder->OnModal("TF_SelectReceiptType", [](QDialog& d) {
-        auto& choice = dynamic_cast<TF_SelectReceiptType&>(d);
-        choice.rbPrint->click();
-        choice.OkButton()->Click();
-        return choice.result();
-    });
+    TakePrintedReceipts();
     Form->EnterBetButton->Click();
-    Printers::SetPdfFolder(QString());
-    EXPECT_EQ(QDir(printouts.path()).entryList({"*.pdf"}), QStringList{"print-0001.pdf"});
+    EXPECT_EQ(Pdfs(), QStringList{"print-0001.pdf"});
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM bets"), "1;") << Recorder->Log().join("|").toStdString();
     EXPECT_EQ(Rows("SELECT stake_cents FROM bets"), "500;");
     EXPECT_EQ(Rows("SELECT event_id || ',' || outcome_id || ',' || bet_type || ',' || CAST(ROUND(odds * 100) "

@@ -2,7 +2,6 @@
 #include "FixtureSeeder.h"
 #include "FormData.h"
 #include "OddsText.h"
-#include "PlacePairs.h"
 #include "ServerFixture.h"
 
 #include <gtest/gtest.h>

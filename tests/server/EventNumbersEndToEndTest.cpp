@@ -95,19 +95,8 @@ TEST_F(EventNumbersEndToEnd, PrebetCodeAndOneMatchArePlacedWithKeysAlone) {
     ASSERT_EQ(Focus(), Form->edStake);
     Type("5");
 
-    QTemporaryDir printouts;
-    Printers::SetPdfFolder(printouts.path());
-    TRegistryPrinterCfg printer(ApplicationName());
-    printer.SetPrnTypeSelected(true);
-    printer.SetReceiptPrinterIndex(static_cast<int>(Printers::Names().indexOf(Printers::PdfPrinterName())));
-    Recorder->OnModal("TF_SelectReceiptType", [](QDialog& d) {
-        auto& choice = dynamic_cast<TF_SelectReceiptType&>(d);
-        choice.rbPrint->click();
-        choice.OkButton()->Click();
-        return choice.result();
-    });
+    TakePrintedReceipts();
     Key(Qt::Key_Return, "\r");
-    Printers::SetPdfFolder(QString());
 
     // The match typed in beside the code's makes it the counter's own bet, not the code's.
     EXPECT_EQ(Rows("SELECT COUNT(*) || ',' || MAX(prebet_code) FROM bets"), std::string("1,PB1-1;"))

@@ -1,7 +1,6 @@
 #include "Clock.h"
 #include "Database.h"
 #include "FixtureSeeder.h"
-#include "PlacePairs.h"
 #include "PrebetCodes.h"
 #include "ServerFixture.h"
 

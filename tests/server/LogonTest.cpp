@@ -2,8 +2,11 @@
 
 #include "TextTable.h"
 
+// Logons of the terminal's operators.
+class Logons : public TServerFixture {};
+
 // The logon reply carries every key the terminal's session record reads.
-TEST_F(TServerFixture, GoodLogonAnswersTheWholeSessionRecord) {
+TEST_F(Logons, GoodLogonAnswersTheWholeSessionRecord) {
     const TServerReply r = Logon("demo", "demo1234", 42);
     ASSERT_EQ(r.Status(), 0) << r.Body;
     EXPECT_EQ(r.ErrCode(), 0);
@@ -15,22 +18,23 @@ TEST_F(TServerFixture, GoodLogonAnswersTheWholeSessionRecord) {
     EXPECT_EQ(r.Value("Currency"), "EUR");
     EXPECT_FALSE(r.Value("ReceiptHeader").empty());
     EXPECT_EQ(r.Value("LastLogin"), "never");
-    EXPECT_EQ(r.Int("StringVersion"), Server->Texts().Version(1));
+    EXPECT_EQ(r.Int("StringVersion"), Get(Url("strdata") + "?type=1&regionid=1").Int("VERSION"));
     EXPECT_EQ(r.Int("REGIONID"), 1);
     EXPECT_EQ(r.Int("EUMEMBER"), 1);
     EXPECT_EQ(r.Value("Activate"), "true");
     EXPECT_EQ(r.Body.find("demo1234"), std::string::npos);
 }
 
-TEST_F(TServerFixture, ShopDetailsFollowTheOperatorsTerminal) {
+TEST_F(Logons, ShopDetailsFollowTheOperatorsTerminal) {
     const TServerReply berlin = Logon("berlin", "berlin1234");
     EXPECT_EQ(berlin.Int("TerminalID"), 3);
     EXPECT_EQ(berlin.Int("REGIONID"), 2);
-    EXPECT_EQ(berlin.Int("StringVersion"), Server->Texts().Version(2));
+    EXPECT_EQ(berlin.Int("StringVersion"), Get(Url("strdata") + "?type=1&regionid=2").Int("VERSION"));
+    EXPECT_NE(berlin.Int("StringVersion"), Logon("demo", "demo1234", 654321).Int("StringVersion"));
     EXPECT_EQ(Logon("gib", "gib12345").Int("EUMEMBER"), 0);
 }
 
-TEST_F(TServerFixture, WrongPairIsRefusedWith1201) {
+TEST_F(Logons, WrongPairIsRefusedWith1201) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"demo", "wrong"}, {"demo", ""}, {"nobody", "demo1234"}, {"", ""}, {"anna", "demo1234"}};
     for (const auto& [user, password] : cases) {
@@ -43,7 +47,7 @@ TEST_F(TServerFixture, WrongPairIsRefusedWith1201) {
     EXPECT_EQ(Count("sessions"), 0);
 }
 
-TEST_F(TServerFixture, VersionBelowTheMinimumIsRefusedWith1202) {
+TEST_F(Logons, VersionBelowTheMinimumIsRefusedWith1202) {
     for (const std::string version : {"3.99", "0.00", "", "abc", "4,11", "-4.5"}) {
         const TServerReply r = Logon("demo", "demo1234", 1, false, version);
         EXPECT_EQ(r.ErrCode(), 1202) << version;
@@ -53,7 +57,7 @@ TEST_F(TServerFixture, VersionBelowTheMinimumIsRefusedWith1202) {
     EXPECT_EQ(Logon("demo", "demo1234", 1, false, "4.00").ErrCode(), 0);
 }
 
-TEST_F(TServerFixture, OccupiedUserIsAnsweredWithoutLoginIdUntilForced) {
+TEST_F(Logons, OccupiedUserIsAnsweredWithoutLoginIdUntilForced) {
     const TLogonIds first = LogonOk("demo", "demo1234", 111);
 
     const TServerReply occupied = LogonFrom("127.0.0.2", "demo", "demo1234", 222);
@@ -73,7 +77,7 @@ TEST_F(TServerFixture, OccupiedUserIsAnsweredWithoutLoginIdUntilForced) {
 
 // A terminal whose logout never arrived (the server was down) logs on again from the same machine:
 // its old session is its own, so it is replaced without asking anyone.
-TEST_F(TServerFixture, SameMachineTakesOverItsLostSessionWithoutAsking) {
+TEST_F(Logons, SameMachineTakesOverItsLostSessionWithoutAsking) {
     const TLogonIds lost = LogonOk("demo", "demo1234", 111);
     const TServerReply again = Logon("demo", "demo1234", 222);
     EXPECT_EQ(again.ErrCode(), 0) << again.Body;
@@ -82,7 +86,7 @@ TEST_F(TServerFixture, SameMachineTakesOverItsLostSessionWithoutAsking) {
     EXPECT_EQ(SessionPost("termparams", {again.Int("TerminalID"), again.Int("LoginID"), 222}).Status(), 0);
 }
 
-TEST_F(TServerFixture, TerminalThatIsNotActivatedGetsNoWorkingSession) {
+TEST_F(Logons, TerminalThatIsNotActivatedGetsNoWorkingSession) {
     const TServerReply r = Logon("spare", "spare1234", 5);
     ASSERT_GT(r.Int("LoginID"), 0) << r.Body;
     EXPECT_EQ(r.Value("Activate"), "false");
@@ -91,7 +95,7 @@ TEST_F(TServerFixture, TerminalThatIsNotActivatedGetsNoWorkingSession) {
         << "a refused session does not occupy the user";
 }
 
-TEST_F(TServerFixture, LastLoginShowsThePreviousLogon) {
+TEST_F(Logons, LastLoginShowsThePreviousLogon) {
     const TLogonIds ids = LogonOk("anna", "anna1234", 7);
     SessionPost("logout", ids, {{"logoutlogid", std::to_string(ids.LoginId)}});
     const TServerReply again = Logon("anna", "anna1234", 8);

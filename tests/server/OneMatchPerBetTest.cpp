@@ -1,12 +1,12 @@
 // A bet holds one selection of a match, whichever of the match's markets the selections come from:
 // the server refuses the slip whatever the terminal sends.
 #include "FixtureSeeder.h"
-#include "PlacePairs.h"
 #include "ServerFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 using namespace kalvo_server;
 
@@ -20,6 +20,11 @@ struct TSameMatchCase {
     const char* Name;
     std::vector<std::pair<std::string, std::string>> Picks; // offer number and side ("1", "X", "2", "CS")
 };
+
+// Listed by what the case holds, not by its bytes.
+void PrintTo(const TSameMatchCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 } // namespace
 

@@ -18,9 +18,12 @@ bool IsDecimal(const std::string& text) {
 
 } // namespace
 
+// The parameters the terminal downloads.
+class Params : public TServerFixture {};
+
 // Each key in the form the terminal reads it: whole numbers where it reads integers, decimals with
 // "." for the fold minimums, and a type line for every typed parameter.
-TEST_F(TServerFixture, ParametersAreTypedAsTheTerminalReadsThem) {
+TEST_F(Params, ParametersAreTypedAsTheTerminalReadsThem) {
     const TServerReply r = SessionPost("termparams", LogonOk("demo", "demo1234"));
     ASSERT_EQ(r.Status(), 0) << r.Body;
     for (const std::string key : {"TOTAX", "MAXFOLDS", "MINBET"})
@@ -54,7 +57,7 @@ TEST_F(TServerFixture, ParametersAreTypedAsTheTerminalReadsThem) {
         EXPECT_EQ(r.Int("PTYPE_" + std::to_string(n)), 2) << n;
 }
 
-TEST_F(TServerFixture, FeatureSwitchesFollowTheTerminal) {
+TEST_F(Params, FeatureSwitchesFollowTheTerminal) {
     const TServerReply r = SessionPost("termparams", LogonOk("gib", "gib12345"));
     EXPECT_EQ(r.Int("FEATUREID[2]"), 1);
     EXPECT_EQ(r.Int("FEATUREID[6]"), 1);
@@ -63,12 +66,12 @@ TEST_F(TServerFixture, FeatureSwitchesFollowTheTerminal) {
     EXPECT_FALSE(r.Has("MINSTAKEFOLDS[7]"));
 }
 
-TEST_F(TServerFixture, ParametersNameTheShopsTimeZone) {
+TEST_F(Params, ParametersNameTheShopsTimeZone) {
     EXPECT_EQ(SessionPost("termparams", LogonOk("berlin", "berlin1234")).Value("TIMEZONE"), "Europe/Berlin");
     EXPECT_EQ(SessionPost("termparams", LogonOk("gib", "gib12345")).Value("TIMEZONE"), "Europe/Gibraltar");
 }
 
-TEST_F(TServerFixture, ParametersNeedASession) {
+TEST_F(Params, ParametersNeedASession) {
     EXPECT_EQ(Post(Url("termparams") + "?data1=1", {}).Status(), 103);
     EXPECT_EQ(Get(Url("termparams")).HttpStatus, 405) << "session scripts answer POST only";
 }

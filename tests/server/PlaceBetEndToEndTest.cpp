@@ -114,16 +114,8 @@ protected:
     // Receipts go to the PDF printer, in a folder of their own, and are read back as text.
     void UsePdfPrinter() {
         PrintReceipts = true;
-        PrintToPdf();
+        TakePrintedReceipts();
         Texts().StoreText(TAppTextStrings::ItemName(38), "Receipt no.");
-        // The customer takes the printed receipt in the choice that follows every placed bet.
-        Recorder->OnModal("TF_SelectReceiptType", [](QDialog& d) {
-            auto& choice = dynamic_cast<TF_SelectReceiptType&>(d);
-            EXPECT_TRUE(choice.rbPrint->isEnabled());
-            choice.rbPrint->click();
-            choice.OkButton()->Click();
-            return choice.result();
-        });
     }
     TBetSlip400 Slip;
     int Receipt = 0;
@@ -226,17 +218,13 @@ TEST_F(PlaceBetEndToEnd, AnAuthorisedBetPrintsTheAuthorisedStakeAndWin) {
 
 TEST_F(PlaceBetEndToEnd, ABetWhoseReceiptGoesBySmsPrintsNothing) {
     UsePdfPrinter();
-    Recorder->OnModal("TF_SelectReceiptType", [](QDialog& shown) {
-        auto& dialog = dynamic_cast<TF_SelectReceiptType&>(shown);
-        QTimer::singleShot(0, &dialog, [&dialog] {
-            dialog.rbSms->click();
-            const int sweden = dialog.cbIntTelCodes->findText("Sweden, 46");
-            dialog.cbIntTelCodes->setCurrentIndex(sweden);
-            emit dialog.cbIntTelCodes->activated(sweden);
-            TypeText(dialog.edMobNum, "701234567");
-            dialog.OkButton()->Click();
-        });
-        return dialog.exec();
+    Recorder->OperateModal<TF_SelectReceiptType>([](TF_SelectReceiptType& dialog) {
+        dialog.rbSms->click();
+        const int sweden = dialog.cbIntTelCodes->findText("Sweden, 46");
+        dialog.cbIntTelCodes->setCurrentIndex(sweden);
+        emit dialog.cbIntTelCodes->activated(sweden);
+        TypeText(dialog.edMobNum, "701234567");
+        dialog.OkButton()->Click();
     });
     Pick(101, 1, 4, 1.85);
     ASSERT_EQ(Place("10"), TF_PlaceBet::ResultPlaced) << Recorder->Log().join("|").toStdString();

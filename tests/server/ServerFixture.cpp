@@ -11,9 +11,12 @@
 #include <sys/socket.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <strings.h>
+#include <utility>
 
 using namespace kalvo_server;
 
@@ -277,28 +280,41 @@ std::string TServerFixture::TraderToken(const std::string& user, const std::stri
     return TraderTokenFor(TraderCookie(user, password), pagePath);
 }
 
-TFormList PlacePairs(const std::vector<TPick>& picks, const std::string& stake, const std::string& totalOdds,
-                     const std::string& rnd, const std::string& check) {
+TSelection::TSelection(int event, int outcome, std::string price, int code)
+    : BetType(1), EventId(std::to_string(event)), ObjectId(std::to_string(event * 10 + outcome)),
+      Price(std::move(price)), OutcomeCode(std::to_string(code)),
+      PriceCents(static_cast<int>(std::lround(std::strtod(Price.c_str(), nullptr) * 100))) {}
+
+TSelection::TSelection(int betType, std::string eventId, std::string objectId, std::string price,
+                       std::string outcomeCode, int priceCents)
+    : BetType(betType), EventId(std::move(eventId)), ObjectId(std::move(objectId)), Price(std::move(price)),
+      OutcomeCode(std::move(outcomeCode)), PriceCents(priceCents) {}
+
+TFormList PlacePairs(const std::vector<TSelection>& selections, const std::string& stake,
+                     const std::string& totalOdds, const std::string& rnd, const std::string& check) {
     TFormList pairs = {{"BET_TYPE", "35000"}};
     std::string objects, events, odds, data;
-    for (size_t i = 0; i < picks.size(); ++i) {
-        const TPick& p = picks[i];
-        const std::string object = std::to_string(p.Event * 10 + p.Outcome);
-        pairs.emplace_back("BET_TYPE_" + std::to_string(i + 1), "1");
+    double total = 1.0;
+    for (size_t i = 0; i < selections.size(); ++i) {
+        const TSelection& p = selections[i];
+        pairs.emplace_back("BET_TYPE_" + std::to_string(i + 1), std::to_string(p.BetType));
         const char* sep = i == 0 ? "" : ",";
-        objects += sep + object;
-        events += sep + std::to_string(p.Event);
+        objects += sep + p.ObjectId;
+        events += sep + p.EventId;
         odds += sep + p.Price;
-        data += (i == 0 ? "" : ";") + object + "," + p.Price + "," + std::to_string(p.Code) + "," + check;
+        data += (i == 0 ? "" : ";") + p.ObjectId + "," + p.Price + "," + p.OutcomeCode + "," + check;
+        total *= p.PriceCents / 100.0;
     }
+    char totalText[32];
+    std::snprintf(totalText, sizeof totalText, "%.2f", total);
     pairs.insert(pairs.end(), {{"LC", "35000"},
                                {"COUPON_TYPE", "35000"},
-                               {"MCOUNT", std::to_string(picks.size())},
+                               {"MCOUNT", std::to_string(selections.size())},
                                {"STAKE", stake},
                                {"OBJECTS_ARR", objects},
                                {"EVENT_ARR", events},
                                {"ODDS_ARR", odds},
-                               {"TOT_ODDS", totalOdds},
+                               {"TOT_ODDS", totalOdds.empty() ? std::string(totalText) : totalOdds},
                                {"RND", rnd},
                                {"OBJ_DATA_ARR", data}});
     return pairs;

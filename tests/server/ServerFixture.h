@@ -35,16 +35,28 @@ struct TServerReply {
     int ErrCode() const { return static_cast<int>(Int("ERRCODE")); }
 };
 
-struct TPick {
-    int Event;
-    int Outcome; // 1 home, 2 draw, 3 away
-    std::string Price;
-    int Code;
-};
+// One selection as the terminal sends it to PLACE.
+struct TSelection {
+    // A match-result pick of the seeded events: outcome 1 home, 2 draw, 3 away, whose object number is
+    // event * 10 + outcome; code is the outcome code the terminal sends with it.
+    TSelection(int event, int outcome, std::string price, int code);
+    TSelection(int betType, std::string eventId, std::string objectId, std::string price,
+               std::string outcomeCode, int priceCents);
 
-// The PLACE pairs for picks as the terminal sends them.
-TFormList PlacePairs(const std::vector<TPick>& picks, const std::string& stake, const std::string& totalOdds,
-                     const std::string& rnd, const std::string& check = "0042");
+    int BetType;
+    std::string EventId;
+    std::string ObjectId;
+    std::string Price;
+    std::string OutcomeCode;
+    int PriceCents;
+};
+using TPick = TSelection;
+
+// The PLACE pairs for selections as the terminal sends them; the total odds are the product of the
+// prices unless totalOdds is given.
+TFormList PlacePairs(const std::vector<TSelection>& selections, const std::string& stake,
+                     const std::string& totalOdds = {}, const std::string& rnd = "0",
+                     const std::string& check = "0042");
 
 struct TLogonIds {
     long long TerminalId = 0;

@@ -8,7 +8,10 @@
 
 using kalvo_server::TClock;
 
-TEST_F(TServerFixture, SessionRequestMustNameTerminalLoginAndSessionNumber) {
+// Terminal sessions from logon to logout.
+class Sessions : public TServerFixture {};
+
+TEST_F(Sessions, SessionRequestMustNameTerminalLoginAndSessionNumber) {
     const TLogonIds ids = LogonOk("demo", "demo1234", 4711);
     const std::string login = std::to_string(ids.LoginId);
     struct TCase {
@@ -36,7 +39,7 @@ TEST_F(TServerFixture, SessionRequestMustNameTerminalLoginAndSessionNumber) {
     EXPECT_EQ(SessionPost("termparams", ids).Status(), 0);
 }
 
-TEST_F(TServerFixture, LogoutEndsTheSession) {
+TEST_F(Sessions, LogoutEndsTheSession) {
     const TLogonIds ids = LogonOk("demo", "demo1234", 31);
     const TServerReply out = SessionPost("logout", ids, {{"logoutlogid", std::to_string(ids.LoginId)}});
     EXPECT_EQ(out.Status(), 0);
@@ -46,7 +49,7 @@ TEST_F(TServerFixture, LogoutEndsTheSession) {
     EXPECT_GT(Logon("demo", "demo1234", 32).Int("LoginID"), 0) << "after a logout the user is free again";
 }
 
-TEST_F(TServerFixture, LogoutNamingAnotherSessionEndsNothing) {
+TEST_F(Sessions, LogoutNamingAnotherSessionEndsNothing) {
     const TLogonIds ids = LogonOk("demo", "demo1234", 33);
     for (const std::string& named : std::vector<std::string>{std::to_string(ids.LoginId + 1), "", "abc"}) {
         const TServerReply r = SessionPost("logout", ids, {{"logoutlogid", named}});
@@ -57,7 +60,7 @@ TEST_F(TServerFixture, LogoutNamingAnotherSessionEndsNothing) {
 }
 
 // Logons write; many at once must queue behind each other, never fail as "locked".
-TEST_F(TServerFixture, ConcurrentLogonsAllGetTheirSession) {
+TEST_F(Sessions, ConcurrentLogonsAllGetTheirSession) {
     constexpr int Terminals = 12;
     {
         kalvo_server::TDatabasePool::TLease db = Server->Pool().Acquire();
@@ -89,14 +92,14 @@ TEST_F(TServerFixture, ConcurrentLogonsAllGetTheirSession) {
 }
 
 // A session is the machine's that logged it on (the same-address takeover at logon rests on that).
-TEST_F(TServerFixture, SessionAnswersOnlyTheAddressItLoggedOnFrom) {
+TEST_F(Sessions, SessionAnswersOnlyTheAddressItLoggedOnFrom) {
     const TLogonIds ids = LogonOk("demo", "demo1234", 4711);
     EXPECT_EQ(SessionPostFrom("127.0.0.2", "termparams", ids).Status(), 103);
     EXPECT_EQ(SessionPost("termparams", ids).Status(), 0) << "the session itself lives on";
 }
 
 // Session numbers never travel in an address, where proxies and logs keep them.
-TEST_F(TServerFixture, SessionScriptsAnswerPostOnly) {
+TEST_F(Sessions, SessionScriptsAnswerPostOnly) {
     const TLogonIds ids = LogonOk("demo", "demo1234", 4711);
     const std::string session = "loginid=" + std::to_string(ids.LoginId) + "&sessionid=4711";
     const TServerReply get =
@@ -135,7 +138,7 @@ TEST_F(SessionGuessing, WrongSessionNumbersSpendTheAddressesBudget) {
 }
 
 // An idle session ends: a lost terminal's session, or one whose number leaked, stops working in time.
-TEST_F(TServerFixture, SessionIdleLongerThanTheIdleTimeEnds) {
+TEST_F(Sessions, SessionIdleLongerThanTheIdleTimeEnds) {
     TClock::TFixed clock(TClock::Current());
     const TLogonIds busy = LogonOk("demo", "demo1234", 4711);
     const TLogonIds idle = LogonOk("gib", "gib12345", 4712);

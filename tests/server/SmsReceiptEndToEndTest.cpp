@@ -18,7 +18,6 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace kalvo_server;
@@ -50,19 +49,16 @@ protected:
 
 TEST_F(SmsReceiptEndToEnd, TheChosenCountryAndNumberReceiveTheReceipt) {
     const std::int64_t bet = Bet();
-    Recorder->OnModal("TF_SelectReceiptType", [](QDialog& shown) {
-        auto& dialog = static_cast<TF_SelectReceiptType&>(shown);
-        QTimer::singleShot(0, &dialog, [&dialog] {
-            // Picked from the open list, as the key rule would stop at Slovakia.
-            const int sweden = dialog.cbIntTelCodes->findText("Sweden, 46");
-            dialog.cbIntTelCodes->setCurrentIndex(sweden);
-            emit dialog.cbIntTelCodes->activated(sweden);
-            TypeText(dialog.edMobNum, "701234567");
-            dialog.OkButton()->Click();
-        });
-        return dialog.exec();
+    Recorder->OperateModal<TF_SelectReceiptType>([](TF_SelectReceiptType& dialog) {
+        // Picked from the open list, as the key rule would stop at Slovakia.
+        const int sweden = dialog.cbIntTelCodes->findText("Sweden, 46");
+        dialog.cbIntTelCodes->setCurrentIndex(sweden);
+        emit dialog.cbIntTelCodes->activated(sweden);
+        TypeText(dialog.edMobNum, "701234567");
+        dialog.OkButton()->Click();
     });
     EXPECT_FALSE(TF_SelectReceiptType::ChooseReceipt(QString::number(bet), nullptr));
-    EXPECT_EQ(Outbox(), "+46701234567 Kalvo Corner Bets receipt 1.7: Rovers - United 1 @ 1.85; Stake 5.00 EUR, "
-                        "possible win 9.25 EUR.\n");
+    EXPECT_EQ(Outbox(),
+              "+46701234567 Kalvo Corner Bets receipt 1.7: Rovers - United 1 @ 1.85; Stake 5.00 EUR, "
+              "possible win 9.25 EUR.\n");
 }

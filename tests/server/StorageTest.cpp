@@ -173,8 +173,11 @@ TEST_F(PgServer, ARequestOnADroppedConnectionIsAnswered) {
     EXPECT_GT(r.Int("LoginID"), 0) << r.Body;
 }
 
+// The files the server keeps its data in.
+class ServerFiles : public TServerFixture {};
+
 // The database holds money, clients' contacts and messages not yet handed on: its owner's alone.
-TEST_F(TServerFixture, TheSqliteFilesAreForTheirOwnerAlone) {
+TEST_F(ServerFiles, TheSqliteFilesAreForTheirOwnerAlone) {
     if (TTestDatabase::OnPostgres())
         GTEST_SKIP() << "PostgreSQL keeps its own files";
     LogonOk("demo", "demo1234"); // a write, so the WAL and shared-memory files exist

@@ -27,13 +27,16 @@ void AddBet(TKalvoServer& server, long long terminal, long long session, long lo
 
 } // namespace
 
-TEST_F(TServerFixture, VersionSourceStartsWithTheNewestVersion) {
+// The web pages the terminal shows.
+class WebPages : public TServerFixture {};
+
+TEST_F(WebPages, VersionSourceStartsWithTheNewestVersion) {
     const TServerReply r = Get("/web/version.txt");
     ASSERT_EQ(r.HttpStatus, 200);
     EXPECT_EQ(r.Body.substr(0, r.Body.find("\r\n")), Server->Config().NewestVersion);
 }
 
-TEST_F(TServerFixture, MainAndCouponPagesArePlainHtml) {
+TEST_F(WebPages, MainAndCouponPagesArePlainHtml) {
     for (const std::string page : {"/web/main", "/web/coupon"}) {
         const TServerReply r = Get(page);
         EXPECT_EQ(r.HttpStatus, 200) << page;
@@ -41,7 +44,7 @@ TEST_F(TServerFixture, MainAndCouponPagesArePlainHtml) {
     }
 }
 
-TEST_F(TServerFixture, LedgerShowsTheTerminalsOwnBetsWhileItIsLoggedOn) {
+TEST_F(WebPages, LedgerShowsTheTerminalsOwnBetsWhileItIsLoggedOn) {
     const TLogonIds ids = LogonOk("demo", "demo1234");
     AddBet(*Server, 1, ids.LoginId, 900001, "<script>x</script>");
     AddBet(*Server, 1, ids.LoginId, 900002, "open");
@@ -61,7 +64,7 @@ TEST_F(TServerFixture, LedgerShowsTheTerminalsOwnBetsWhileItIsLoggedOn) {
 
 // The machine's address alone opens neither page: any browser on it (or behind the same router) could.
 // The address the server handed the session must come along, unaltered and in time.
-TEST_F(TServerFixture, TerminalPagesAnswerOnlyTheSignedAddressOfALiveSession) {
+TEST_F(WebPages, TerminalPagesAnswerOnlyTheSignedAddressOfALiveSession) {
     TClock::TFixed clock(TClock::Current());
     const TLogonIds ids = LogonOk("demo", "demo1234");
     const std::string ledger = HandedPage(ids, TPageTokens::LedgerParam);
@@ -125,7 +128,7 @@ std::string Sha256Base64(const std::string& text) {
 
 // Pages, refusals and script replies alike: nothing is sniffed into another type, no address of ours
 // leaks to another site, and a page runs nothing and loads nothing but its own style.
-TEST_F(TServerFixture, EveryAnswerSendsTheBrowserSafetyHeaders) {
+TEST_F(WebPages, EveryAnswerSendsTheBrowserSafetyHeaders) {
     for (const std::string path : {"/web/main", "/web/coupon", "/web/prebet", "/web/ledger?terminalid=1",
                                    "/web/account", "/web/admin/authorisations", "/scripts/browse_payoutac",
                                    "/web/no-such-page", "/scripts/strdata?type=1", "/"}) {

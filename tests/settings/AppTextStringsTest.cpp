@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(AppTextStrings, EscapeExpansion) {
+TEST(AppTextStrings, EscapesExpandAndAStrayBackslashIsDropped) {
     const struct {
         const char* raw;
         const char* shown;
@@ -60,7 +60,7 @@ TEST_F(AppTextStringsTest, VersionZeroKeepsStoredVersionButStoresTextsAndRegion)
     EXPECT_EQ(Texts().Text(2), "Two");
 }
 
-TEST_F(AppTextStringsTest, SkipRulesAfterLogon) {
+TEST_F(AppTextStringsTest, TextsAreDownloadedOnlyWhenVersionOrRegionChanged) {
     Server->Reply("/scripts/strdata", "STATUS=0\r\nVERSION=5\r\n");
     Texts().SetStoredVersion(5);
     Texts().SetStoredRegion(2);

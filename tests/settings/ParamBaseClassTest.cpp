@@ -28,7 +28,7 @@ protected:
     int LastError = 0;
 };
 
-TEST_F(ParamBaseClassTest, StandardParametersAndTheSessionPair) {
+TEST_F(ParamBaseClassTest, TheDownloadSendsTheSessionPairAndStoresTheStandardParameters) {
     FakeLogon(3, 44, 555);
     ASSERT_TRUE(Download("STATUS=0\r\nTOTAX=5\r\nMAXFOLDS=3\r\nMINBET=2\r\nMINSTAKEFOLDS[2]=1.5\r\n"));
     EXPECT_EQ(Server->LastRequest().Body, "loginid=44&sessionid=555");
@@ -58,7 +58,7 @@ TEST_F(ParamBaseClassTest, TheShopsTimeZoneIsKeptAndForgottenWhenAServerNamesNon
     EXPECT_EQ(TShopTime::Current().Zone(), QTimeZone::systemTimeZone());
 }
 
-TEST_F(ParamBaseClassTest, TypedParametersAndDeletionOfOldOnes) {
+TEST_F(ParamBaseClassTest, TypedParametersAreStoredAndOldOnesDeleted) {
     TermSettings().WriteParamText("PARAM_7", "old");
     TermSettings().WriteParamText("FEATUREID[9]", "1");
     TermSettings().WriteParamText("STAKETAX_PARAM", "7.00");

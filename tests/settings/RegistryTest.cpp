@@ -51,7 +51,7 @@ TEST(Registry, IntegerStoredAsTextIsReadAndRewrittenAsInteger) {
     EXPECT_EQ(printer.ReceiptPrinterIndex(), 0);
 }
 
-TEST(Registry, FeatureSwitches) {
+TEST(Registry, OnlyAOneSwitchesAFeatureOn) {
     TTempSettings temp;
     TRegistryTermApp term(App);
     term.WriteParamText(TRegistryTermApp::FeatureName(1), "1");
@@ -65,7 +65,7 @@ TEST(Registry, FeatureSwitches) {
     EXPECT_FALSE(term.IsFeatureSet(5));
 }
 
-TEST(Registry, StoredParametersBeforeAndAfterADownload) {
+TEST(Registry, StoredParametersHaveDefaultsUntilADownloadWritesThem) {
     TTempSettings temp;
     TRegistryTermApp term(App);
     EXPECT_EQ(term.StakeTax(), "");

@@ -6,6 +6,7 @@
 
 #include <QLocale>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -13,7 +14,7 @@ constexpr auto Reply = &TBaseStringList::FromText;
 
 } // namespace
 
-TEST(Odds, ConstructionAndSetters) {
+TEST(Odds, EachWayOfSettingOddsShowsTheTextOfItsNotation) {
     const TOdds empty(OddsNotation::Uk);
     EXPECT_EQ(empty.OddsType, 2);
     EXPECT_EQ(empty.GetValue(), 0.0);
@@ -39,12 +40,18 @@ TEST(Odds, ConstructionAndSetters) {
 }
 
 struct TReadCase {
+    const char* Name;
     int Notation;
     int Index1;
     int Index2;
     double Value;
     const char* Text;
 };
+
+// Listed by what the case holds, not by its bytes.
+void PrintTo(const TReadCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class OddsReadFromReply : public ::testing::TestWithParam<TReadCase> {};
 
@@ -58,15 +65,21 @@ TEST_P(OddsReadFromReply, TakesTheNotationsKeyOrFallsBackToTheDecimal) {
     EXPECT_EQ(odds.GetText(), c.Text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OddsReadFromReply,
-                         ::testing::Values(TReadCase{2, 2, 0, 1.85, "17/20"},
-                                           TReadCase{3, 2, 0, 1.85, "1.85"}, TReadCase{1, 2, 0, 1.85, "1.85"},
-                                           TReadCase{2, 0, 5, 3.1, "21/10"}, TReadCase{1, 0, 5, 3.1, "3.10"},
-                                           TReadCase{3, 2, 4, 1.9, "-111"},
-                                           // Any other notation shows the server's own decimal text.
-                                           TReadCase{0, 7, 0, 2.0, "2"}, TReadCase{4, 2, 4, 1.9, "1.9"},
-                                           TReadCase{1, 8, 0, 0.0, "0.00"}, TReadCase{2, 9, 0, 0.0, "0.00"},
-                                           TReadCase{1, 9, 0, 0.0, "0.00"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OddsReadFromReply,
+    ::testing::Values(TReadCase{"FractionalOfASelection", 2, 2, 0, 1.85, "17/20"},
+                      TReadCase{"AmericanWithoutItsKeyFallsBackToTheDecimal", 3, 2, 0, 1.85, "1.85"},
+                      TReadCase{"DecimalOfASelection", 1, 2, 0, 1.85, "1.85"},
+                      TReadCase{"FractionalOfTheWholeBet", 2, 0, 5, 3.1, "21/10"},
+                      TReadCase{"DecimalOfTheWholeBetWithTwoPlaces", 1, 0, 5, 3.1, "3.10"},
+                      TReadCase{"AmericanOfAnOutcome", 3, 2, 4, 1.9, "-111"},
+                      // Any other notation shows the server's own decimal text.
+                      TReadCase{"NoNotationShowsTheServersText", 0, 7, 0, 2.0, "2"},
+                      TReadCase{"UnknownNotationShowsTheServersText", 4, 2, 4, 1.9, "1.9"},
+                      TReadCase{"UnreadableDecimalIsZero", 1, 8, 0, 0.0, "0.00"},
+                      TReadCase{"MissingFractionalIsZero", 2, 9, 0, 0.0, "0.00"},
+                      TReadCase{"MissingDecimalIsZero", 1, 9, 0, 0.0, "0.00"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(Odds, ReadsEitherSeparatorOnACommaLocale) {
     TLocaleScope german(QLocale::German);

@@ -87,20 +87,20 @@ TEST(UBBetData, BadDatePartsRaiseTheConversionError) {
     }
 }
 
-class UBBet_ : public ::testing::Test {
+class UBBetTest : public ::testing::Test {
 protected:
     TDialogRecorder Recorder;
     TUBBet Bet;
 };
 
-TEST_F(UBBet_, AcceptedBetReadsItsReceiptData) {
+TEST_F(UBBetTest, AcceptedBetReadsItsReceiptData) {
     EXPECT_EQ(Bet.ReadPlaceReply(Reply(Placed), 2.0), 0);
     EXPECT_EQ(Bet.TransNum, "778812");
     EXPECT_EQ(Bet.BetId, 5521);
     EXPECT_TRUE(Recorder.Log().isEmpty());
 }
 
-TEST_F(UBBet_, LimitCodesKeepMaxBetSilently) {
+TEST_F(UBBetTest, LimitCodesKeepMaxBetSilently) {
     for (const int code : {-3516, -3522}) {
         Bet.MaxBetText.clear();
         EXPECT_EQ(Bet.ReadPlaceReply(Reply(QStringLiteral("ERRCODE=%1\r\nMAXBET=50.00\r\nBETID=77\r\n"
@@ -115,7 +115,7 @@ TEST_F(UBBet_, LimitCodesKeepMaxBetSilently) {
     EXPECT_TRUE(Recorder.Log().isEmpty());
 }
 
-TEST_F(UBBet_, OtherNegativeCodesShowTheServersMessage) {
+TEST_F(UBBetTest, OtherNegativeCodesShowTheServersMessage) {
     Bet.MaxBetText = "old";
     EXPECT_EQ(Bet.ReadPlaceReply(
                   Reply("ERRCODE=-3523\r\nBETERRMSG=Stake below the minimum of\r\nMAXBET=9\r\n"), 2.0),
@@ -126,7 +126,7 @@ TEST_F(UBBet_, OtherNegativeCodesShowTheServersMessage) {
     EXPECT_EQ(Recorder.Messages(), (QStringList{"Stake below the minimum of 2.00", "Limit reached"}));
 }
 
-TEST_F(UBBet_, UnreadableRepliesGiveMinus300) {
+TEST_F(UBBetTest, UnreadableRepliesGiveMinus300) {
     EXPECT_EQ(Bet.ReadPlaceReply(Reply("BETID=3\r\nSTATUS=0\r\n"), 2.0), TUBBet::CodeUnreadable);
     EXPECT_EQ(Bet.BetId, 3);
     EXPECT_EQ(Bet.ReadPlaceReply(Reply("ERRCODE=abc\r\n"), 2.0), -300);

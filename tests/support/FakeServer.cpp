@@ -6,6 +6,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -125,6 +126,24 @@ void TFakeServer::ReplyWith(const std::string& path,
     FHandlers[path] = std::move(handler);
 }
 
+void TFakeServer::ReplyInTurn(const std::string& path, std::vector<TCannedReply> replies) {
+    if (replies.empty())
+        throw std::invalid_argument("ReplyInTurn needs at least one reply");
+    auto next = std::make_shared<size_t>(0);
+    ReplyWith(path, [replies = std::move(replies), next](const TRecordedRequest&) {
+        const TCannedReply& reply = replies[std::min(*next, replies.size() - 1)];
+        ++*next;
+        return reply;
+    });
+}
+
+void TFakeServer::ReplyInTurn(const std::string& path, const std::vector<std::string>& bodies) {
+    std::vector<TCannedReply> replies;
+    for (const std::string& body : bodies)
+        replies.push_back(TCannedReply{body});
+    ReplyInTurn(path, std::move(replies));
+}
+
 void TFakeServer::Handle(const httplib::Request& req, std::string& body, int& status,
                          std::string& contentType, std::chrono::milliseconds& delay) {
     TRecordedRequest rec;
@@ -168,6 +187,15 @@ std::vector<TRecordedRequest> TFakeServer::Requests() const {
 TRecordedRequest TFakeServer::LastRequest() const {
     std::lock_guard lock(FMutex);
     return FRequests.empty() ? TRecordedRequest() : FRequests.back();
+}
+
+std::vector<TRecordedRequest> TFakeServer::RequestsTo(const std::string& path) const {
+    std::lock_guard lock(FMutex);
+    std::vector<TRecordedRequest> out;
+    for (const TRecordedRequest& r : FRequests)
+        if (r.Path == path)
+            out.push_back(r);
+    return out;
 }
 
 size_t TFakeServer::RequestCount() const {

@@ -55,9 +55,14 @@ public:
     void Reply(const std::string& path, const std::string& body, int status = 200);
     void Reply(const std::string& path, const TCannedReply& reply);
     void ReplyWith(const std::string& path, std::function<TCannedReply(const TRecordedRequest&)> handler);
+    // Answers the requests to path with replies in turn; the last one repeats.
+    void ReplyInTurn(const std::string& path, std::vector<TCannedReply> replies);
+    void ReplyInTurn(const std::string& path, const std::vector<std::string>& bodies);
 
     std::vector<TRecordedRequest> Requests() const;
     TRecordedRequest LastRequest() const;
+    // The requests to one path, oldest first.
+    std::vector<TRecordedRequest> RequestsTo(const std::string& path) const;
     size_t RequestCount() const;
 
     static TPairs DecodeForm(const std::string& text);

@@ -46,6 +46,11 @@ void TGlobalsFixture::StoreTexts(const std::map<int, QString>& texts) {
         Texts().StoreText(TAppTextStrings::ItemName(n), text);
 }
 
+void TGlobalsFixture::StoreNumberedTexts(std::initializer_list<int> numbers) {
+    for (const int n : numbers)
+        Texts().StoreText(TAppTextStrings::ItemName(n), QStringLiteral("T%1").arg(n));
+}
+
 QString TGlobalsFixture::Url(const char* key) const {
     return UrlList().URL(QString::fromLatin1(key));
 }

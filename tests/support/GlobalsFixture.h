@@ -5,6 +5,7 @@
 #include "TestHome.h"
 
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <map>
 #include <memory>
 
@@ -29,6 +30,8 @@ protected:
     static void FakeLogon(int terminalId, int loginId, int sessionId);
     // Puts display texts into the installed store, as a download would.
     static void StoreTexts(const std::map<int, QString>& texts);
+    // Stores "T<n>" as text n for each number, so a test sees which text the terminal shows where.
+    static void StoreNumberedTexts(std::initializer_list<int> numbers);
 
     std::unique_ptr<TFakeServer> Server;
     std::unique_ptr<TTestHome> Home;

@@ -7,6 +7,8 @@
 #include "net/UrlList.h"
 #include "platform/Globals.h"
 #include "platform/PrintCanvas.h"
+#include "platform/TerminalButton.h"
+#include "receipts/SelectReceiptType.h"
 #include "settings/AppTextStrings.h"
 #include "settings/RegistryPrinterCfg.h"
 #include "settings/RegistryTermApp.h"
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QRadioButton>
 #include <ReadBarcode.h>
 
 void TTerminalEndToEnd::StartLoggedOn(const QString& appName, const QStringList& urlKeys,
@@ -59,6 +62,17 @@ void TTerminalEndToEnd::PrintToPdf() {
     TRegistryPrinterCfg printer(ApplicationName());
     printer.SetReceiptPrinterIndex(static_cast<int>(Printers::Names().indexOf(Printers::PdfPrinterName())));
     printer.SetPrnTypeSelected(true);
+}
+
+void TTerminalEndToEnd::TakePrintedReceipts() {
+    PrintToPdf();
+    Recorder->OnModal("TF_SelectReceiptType", [](QDialog& d) {
+        auto& choice = dynamic_cast<TF_SelectReceiptType&>(d);
+        EXPECT_TRUE(choice.rbPrint->isEnabled());
+        choice.rbPrint->click();
+        choice.OkButton()->Click();
+        return choice.result();
+    });
 }
 
 QStringList TTerminalEndToEnd::Pdfs() const {

@@ -29,6 +29,8 @@ protected:
     std::string Rows(const std::string& sql, const std::string& separator = ";");
     // Prints go to the PDF printer into a folder of the test's own.
     void PrintToPdf();
+    // The same, and the customer takes a printed receipt in the choice that follows every placed bet.
+    void TakePrintedReceipts();
     // The PDF files printed so far, oldest first, and one of them read back as text.
     QStringList Pdfs() const;
     QString PdfText(const QString& name) const;

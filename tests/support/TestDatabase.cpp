@@ -17,6 +17,10 @@ std::string Maintenance() {
 
 } // namespace
 
+const char* const AccountsOffTheirAuditSql =
+    "SELECT COUNT(*) FROM client_accounts a WHERE a.balance_cents <> (SELECT"
+    " COALESCE(SUM(m.amount_cents), 0) FROM money_audit m WHERE m.account_id = a.id)";
+
 std::string JoinedRows(TDatabasePool& pool, const std::string& sql, const std::string& separator) {
     TDatabasePool::TLease db = pool.Acquire();
     TStatement& q = db->Query(sql);
