@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "5 \u20ac f\u00fcr M\u00fcller"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-TEST_F(Connection_, AByteOrderMarkIsNoPartOfTheFirstKey) {
+TEST_F(ConnectionTest, AByteOrderMarkIsNoPartOfTheFirstKey) {
     for (const char* type : {"text/plain", "text/plain; charset=utf-8"}) {
         Server->Reply("/scripts/getwin", {"\xEF\xBB\xBFSTATUS=0\r\nERRCODE=7\r\n", 200, type});
         EXPECT_TRUE(Connection().PostForm(Url("GETWIN"))) << type;
