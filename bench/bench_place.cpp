@@ -78,14 +78,19 @@ void RunClient(int port, int index, std::atomic<int>& ready, int clients, Clock:
     const std::string logonBody = "username=bench" + std::to_string(index) +
                                   "&password=bench-password&SessionID=000" + number +
                                   "&CKey=000000001&SKey=000000002&AppVersion=4.11&ForceLogin=1";
-    // Many connects at the same instant can overflow the listen queue; a terminal would log on again.
+    // Many connects at the same instant can overflow the listen queue, and the password checks take a
+    // few log-ins at a time and answer the others busy; a terminal would log on again.
     httplib::Result logon = client.Post("/scripts/login", logonBody, "application/x-www-form-urlencoded");
-    for (int attempt = 0; !logon && attempt < 5; ++attempt)
+    for (int attempt = 0; attempt < 50 && (!logon || Field("\r\n" + logon->body, "ERRCODE") == "1203");
+         ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 + 10 * (index % 10)));
         logon = client.Post("/scripts/login", logonBody, "application/x-www-form-urlencoded");
+    }
     const std::string loginId = logon ? Field("\r\n" + logon->body, "LoginID") : std::string();
     const std::string terminal = logon ? Field("\r\n" + logon->body, "TerminalID") : std::string();
-    if (loginId.empty())
-        ++out.Failures;
+    if (loginId.empty() && ++out.Failures < 4)
+        std::fprintf(stderr, "logon: %s\n",
+                     logon ? logon->body.c_str() : httplib::to_string(logon.error()).c_str());
     if (++ready == clients)
         end = Clock::now() + Window;
     while (ready < clients)
@@ -162,7 +167,9 @@ double AnchorCommitsPerSecond(const std::string& target, int writers) {
 // A kalvo-server program on the database; its port once it listens, 0 when it never does.
 int StartServer(QProcess& process, const std::string& target) {
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(KALVO_SERVER_PATH, {"--db", QString::fromStdString(target), "--listen", "127.0.0.1:0"});
+    // Every bench terminal logs on from this one address at the same moment.
+    process.start(KALVO_SERVER_PATH, {"--db", QString::fromStdString(target), "--listen", "127.0.0.1:0",
+                                      "--login-tries", "100000/100000"});
     const QRegularExpression listening("listening on http://127\\.0\\.0\\.1:(\\d+)");
     QString output;
     while (process.waitForReadyRead(30000)) {
