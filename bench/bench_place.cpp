@@ -1,7 +1,10 @@
 // PLACE under counter load: 20 or 200 terminals at once on loopback, each logged on at its own
 // counter and placing two-selection bets one after the other for a fixed time (a fresh connection
 // per request, as the terminal makes them), against one or two kalvo-server programs on one
-// database. Reports placings per second and the median and 99th percentile latency.
+// database. Reports placings per second and the median and 99th percentile latency, beside what the
+// storage itself does on this machine: one-row inserts, each committed on its own, through the same
+// connection code and pragmas (one writer on SQLite, as many connections as terminals on PostgreSQL),
+// and the placings' share of that.
 //
 // The database is an SQLite file, or with KALVO_TEST_DB set (scripts/with-postgres) a new PostgreSQL
 // database; two server processes need PostgreSQL. Every bet is checked against the fixtures and
@@ -19,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <list>
@@ -34,6 +38,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr auto Window = std::chrono::seconds(8);
+constexpr auto AnchorWindow = std::chrono::seconds(3);
 constexpr int FirstBenchTerminal = 1000;
 
 struct TResults {
@@ -73,14 +78,19 @@ void RunClient(int port, int index, std::atomic<int>& ready, int clients, Clock:
     const std::string logonBody = "username=bench" + std::to_string(index) +
                                   "&password=bench-password&SessionID=000" + number +
                                   "&CKey=000000001&SKey=000000002&AppVersion=4.11&ForceLogin=1";
-    // Many connects at the same instant can overflow the listen queue; a terminal would log on again.
+    // Many connects at the same instant can overflow the listen queue, and the password checks take a
+    // few log-ins at a time and answer the others busy; a terminal would log on again.
     httplib::Result logon = client.Post("/scripts/login", logonBody, "application/x-www-form-urlencoded");
-    for (int attempt = 0; !logon && attempt < 5; ++attempt)
+    for (int attempt = 0; attempt < 50 && (!logon || Field("\r\n" + logon->body, "ERRCODE") == "1203");
+         ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 + 10 * (index % 10)));
         logon = client.Post("/scripts/login", logonBody, "application/x-www-form-urlencoded");
+    }
     const std::string loginId = logon ? Field("\r\n" + logon->body, "LoginID") : std::string();
     const std::string terminal = logon ? Field("\r\n" + logon->body, "TerminalID") : std::string();
-    if (loginId.empty())
-        ++out.Failures;
+    if (loginId.empty() && ++out.Failures < 4)
+        std::fprintf(stderr, "logon: %s\n",
+                     logon ? logon->body.c_str() : httplib::to_string(logon.error()).c_str());
     if (++ready == clients)
         end = Clock::now() + Window;
     while (ready < clients)
@@ -124,10 +134,42 @@ void Prepare(const std::string& target, int terminals) {
     });
 }
 
+// Commits per second of one small insert per transaction, from `writers` connections at once.
+double AnchorCommitsPerSecond(const std::string& target, int writers) {
+    {
+        const auto db = TDatabase::Open(target);
+        db->EnableWal();
+        db->Execute("CREATE TABLE bench_anchor (id BIGINT PRIMARY KEY, note TEXT NOT NULL)");
+    }
+    std::atomic<long> commits{0};
+    const Clock::time_point end = Clock::now() + AnchorWindow;
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w) {
+        threads.emplace_back([&, w] {
+            const auto db = TDatabase::Open(target);
+            for (std::int64_t id = std::int64_t{w} << 32; Clock::now() < end; ++id) {
+                db->InTransaction([&] {
+                    db->Query("INSERT INTO bench_anchor (id, note) VALUES (?1, ?2)")
+                        .Bind(1, id)
+                        .Bind(2, "x")
+                        .Run();
+                });
+                ++commits;
+            }
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    TDatabase::Open(target)->Execute("DROP TABLE bench_anchor");
+    return static_cast<double>(commits.load()) / std::chrono::duration<double>(AnchorWindow).count();
+}
+
 // A kalvo-server program on the database; its port once it listens, 0 when it never does.
 int StartServer(QProcess& process, const std::string& target) {
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(KALVO_SERVER_PATH, {"--db", QString::fromStdString(target), "--listen", "127.0.0.1:0"});
+    // Every bench terminal logs on from this one address at the same moment.
+    process.start(KALVO_SERVER_PATH, {"--db", QString::fromStdString(target), "--listen", "127.0.0.1:0",
+                                      "--login-tries", "100000/100000"});
     const QRegularExpression listening("listening on http://127\\.0\\.0\\.1:(\\d+)");
     QString output;
     while (process.waitForReadyRead(30000)) {
@@ -151,6 +193,8 @@ void BM_Placing(benchmark::State& state) {
     {
         TTestDatabase database(dir);
         Prepare(database.Target(), terminals);
+        const double anchor = AnchorCommitsPerSecond(
+            database.Target(), TTestDatabase::OnPostgres() ? std::min(terminals, 20) : 1);
         std::list<QProcess> servers;
         std::vector<int> ports;
         for (int p = 0; p < processes; ++p)
@@ -179,8 +223,11 @@ void BM_Placing(benchmark::State& state) {
         state.counters["processes"] = processes;
         state.counters["bets"] = static_cast<double>(results.PlaceMs.size());
         state.counters["failures"] = results.Failures.load();
-        state.counters["place_per_s"] =
+        const double placings =
             static_cast<double>(results.PlaceMs.size()) / std::chrono::duration<double>(Window).count();
+        state.counters["place_per_s"] = placings;
+        state.counters["anchor_commits_per_s"] = anchor;
+        state.counters["share_pct"] = anchor > 0 ? 100.0 * placings / anchor : 0.0;
         state.counters["place_p50_ms"] = Percentile(results.PlaceMs, 0.50);
         state.counters["place_p99_ms"] = Percentile(results.PlaceMs, 0.99);
     }

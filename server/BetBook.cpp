@@ -1,10 +1,10 @@
 #include "BetBook.h"
 
 #include "Clock.h"
+#include "CommitGroup.h"
 #include "Database.h"
 #include "MoneyRate.h"
 #include "PrebetCodes.h"
-#include "Transaction.h"
 
 #include <algorithm>
 #include <cmath>
@@ -135,8 +135,10 @@ std::string TBetBook::ShopTimeZone(TDatabase& db, std::int64_t terminalId) {
 }
 
 std::optional<TTerminalTerms> TBetBook::Terms(TDatabase& db, std::int64_t terminalId) {
-    TStatement& q = db.Query("SELECT min_stake, stake_tax, max_stake_cents, max_win_cents, authorize_enabled,"
-                             " win_tax_percent, win_tax_threshold_cents FROM terminals WHERE id = ?1");
+    TStatement& q =
+        db.Query("SELECT t.min_stake, t.stake_tax, t.max_stake_cents, t.max_win_cents, t.authorize_enabled,"
+                 " t.win_tax_percent, t.win_tax_threshold_cents, s.time_zone"
+                 " FROM terminals t LEFT JOIN shops s ON s.id = t.shop_id WHERE t.id = ?1");
     q.Bind(1, terminalId);
     std::optional<TTerminalTerms> terms;
     if (q.Step()) {
@@ -148,6 +150,7 @@ std::optional<TTerminalTerms> TBetBook::Terms(TDatabase& db, std::int64_t termin
         terms->AuthorizeEnabled = q.Int(4) != 0;
         terms->Bet.WinTaxBasisPoints = TMoneyRate::FromPercent(q.Int(5));
         terms->Bet.WinTaxThresholdCents = q.Int(6);
+        terms->TimeZone = q.Text(7);
     }
     q.Reset();
     return terms;
@@ -230,16 +233,19 @@ TBetBook::CheckSelections(TDatabase& db, const TPlaceOrder& order, bool checkPri
     return priced;
 }
 
-std::int64_t TBetBook::Insert(TDatabase& db, const TSession& session, const TPlaceOrder& order,
-                              const std::string& fingerprint, const std::vector<TPricedSelection>& selections,
-                              const TBetFigures& f, const TBetTerms& terms, double totalOdds,
-                              std::optional<std::int64_t> authorisationId) {
+TBetBook::TPlaced TBetBook::Insert(TDatabase& db, const TSession& session, const TPlaceOrder& order,
+                                   const std::string& fingerprint,
+                                   const std::vector<TPricedSelection>& selections, const TBetFigures& f,
+                                   const TTerminalTerms& counter, double totalOdds,
+                                   std::optional<std::int64_t> authorisationId) {
+    const TBetTerms& terms = counter.Bet;
     const TClock::TTime placedAt = TClock::Current();
     const std::string now = TClock::Format(placedAt);
     // Receipt numbers count per counter. Writing the counter's row first makes two sessions of one
     // counter placing at once take turns: on PostgreSQL the second waits, fails as a serialisation
-    // failure and runs again, then counts the first one's bet.
-    db.Query("UPDATE terminals SET id = id WHERE id = ?1").Bind(1, session.TerminalId).Run();
+    // failure and runs again, then counts the first one's bet. A column that is no key: writing the
+    // key would have SQLite look through every table that refers to the counter, its bets included.
+    db.Query("UPDATE terminals SET name = name WHERE id = ?1").Bind(1, session.TerminalId).Run();
     TStatement& q = db.Query(
         "INSERT INTO bets (terminal_id, session_id, operator_id, rnd, fingerprint, receipt_number, placed_at,"
         " stake_cents, stake_tax_cents, net_stake_cents, total_odds, potential_win_cents, win_bonus_cents,"
@@ -247,9 +253,12 @@ std::int64_t TBetBook::Insert(TDatabase& db, const TSession& session, const TPla
         " stake_tax_bp, win_tax_bp, win_tax_threshold_cents, bonus_from_selections, bonus_max_percent)"
         " VALUES (?1, ?2, ?3, ?4, ?5, (SELECT COALESCE(MAX(receipt_number), 0) + 1 FROM bets WHERE "
         "terminal_id = ?1),"
-        " ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20)");
+        " ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20)"
+        " RETURNING id, receipt_number");
     q.Bind(1, session.TerminalId).Bind(2, session.LoginId).Bind(3, session.OperatorId);
-    if (order.Rnd != 0 && !FindByRnd(db, session, order.Rnd))
+    // A new order's RND was looked up just before, in this transaction. An authorised one's may have
+    // gone to another slip while the trader decided; that bet keeps it.
+    if (order.Rnd != 0 && !(authorisationId && FindByRnd(db, session, order.Rnd)))
         q.Bind(4, static_cast<std::int64_t>(order.Rnd));
     else
         q.BindNull(4);
@@ -264,8 +273,12 @@ std::int64_t TBetBook::Insert(TDatabase& db, const TSession& session, const TPla
     q.Bind(16, terms.StakeTaxBasisPoints).Bind(17, terms.WinTaxBasisPoints);
     q.Bind(18, terms.WinTaxThresholdCents);
     q.Bind(19, terms.BonusFromSelections).Bind(20, terms.MaxBonusPercent);
+    if (!q.Step())
+        throw TDatabaseError("the new bet has no id");
+    const std::int64_t betId = q.Int(0);
+    const std::int64_t receipt = q.Int(1);
     q.Run();
-    const std::int64_t betId = db.LastInsertId();
+    q.Reset();
 
     for (std::size_t i = 0; i < selections.size(); ++i) {
         const TPricedSelection& s = selections[i];
@@ -280,23 +293,19 @@ std::int64_t TBetBook::Insert(TDatabase& db, const TSession& session, const TPla
         sel.Run();
     }
 
-    TStatement& r = db.Query("SELECT receipt_number FROM bets WHERE id = ?1");
-    r.Bind(1, betId);
-    r.Step();
-    const std::int64_t receipt = r.Int(0);
-    r.Reset();
     std::vector<std::int64_t> placedOutcomes;
     for (const TPricedSelection& s : selections)
         placedOutcomes.push_back(s.Order.ObjectId);
     std::string prebet = TPrebetCodes::ClaimForBet(db, session.TerminalId, placedOutcomes);
     if (prebet.empty())
         prebet = "PB" + std::to_string(session.TerminalId) + "-" + std::to_string(receipt);
-    const TLines lines = ReceiptLines(betId, receipt, prebet, f, terms,
-                                      TClock::FormatIn(placedAt, ShopTimeZone(db, session.TerminalId)));
+    const TLines lines =
+        ReceiptLines(betId, receipt, prebet, f, terms, TClock::FormatIn(placedAt, counter.TimeZone));
+    TPlaced placed{betId, Store(lines)};
     TStatement& u = db.Query("UPDATE bets SET trans_num = ?1, prebet_code = ?2, reply = ?3 WHERE id = ?1");
-    u.Bind(1, betId).Bind(2, prebet).Bind(3, Store(lines));
+    u.Bind(1, betId).Bind(2, prebet).Bind(3, placed.Reply);
     u.Run();
-    return betId;
+    return placed;
 }
 
 void TBetBook::ReplayBet(TDatabase& db, std::int64_t betId, TReply& reply) {
@@ -307,7 +316,8 @@ void TBetBook::ReplayBet(TDatabase& db, std::int64_t betId, TReply& reply) {
     q.Reset();
 }
 
-void TBetBook::Place(TDatabase& db, const TSession& session, const TFormData& form, TReply& reply) {
+void TBetBook::Place(TDatabase& db, TCommitGroup& commits, const TSession& session, const TFormData& form,
+                     TReply& reply) {
     auto parsed = ParsePlaceOrder(form);
     if (auto* error = std::get_if<TOrderError>(&parsed)) {
         Refuse(reply, *error);
@@ -316,26 +326,26 @@ void TBetBook::Place(TDatabase& db, const TSession& session, const TFormData& fo
     const TPlaceOrder& order = std::get<TPlaceOrder>(parsed);
     const std::string fingerprint = order.Fingerprint();
 
-    TTransaction transaction(db);
-    if (order.Rnd != 0) {
-        if (const auto existing = FindByRnd(db, session, order.Rnd)) {
-            // The same slip sent again (its reply was lost): answer as the first time, place nothing.
-            if (existing->Fingerprint == fingerprint) {
-                ReplayBet(db, existing->Id, reply);
-                return;
+    // The answer is ours once the bet is committed: a placing undone with its group answers nothing.
+    TReply answer = reply;
+    commits.Run(db, [&](TDatabase& writer) {
+        if (order.Rnd != 0) {
+            if (const auto existing = FindByRnd(writer, session, order.Rnd)) {
+                // The same slip sent again (its reply was lost): answer as the first time, place nothing.
+                if (existing->Fingerprint == fingerprint) {
+                    ReplayBet(writer, existing->Id, answer);
+                    return false;
+                }
+                Refuse(answer, BetCode::RepeatedRnd,
+                       "This coupon was placed already as receipt " + std::to_string(existing->Receipt) +
+                           ". Clear the coupon before placing a new bet.");
+                return false;
             }
-            Refuse(reply, BetCode::RepeatedRnd,
-                   "This coupon was placed already as receipt " + std::to_string(existing->Receipt) +
-                       ". Clear the coupon before placing a new bet.");
-            return;
         }
-    }
-
-    std::int64_t betId = 0;
-    if (PlaceNew(db, session, order, true, reply, betId))
-        transaction.Commit();
-    if (betId != 0)
-        ReplayBet(db, betId, reply);
+        std::int64_t betId = 0;
+        return PlaceNew(writer, session, order, true, answer, betId);
+    });
+    reply = std::move(answer);
 }
 
 bool TBetBook::PlaceNew(TDatabase& db, const TSession& session, const TPlaceOrder& order,
@@ -386,8 +396,10 @@ bool TBetBook::PlaceNew(TDatabase& db, const TSession& session, const TPlaceOrde
         return true;
     }
 
-    betId = Insert(db, session, order, order.Fingerprint(), selections, *figures, terms->Bet, totalOdds,
-                   std::nullopt);
+    const TPlaced placed = Insert(db, session, order, order.Fingerprint(), selections, *figures, *terms,
+                                  totalOdds, std::nullopt);
+    betId = placed.Id;
+    SetAll(reply, placed.Reply);
     return true;
 }
 
@@ -414,8 +426,8 @@ std::variant<std::int64_t, TOrderError> TBetBook::PlaceAuthorised(TDatabase& db,
         ComputeFigures(order.StakeCents, totalOdds, static_cast<int>(selections.size()), terms->Bet);
     if (!figures)
         return TOrderError{BetCode::WinAboveLimit, "The possible win of this stake is beyond any limit."};
-    return Insert(db, session, order, fingerprint, selections, *figures, terms->Bet, totalOdds,
-                  authorisationId);
+    return Insert(db, session, order, fingerprint, selections, *figures, *terms, totalOdds, authorisationId)
+        .Id;
 }
 
 } // namespace kalvo_server

@@ -13,6 +13,7 @@
 
 namespace kalvo_server {
 
+class TCommitGroup;
 class TDatabase;
 
 // Refusal codes of PLACE and ZRTAUTHURL besides those of BetOrder.h.
@@ -36,6 +37,8 @@ struct TTerminalTerms {
     std::int64_t MaxWinCents = 0;
     bool AuthorizeEnabled = false;
     TBetTerms Bet;
+    // The tz database name of the counter's shop.
+    std::string TimeZone;
 };
 
 // A selection of an order as the fixtures have it.
@@ -51,10 +54,13 @@ struct TPricedSelection {
 // its selections in one transaction, and recognising a request sent again.
 class TBetBook {
 public:
-    static void Place(TDatabase& db, const TSession& session, const TFormData& form, TReply& reply);
+    // Places in the next group of writes committed together, running it on db when its turn comes.
+    static void Place(TDatabase& db, TCommitGroup& commits, const TSession& session, const TFormData& form,
+                      TReply& reply);
     // Checks an order not seen before against the fixtures and the terminal's limits and places it,
-    // inside the caller's transaction. A refusal is set on the reply; over a limit, a trader's
-    // authorisation is offered only when offerAuthorisation allows it. betId is the placed bet or 0.
+    // inside the caller's transaction. A refusal is set on the reply, or the placed bet's receipt
+    // figures; over a limit, a trader's authorisation is offered only when offerAuthorisation allows
+    // it. betId is the placed bet or 0.
     // Returns whether anything was written, i.e. whether the caller must commit.
     static bool PlaceNew(TDatabase& db, const TSession& session, const TPlaceOrder& order,
                          bool offerAuthorisation, TReply& reply, std::int64_t& betId);
@@ -78,11 +84,15 @@ public:
 private:
     static std::variant<std::vector<TPricedSelection>, TOrderError>
     CheckSelections(TDatabase& db, const TPlaceOrder& order, bool checkPrices);
-    static std::int64_t Insert(TDatabase& db, const TSession& session, const TPlaceOrder& order,
-                               const std::string& fingerprint,
-                               const std::vector<TPricedSelection>& selections, const TBetFigures& figures,
-                               const TBetTerms& terms, double totalOdds,
-                               std::optional<std::int64_t> authorisationId);
+    struct TPlaced {
+        std::int64_t Id = 0;
+        // The receipt figures as stored with the bet.
+        std::string Reply;
+    };
+    static TPlaced Insert(TDatabase& db, const TSession& session, const TPlaceOrder& order,
+                          const std::string& fingerprint, const std::vector<TPricedSelection>& selections,
+                          const TBetFigures& figures, const TTerminalTerms& terms, double totalOdds,
+                          std::optional<std::int64_t> authorisationId);
 };
 
 } // namespace kalvo_server

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommitGroup.h"
 #include "Database.h"
 
 #include <memory>
@@ -34,6 +35,8 @@ public:
 
     TLease Acquire();
     const std::string& Path() const { return FPath; }
+    // The writes of this database's requests that are committed in groups.
+    TCommitGroup& Commits() { return FCommits; }
 
 private:
     void Release(std::unique_ptr<TDatabase> db);
@@ -41,6 +44,7 @@ private:
     std::string FPath;
     std::mutex FMutex;
     std::vector<std::unique_ptr<TDatabase>> FIdle;
+    TCommitGroup FCommits;
 };
 
 } // namespace kalvo_server

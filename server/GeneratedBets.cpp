@@ -338,7 +338,6 @@ void TGeneratedBets::Place(TDatabase& db, const TSession& session, const TFormDa
     q.Bind(1, betId).Bind(2, *id);
     q.Run();
     transaction.Commit();
-    TBetBook::ReplayBet(db, betId, reply);
 }
 
 void TGeneratedBetRoutes::Register(TRouter& router) {

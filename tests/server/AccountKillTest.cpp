@@ -1,6 +1,6 @@
-// The real kalvo-server program killed with SIGKILL while counters take deposits and pay out client
-// accounts: after a restart on the same database every acknowledged change is there, nothing is half
-// written, and every balance is the sum of its audit rows.
+// The real kalvo-server program killed with SIGKILL while counters take deposits, pay out client
+// accounts and place bets: after a restart on the same database every acknowledged change is there,
+// nothing is half written, and every balance is the sum of its audit rows.
 #include "ServerFixture.h"
 
 #include "AccountSeeder.h"
@@ -110,8 +110,9 @@ TEST_F(AccountKill, EveryAcknowledgedChangeSurvivesAndNothingIsHalfWritten) {
     std::mutex mutex;
     std::vector<TAcknowledged> deposits;
     std::vector<long long> payouts;
+    std::vector<std::pair<long long, long long>> bets; // RND, bet id
     std::atomic<bool> stop{false};
-    std::atomic<int> depositsDone{0}, payoutsDone{0};
+    std::atomic<int> depositsDone{0}, payoutsDone{0}, betsDone{0};
     // One session per counter; the payouts go through the first counter's session too.
     httplib::Client logon("127.0.0.1", port);
     const TLogonIds demo = ProgramLogon(logon, "demo", "demo1234");
@@ -183,12 +184,28 @@ TEST_F(AccountKill, EveryAcknowledgedChangeSurvivesAndNothingIsHalfWritten) {
             ++payoutsDone;
         }
     };
+    auto placer = [&](const TLogonIds& ids) {
+        httplib::Client client("127.0.0.1", port);
+        for (long long rnd = 1; !stop; ++rnd) {
+            const auto reply = SessionCall(
+                client, "place", ids, PlacePairs({{101, 1, "1.85", 4}}, "10.00", "1.85", std::to_string(rnd)));
+            if (!reply)
+                return;
+            if (ValueOf(*reply, "ERRCODE") != "0")
+                continue;
+            const std::lock_guard<std::mutex> lock(mutex);
+            bets.emplace_back(rnd, IntOf(*reply, "BETID"));
+            ++betsDone;
+        }
+    };
     std::vector<std::thread> threads;
     threads.emplace_back(depositor, demo, "EMIL.M");
     threads.emplace_back(depositor, anna, "MARIA.K");
     threads.emplace_back(payer);
-    // Killed once both kinds of change have been acknowledged a few times, while more are on the way.
-    for (int waited = 0; (depositsDone < 20 || payoutsDone < 5) && waited < 1200; ++waited)
+    threads.emplace_back(placer, anna);
+    threads.emplace_back(placer, demo);
+    // Killed once every kind of change has been acknowledged a few times, while more are on the way.
+    for (int waited = 0; (depositsDone < 20 || payoutsDone < 5 || betsDone < 40) && waited < 1200; ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
     program.waitForFinished(10000);
@@ -197,6 +214,7 @@ TEST_F(AccountKill, EveryAcknowledgedChangeSurvivesAndNothingIsHalfWritten) {
         t.join();
     ASSERT_FALSE(deposits.empty());
     ASSERT_FALSE(payouts.empty());
+    ASSERT_FALSE(bets.empty());
 
     // The restarted program answers a deposit sent again as the first time and credits nothing.
     QProcess again;
@@ -234,6 +252,13 @@ TEST_F(AccountKill, EveryAcknowledgedChangeSurvivesAndNothingIsHalfWritten) {
         EXPECT_EQ(One(db, "SELECT amount_cents FROM deposits WHERE terminal_id = " +
                               std::to_string(d.Terminal) + " AND rnd = " + std::to_string(d.Rnd)),
                   d.Cents);
+    for (const auto& [rnd, betId] : bets)
+        EXPECT_EQ(One(db, "SELECT COUNT(*) FROM bets b WHERE b.reply <> '' AND b.id = " +
+                              std::to_string(betId) + " AND b.rnd = " + std::to_string(rnd) +
+                              " AND b.selection_count = (SELECT COUNT(*) FROM bet_selections s"
+                              " WHERE s.bet_id = b.id)"),
+                  1)
+            << "bet " << betId;
     for (const long long wid : payouts)
         EXPECT_EQ(One(db, "SELECT COUNT(*) FROM payout_requests WHERE state = 'paid' AND id = " +
                               std::to_string(wid)),

@@ -1,13 +1,17 @@
 #include "Authorisations.h"
 #include "BettingSeeder.h"
 #include "Clock.h"
+#include "CommitGroup.h"
 #include "Database.h"
+#include "DatabasePool.h"
 #include "ServerFixture.h"
 
 #include <httplib.h>
 
+#include <atomic>
 #include <ctime>
 #include <map>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +122,42 @@ TEST_F(Betting, ARepeatedRequestIsAnsweredWithTheFirstBet) {
     Place(PlacePairs(TwoPicks, "10.00", "7.40", "0"));
     Place(PlacePairs(TwoPicks, "10.00", "7.40", "0"));
     EXPECT_EQ(Count("bets"), 3);
+}
+
+// The reply to the first request is lost while its bet still waits for the commit, and the terminal
+// sends the slip again at once: both go in one group of writes, and the second finds the first's bet.
+TEST_F(Betting, ASlipSentAgainIntoTheSameCommitIsAnsweredWithTheFirstBet) {
+    if (TTestDatabase::OnPostgres())
+        GTEST_SKIP() << "PostgreSQL commits every placing on its own";
+    TCommitGroup& commits = Server->Pool().Commits();
+    const auto untilWaiting = [&commits](std::size_t n) {
+        while (commits.Waiting() < n)
+            std::this_thread::yield();
+    };
+    std::atomic<bool> holding{false};
+    std::thread running([&] {
+        TDatabasePool::TLease db = Server->Pool().Acquire();
+        commits.Run(*db, [&](TDatabase&) {
+            holding = true;
+            untilWaiting(2);
+            return false;
+        });
+    });
+    while (!holding)
+        std::this_thread::yield();
+    const TFormList slip = PlacePairs(TwoPicks, "10.00", "7.40", "31");
+    TServerReply first, again;
+    std::thread sent([&] { first = Place(slip); });
+    untilWaiting(1);
+    std::thread resent([&] { again = Place(slip); });
+    for (std::thread* t : {&running, &sent, &resent})
+        t->join();
+
+    ASSERT_EQ(first.ErrCode(), 0) << first.Body;
+    ASSERT_EQ(again.ErrCode(), 0) << again.Body;
+    EXPECT_EQ(again.Int("BETID"), first.Int("BETID"));
+    EXPECT_EQ(again.Int("RECEIPT"), first.Int("RECEIPT"));
+    EXPECT_EQ(Count("bets"), 1);
 }
 
 struct TRefusal {
