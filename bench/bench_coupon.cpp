@@ -5,12 +5,12 @@
 //
 //   bench_coupon [--sizes=500,5000,50000] [benchmark options]
 #include "BenchSizes.h"
-#include "Database.h"
-#include "FixtureSeeder.h"
-#include "FormData.h"
+#include "storage/Database.h"
+#include "seed/FixtureSeeder.h"
+#include "http/FormData.h"
 #include "KalvoServer.h"
-#include "Migrations.h"
-#include "Seeder.h"
+#include "storage/Migrations.h"
+#include "seed/Seeder.h"
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>

@@ -9,9 +9,9 @@
 // The database is an SQLite file, or with KALVO_TEST_DB set (scripts/with-postgres) a new PostgreSQL
 // database; two server processes need PostgreSQL. Every bet is checked against the fixtures and
 // written in its own transaction.
-#include "Database.h"
-#include "Migrations.h"
-#include "Seeder.h"
+#include "storage/Database.h"
+#include "storage/Migrations.h"
+#include "seed/Seeder.h"
 #include "TestDatabase.h"
 
 #include <QProcess>

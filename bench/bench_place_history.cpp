@@ -16,12 +16,12 @@
 //
 // The database is an SQLite file, or with KALVO_TEST_DB set (scripts/with-postgres) a new PostgreSQL
 // database, as for the server tests.
-#include "Clock.h"
-#include "Database.h"
-#include "DatabasePool.h"
-#include "FormData.h"
+#include "base/Clock.h"
+#include "storage/Database.h"
+#include "storage/DatabasePool.h"
+#include "http/FormData.h"
 #include "KalvoServer.h"
-#include "Seeder.h"
+#include "seed/Seeder.h"
 #include "TestDatabase.h"
 
 #include <benchmark/benchmark.h>

@@ -4,13 +4,13 @@
 // A second benchmark times a terminal's request while hundreds of connections stay idle or half-sent,
 // a third while 64 clients post log-ins to the client web area, a fourth sets the parameters request's
 // rate on keep-alive connections beside the same HTTP stack answering fixed bytes.
-#include "Database.h"
-#include "FormData.h"
-#include "Html.h"
+#include "storage/Database.h"
+#include "http/FormData.h"
+#include "http/Html.h"
 #include "KalvoServer.h"
-#include "PasswordHash.h"
-#include "RequestGate.h"
-#include "Seeder.h"
+#include "base/PasswordHash.h"
+#include "http/RequestGate.h"
+#include "seed/Seeder.h"
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>

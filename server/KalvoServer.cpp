@@ -1,16 +1,16 @@
 #include "KalvoServer.h"
 
-#include "Html.h"
-#include "LogText.h"
-#include "LoginTriage.h"
-#include "Migrations.h"
-#include "PageTokens.h"
-#include "PasswordChecks.h"
-#include "Reply.h"
-#include "RequestContext.h"
-#include "RequestGate.h"
+#include "http/Html.h"
+#include "base/LogText.h"
+#include "logon/LoginTriage.h"
+#include "storage/Migrations.h"
+#include "logon/PageTokens.h"
+#include "logon/PasswordChecks.h"
+#include "http/Reply.h"
+#include "http/RequestContext.h"
+#include "http/RequestGate.h"
 #include "RouteModules.h"
-#include "TextTable.h"
+#include "params/TextTable.h"
 
 #include <httplib.h>
 

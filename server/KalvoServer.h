@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DatabasePool.h"
-#include "ServerConfig.h"
+#include "storage/DatabasePool.h"
+#include "base/ServerConfig.h"
 
 #include <memory>
 #include <string>

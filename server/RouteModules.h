@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Router.h"
+#include "http/Router.h"
 
 #include <memory>
 #include <vector>

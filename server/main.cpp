@@ -1,8 +1,8 @@
-#include "BettingSeeder.h"
-#include "Database.h"
+#include "seed/BettingSeeder.h"
+#include "storage/Database.h"
 #include "KalvoServer.h"
-#include "Migrations.h"
-#include "Seeder.h"
+#include "storage/Migrations.h"
+#include "seed/Seeder.h"
 
 #include <csignal>
 #include <cstdlib>

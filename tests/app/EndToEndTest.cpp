@@ -17,9 +17,9 @@
 #include "settings/RegistryPrinterCfg.h"
 #include "settings/RegistryTermApp.h"
 
-#include "DatabasePool.h"
+#include "storage/DatabasePool.h"
 #include "InProcessServer.h"
-#include "Seeder.h"
+#include "seed/Seeder.h"
 
 #include <QDir>
 #include <QLineEdit>

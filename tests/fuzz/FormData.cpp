@@ -1,6 +1,6 @@
 // The server's reading of request parameters: a query and a body (split at the first line break of the
 // input), decoded pairs, lookups and whole numbers.
-#include "FormData.h"
+#include "http/FormData.h"
 #include "FuzzCheck.h"
 
 #include <cctype>

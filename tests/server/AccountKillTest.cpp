@@ -3,10 +3,10 @@
 // nothing is half written, and every balance is the sum of its audit rows.
 #include "ServerFixture.h"
 
-#include "AccountSeeder.h"
-#include "BetOrder.h"
-#include "Database.h"
-#include "FormData.h"
+#include "seed/AccountSeeder.h"
+#include "betting/BetOrder.h"
+#include "storage/Database.h"
+#include "http/FormData.h"
 
 #include <httplib.h>
 

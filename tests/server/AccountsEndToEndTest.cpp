@@ -3,7 +3,7 @@
 // dialogs as the operator drives them.
 #include "TerminalEndToEnd.h"
 
-#include "AccountSeeder.h"
+#include "seed/AccountSeeder.h"
 #include "ClientBrowser.h"
 #include "KeyInput.h"
 #include "accounts/ACPayout.h"

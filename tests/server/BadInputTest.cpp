@@ -1,9 +1,9 @@
 #include "ServerFixture.h"
 
-#include "Clock.h"
-#include "Database.h"
-#include "FormData.h"
-#include "LoginLockout.h"
+#include "base/Clock.h"
+#include "storage/Database.h"
+#include "http/FormData.h"
+#include "logon/LoginLockout.h"
 
 #include <chrono>
 

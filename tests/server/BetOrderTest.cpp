@@ -1,4 +1,4 @@
-#include "BetOrder.h"
+#include "betting/BetOrder.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,9 +1,9 @@
-#include "Authorisations.h"
-#include "BettingSeeder.h"
-#include "Clock.h"
-#include "CommitGroup.h"
-#include "Database.h"
-#include "DatabasePool.h"
+#include "betting/Authorisations.h"
+#include "seed/BettingSeeder.h"
+#include "base/Clock.h"
+#include "storage/CommitGroup.h"
+#include "storage/Database.h"
+#include "storage/DatabasePool.h"
 #include "ServerFixture.h"
 
 #include <httplib.h>

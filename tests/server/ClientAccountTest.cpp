@@ -1,17 +1,17 @@
 // Client accounts against kalvo-server in-process: opening an account, deposits, the client web area,
 // payouts with request and receipt codes or forced, the counter's payout page and the shop report.
-#include "PageTokens.h"
+#include "logon/PageTokens.h"
 #include "ServerFixture.h"
 
 #include "ClientBrowser.h"
 
-#include "AccountSeeder.h"
-#include "AccountWeb.h"
-#include "ClientAccounts.h"
-#include "Clock.h"
-#include "Database.h"
-#include "FormData.h"
-#include "LoginLockout.h"
+#include "seed/AccountSeeder.h"
+#include "web/AccountWeb.h"
+#include "accounts/ClientAccounts.h"
+#include "base/Clock.h"
+#include "storage/Database.h"
+#include "http/FormData.h"
+#include "logon/LoginLockout.h"
 
 #include <httplib.h>
 

@@ -1,5 +1,5 @@
-#include "CommitGroup.h"
-#include "Database.h"
+#include "storage/CommitGroup.h"
+#include "storage/Database.h"
 
 #include <gtest/gtest.h>
 

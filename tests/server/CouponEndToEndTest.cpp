@@ -22,8 +22,8 @@
 #include "settings/RegistryTermApp.h"
 #include "slip/BetSlip400.h"
 
-#include "Database.h"
-#include "DatabasePool.h"
+#include "storage/Database.h"
+#include "storage/DatabasePool.h"
 #include "InProcessServer.h"
 
 #include <QDir>

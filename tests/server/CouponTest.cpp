@@ -1,7 +1,7 @@
-#include "Database.h"
-#include "FixtureSeeder.h"
-#include "FormData.h"
-#include "OddsText.h"
+#include "storage/Database.h"
+#include "seed/FixtureSeeder.h"
+#include "http/FormData.h"
+#include "coupon/OddsText.h"
 #include "ServerFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "Database.h"
-#include "DatabasePool.h"
-#include "Migrations.h"
-#include "PasswordHash.h"
+#include "storage/Database.h"
+#include "storage/DatabasePool.h"
+#include "storage/Migrations.h"
+#include "base/PasswordHash.h"
 
 #include <gtest/gtest.h>
 

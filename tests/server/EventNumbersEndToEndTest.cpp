@@ -17,8 +17,8 @@
 #include "settings/RegistryPrinterCfg.h"
 #include "settings/RegistryTermApp.h"
 
-#include "Database.h"
-#include "DatabasePool.h"
+#include "storage/Database.h"
+#include "storage/DatabasePool.h"
 #include "InProcessServer.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "GeneratedBets.h"
-#include "Clock.h"
-#include "Database.h"
+#include "betting/GeneratedBets.h"
+#include "base/Clock.h"
+#include "storage/Database.h"
 #include "ServerFixture.h"
 
 #include <set>

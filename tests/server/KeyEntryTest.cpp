@@ -1,7 +1,7 @@
-#include "Clock.h"
-#include "Database.h"
-#include "FixtureSeeder.h"
-#include "PrebetCodes.h"
+#include "base/Clock.h"
+#include "storage/Database.h"
+#include "seed/FixtureSeeder.h"
+#include "coupon/PrebetCodes.h"
 #include "ServerFixture.h"
 
 #include <gtest/gtest.h>

@@ -4,10 +4,10 @@
 
 #include "ClientBrowser.h"
 
-#include "Clock.h"
-#include "FormData.h"
-#include "LoginLockout.h"
-#include "PasswordChecks.h"
+#include "base/Clock.h"
+#include "http/FormData.h"
+#include "logon/LoginLockout.h"
+#include "logon/PasswordChecks.h"
 
 #include <httplib.h>
 

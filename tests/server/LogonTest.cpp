@@ -1,6 +1,6 @@
 #include "ServerFixture.h"
 
-#include "TextTable.h"
+#include "params/TextTable.h"
 
 // Logons of the terminal's operators.
 class Logons : public TServerFixture {};

@@ -1,6 +1,6 @@
 // Shares of money by a rate: whole numbers, one rounding rule (half a cent away from zero).
-#include "MoneyRate.h"
-#include "BetFigures.h"
+#include "base/MoneyRate.h"
+#include "betting/BetFigures.h"
 
 #include <gtest/gtest.h>
 

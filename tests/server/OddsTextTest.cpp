@@ -1,4 +1,4 @@
-#include "OddsText.h"
+#include "coupon/OddsText.h"
 
 #include <gtest/gtest.h>
 

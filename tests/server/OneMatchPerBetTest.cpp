@@ -1,6 +1,6 @@
 // A bet holds one selection of a match, whichever of the match's markets the selections come from:
 // the server refuses the slip whatever the terminal sends.
-#include "FixtureSeeder.h"
+#include "seed/FixtureSeeder.h"
 #include "ServerFixture.h"
 
 #include <gtest/gtest.h>

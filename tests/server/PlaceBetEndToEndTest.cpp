@@ -22,13 +22,13 @@
 #include "settings/RegistryTermApp.h"
 #include "slip/BetSlip400.h"
 
-#include "Authorisations.h"
-#include "Clock.h"
-#include "Database.h"
-#include "DatabasePool.h"
+#include "betting/Authorisations.h"
+#include "base/Clock.h"
+#include "storage/Database.h"
+#include "storage/DatabasePool.h"
 #include "InProcessServer.h"
-#include "Seeder.h"
-#include "Settlement.h"
+#include "seed/Seeder.h"
+#include "payouts/Settlement.h"
 
 #include <map>
 

@@ -1,9 +1,9 @@
 #include "ServerFixture.h"
 
-#include "AccountSeeder.h"
-#include "Database.h"
-#include "DatabasePool.h"
-#include "PageTokens.h"
+#include "seed/AccountSeeder.h"
+#include "storage/Database.h"
+#include "storage/DatabasePool.h"
+#include "logon/PageTokens.h"
 
 #include <algorithm>
 #include <map>

@@ -1,8 +1,8 @@
 #include "ServerFixture.h"
 
-#include "Database.h"
-#include "FormData.h"
-#include "Seeder.h"
+#include "storage/Database.h"
+#include "http/FormData.h"
+#include "seed/Seeder.h"
 
 #include <httplib.h>
 

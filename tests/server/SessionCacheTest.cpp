@@ -2,8 +2,8 @@
 // process on the same database ends stops working here within the recheck interval.
 #include "ServerFixture.h"
 
-#include "Clock.h"
-#include "SessionCache.h"
+#include "base/Clock.h"
+#include "http/SessionCache.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
 #include "ServerFixture.h"
 
-#include "Clock.h"
-#include "Seeder.h"
+#include "base/Clock.h"
+#include "seed/Seeder.h"
 
 #include <chrono>
 #include <thread>

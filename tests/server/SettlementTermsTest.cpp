@@ -1,8 +1,8 @@
 // A bet is settled by the tax and bonus terms it was sold on, whatever its counter charges later.
-#include "Clock.h"
-#include "Database.h"
+#include "base/Clock.h"
+#include "storage/Database.h"
 #include "ServerFixture.h"
-#include "Settlement.h"
+#include "payouts/Settlement.h"
 
 #include <gtest/gtest.h>
 

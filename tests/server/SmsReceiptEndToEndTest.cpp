@@ -12,8 +12,8 @@
 #include "settings/AppTextStrings.h"
 #include "settings/RegistryTermApp.h"
 
-#include "Database.h"
-#include "DatabasePool.h"
+#include "storage/Database.h"
+#include "storage/DatabasePool.h"
 #include "InProcessServer.h"
 
 #include <QComboBox>

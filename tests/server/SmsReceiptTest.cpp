@@ -1,7 +1,7 @@
 #include "ServerFixture.h"
 
-#include "Database.h"
-#include "SmsReceipts.h"
+#include "storage/Database.h"
+#include "sms/SmsReceipts.h"
 
 #include <httplib.h>
 

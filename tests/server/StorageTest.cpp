@@ -1,11 +1,11 @@
-#include "Database.h"
-#include "DatabasePool.h"
-#include "Migrations.h"
-#include "PgDatabase.h"
+#include "storage/Database.h"
+#include "storage/DatabasePool.h"
+#include "storage/Migrations.h"
+#include "storage/PgDatabase.h"
 #include "ServerFixture.h"
-#include "SqlText.h"
+#include "storage/SqlText.h"
 #include "TestDatabase.h"
-#include "Transaction.h"
+#include "storage/Transaction.h"
 
 #include <gtest/gtest.h>
 

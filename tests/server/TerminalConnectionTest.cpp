@@ -1,6 +1,6 @@
 #include "ServerFixture.h"
 
-#include "TextTable.h"
+#include "params/TextTable.h"
 #include "net/AgentBaseData.h"
 #include "net/HttpBaseConnection.h"
 

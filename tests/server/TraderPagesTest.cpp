@@ -1,9 +1,9 @@
 #include "ServerFixture.h"
 
-#include "Clock.h"
+#include "base/Clock.h"
 
-#include "Database.h"
-#include "FormData.h"
+#include "storage/Database.h"
+#include "http/FormData.h"
 
 #include <httplib.h>
 

@@ -1,6 +1,6 @@
 #include "ServerFixture.h"
 
-#include "Seeder.h"
+#include "seed/Seeder.h"
 
 #include <httplib.h>
 

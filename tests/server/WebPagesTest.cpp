@@ -1,8 +1,8 @@
 #include "ServerFixture.h"
 
-#include "Clock.h"
-#include "Database.h"
-#include "PageTokens.h"
+#include "base/Clock.h"
+#include "storage/Database.h"
+#include "logon/PageTokens.h"
 
 #include <openssl/evp.h>
 

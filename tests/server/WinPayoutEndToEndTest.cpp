@@ -8,9 +8,9 @@
 #include "platform/TerminalButton.h"
 #include "settings/AppTextStrings.h"
 
-#include "Database.h"
-#include "DatabasePool.h"
-#include "SettledBetSeeder.h"
+#include "storage/Database.h"
+#include "storage/DatabasePool.h"
+#include "seed/SettledBetSeeder.h"
 
 #include <QLineEdit>
 

@@ -1,8 +1,8 @@
 #include "ServerFixture.h"
 
-#include "Clock.h"
-#include "Database.h"
-#include "SettledBetSeeder.h"
+#include "base/Clock.h"
+#include "storage/Database.h"
+#include "seed/SettledBetSeeder.h"
 
 #include <httplib.h>
 

@@ -1,4 +1,4 @@
-#include "WriterTurn.h"
+#include "storage/WriterTurn.h"
 
 #include <gtest/gtest.h>
 

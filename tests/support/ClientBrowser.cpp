@@ -1,6 +1,6 @@
 #include "ClientBrowser.h"
 
-#include "FormData.h"
+#include "http/FormData.h"
 
 namespace {
 

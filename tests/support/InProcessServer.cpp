@@ -1,7 +1,7 @@
 #include "InProcessServer.h"
 
-#include "DatabasePool.h"
-#include "Seeder.h"
+#include "storage/DatabasePool.h"
+#include "seed/Seeder.h"
 
 using namespace kalvo_server;
 

@@ -1,7 +1,7 @@
 #include "TestDatabase.h"
 
-#include "Database.h"
-#include "DatabasePool.h"
+#include "storage/Database.h"
+#include "storage/DatabasePool.h"
 
 #include <cstdlib>
 #include <random>
