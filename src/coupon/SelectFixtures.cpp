@@ -629,8 +629,11 @@ void TF_SelectFixtures::OpenEventNumbers() {
 void TF_SelectFixtures::PlaceBet() {
     Timer1.stop();
     TF_PlaceBet placing(this, Slip, edTotalStake->text());
-    if (placing.Place() == TF_PlaceBet::ResultPlaced)
+    if (placing.Place() == TF_PlaceBet::ResultPlaced) {
         ClearCoupon();
+        // The next customer's stake must be typed afresh, never appended to this one.
+        edTotalStake->clear();
+    }
     Timer1.start();
 }
 

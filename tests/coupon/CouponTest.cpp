@@ -6,8 +6,10 @@
 #include "coupon/CSHFDisplay.h"
 #include "coupon/EventNumbers.h"
 #include "coupon/FixtureSelectExtras.h"
+#include "platform/PrintCanvas.h"
 #include "platform/TerminalButton.h"
 #include "platform/WebView.h"
+#include "settings/RegistryPrinterCfg.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -15,6 +17,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -102,6 +106,55 @@ TEST_F(Coupon, EnterBetWaitsForTheLargestMinimumAccumulator) {
     EXPECT_TRUE(Form->EnterBetButton->isEnabled());
     EXPECT_TRUE(Form->memCoupon->toPlainText().contains("Home2 v Away2"))
         << Form->memCoupon->toPlainText().toStdString();
+}
+
+// Whatever stood in the stake field, the operator's next digit starts a new stake: the field is empty
+// after a placed bet, and entering it takes its whole text.
+TEST_F(Coupon, TheNextStakeIsNeverAppendedToTheLastOne) {
+    Server->Reply("/scripts/place", "STATUS=0\r\nERRCODE=0\r\nRECEIPT=12\r\nBETID=901\r\nTRANSNUM=901\r\n"
+                                    "NETSTAKE=10.00\r\nGROSSTAKE=10.00\r\nSTAKETAX=0.00\r\nMAXWIN=20.00\r\n"
+                                    "DATEYEAR=2026\r\nDATEMONTH=12\r\nDATEDAY=13\r\nDATEHOUR=10\r\n"
+                                    "DATEMIN=30\r\nDATESEC=00\r\n");
+    TRegistryPrinterCfg printers(ApplicationName());
+    printers.SetReceiptPrinterIndex(static_cast<int>(Printers::Names().indexOf(Printers::PdfPrinterName())));
+    printers.SetPrnTypeSelected(true);
+    Recorder->OnModal("TF_SelectReceiptType", [](QDialog&) { return 0; });
+    SetRecords(6, {{{"FIXTUREID", "101"}, {"EVENTID", "101"}, {"ODDS1", "2.00"}}});
+    Open();
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    ChooseSet(6);
+    Click(0, OutcomeCodes::Home);
+    QLineEdit* stake = Form->edTotalStake;
+    QTest::mouseClick(stake, Qt::LeftButton);
+    QTest::keyClicks(stake, "10");
+    Form->EnterBetButton->Click();
+    ASSERT_EQ(Server->RequestsTo("/scripts/place").size(), 1u);
+    EXPECT_EQ(stake->text(), "");
+    // The receipt choice took the window's activation while it was shown.
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    QTest::keyClicks(stake, "5");
+    EXPECT_EQ(stake->text(), "5");
+
+    const std::pair<const char*, std::function<void()>> entries[] = {
+        {"click", [stake] { QTest::mouseClick(stake, Qt::LeftButton); }},
+        {"tab", [stake] { stake->setFocus(Qt::TabFocusReason); }},
+    };
+    for (const auto& [name, enter] : entries) {
+        SCOPED_TRACE(name);
+        Form->memCoupon->setFocus();
+        stake->setText("10");
+        enter();
+        ASSERT_TRUE(stake->hasFocus());
+        QTest::keyClicks(stake, "5");
+        EXPECT_EQ(stake->text(), "5");
+    }
+
+    stake->setText("10");
+    QTest::keyClick(stake, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(stake->selectedText(), "10");
+    EXPECT_EQ(Recorder->Beeps(), 0);
 }
 
 TEST_F(Coupon, PicksSurviveASwitchOfSets) {
