@@ -346,6 +346,7 @@ bool THttpBaseConnection::GetTexts(const QString& url, int regionId, int type) {
 bool THttpBaseConnection::Logon(const QString& url, const QString& userName, const QString& password,
                                 bool force) {
     FRawMode = false;
+    FAttachments.clear();
     FWebSession.Generate();
     TAgentBaseData& session = Session();
     const TFormPairs pairs = {
@@ -379,6 +380,7 @@ bool THttpBaseConnection::Logon(const QString& url, const QString& userName, con
 
 void THttpBaseConnection::Logout(const QString& url, int logId) {
     SessionPost(url, QString(), {QStringLiteral("logoutlogid=") + QString::number(logId)});
+    FAttachments.clear();
 }
 
 bool THttpBaseConnection::IsActivated() const {

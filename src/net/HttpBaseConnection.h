@@ -71,7 +71,8 @@ public:
     THttpConnectStatus& Status() { return FStatus; }
     const TWebSession& WebSession() const { return FWebSession; }
 
-    // The connection's one T, made on first use and freed with the connection.
+    // The connection's one T, made on first use and freed with the session: a logon or logout drops
+    // every T, so what the server told one counter is never shown to the next one.
     template <class T> T& Attached() {
         static_assert(std::is_base_of_v<TConnectionAttachment, T>);
         std::unique_ptr<TConnectionAttachment>& slot = FAttachments[std::type_index(typeid(T))];

@@ -48,8 +48,8 @@ private:
     std::vector<std::unique_ptr<TIntTeleCodes>> FItems;
 };
 
-// The codes live beside the connection: read from the server once, then every country list of the
-// connection's life is built from memory.
+// The codes live beside the connection: read from the server once per logon, then every country list
+// of that session is built from memory.
 struct TConnectionTeleCodes : TConnectionAttachment {
     TIntTeleCodesContainer Codes;
     // The copy the forms read, refreshed at every list load.

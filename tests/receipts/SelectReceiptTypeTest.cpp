@@ -1,6 +1,7 @@
 #include "receipts/SelectReceiptType.h"
 #include "GlobalsFixture.h"
 #include "KeyInput.h"
+#include "net/HttpBaseConnection.h"
 #include "platform/Globals.h"
 #include "platform/TerminalButton.h"
 #include "settings/RegistryPrinterCfg.h"
@@ -131,6 +132,35 @@ TEST_F(SelectReceiptTypeTest, UncheckingEuropeOnlyIsStoredAtOnceAndListsTheOther
     ASSERT_EQ(dialog.cbIntTelCodes->count(), 1);
     EXPECT_EQ(dialog.cbIntTelCodes->itemText(0), "Norway, 47");
     EXPECT_EQ(Server->RequestCount(), 1u) << "the codes come from memory the second time";
+}
+
+// Counters take turns at one terminal in the same run: each is offered its own calling code, fetched
+// afresh for its session whether the previous counter logged off or the next one simply logged on.
+TEST_F(SelectReceiptTypeTest, EachLogonFetchesItsOwnCountryCodes) {
+    Server->Reply("/scripts/logout", "STATUS=0\r\n");
+    const auto logOn = [this](const char* user, const char* code) {
+        Server->ReplyWith("/scripts/login", [](const TRecordedRequest& r) {
+            return TCannedReply{"STATUS=0\r\nERRCODE=0\r\nTerminalID=31\r\nLoginID=4400\r\nSessionID=" +
+                                r.Form("SessionID") + "\r\n"};
+        });
+        Server->Reply("/scripts/inttelcodes", std::string("STATUS=0\r\nCID_1=1\r\nTELCODE_1=") + code +
+                                                  "\r\nCOUNTRY_1=Home\r\nEU_1=1\r\nTERMTELCODE=" + code +
+                                                  "\r\n");
+        ASSERT_TRUE(Connection().Logon(Url("LOGIN"), user, "pw", false));
+    };
+    const auto suggested = [] {
+        TF_SelectReceiptType dialog("17");
+        dialog.show();
+        return dialog.edIntTelCode->text();
+    };
+    logOn("dublin", "353");
+    EXPECT_EQ(suggested(), "353");
+    Connection().Logout(Url("LOGOUT"), 4400);
+    logOn("berlin", "49");
+    EXPECT_EQ(suggested(), "49");
+    logOn("dublin", "353");
+    EXPECT_EQ(suggested(), "353");
+    EXPECT_EQ(Server->RequestsTo("/scripts/inttelcodes").size(), 3u);
 }
 
 // The real modal loop, answered by a timer as an operator would: a printed receipt when print is chosen,
