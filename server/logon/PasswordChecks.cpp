@@ -84,7 +84,7 @@ void TPasswordChecks::TSlot::Run(const std::function<void()>& work) {
 void TPasswordChecks::Work() {
     // Below the request workers: when the cores are busy, a terminal's request goes first and the
     // hashes take what is left.
-    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 15);
     std::unique_lock<std::mutex> lock(FMutex);
     for (;;) {
         FChanged.wait(lock, [this] { return FEnd || (!FHeld && !FJobs.empty()); });
