@@ -10,7 +10,9 @@
 
 using namespace kalvo_server;
 
-TEST_F(TServerFixture, EndingACachedSessionHereRefusesItsNextRequest) {
+class SessionCache : public TServerFixture {};
+
+TEST_F(SessionCache, EndingACachedSessionHereRefusesItsNextRequest) {
     struct TCase {
         std::string Name;
         std::function<void(const TLogonIds&)> End;
@@ -37,7 +39,7 @@ TEST_F(TServerFixture, EndingACachedSessionHereRefusesItsNextRequest) {
 }
 
 // As another server process ends it: straight in the database, unseen by this one.
-TEST_F(TServerFixture, ASessionEndedElsewhereIsRefusedOnceTheRecheckIntervalHasPassed) {
+TEST_F(SessionCache, ASessionEndedElsewhereIsRefusedOnceTheRecheckIntervalHasPassed) {
     TClock::TFixed clock(TClock::Current());
     const TLogonIds ids = LogonOk("demo", "demo1234", 7100);
     ASSERT_EQ(SessionPost("termparams", ids).Status(), 0);
