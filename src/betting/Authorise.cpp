@@ -223,6 +223,8 @@ void TF_Authorise::OnRefused() {
 void TF_Authorise::Offer(int textNumber, const QPoint& infoAt) {
     Offered = true;
     GetAttention();
+    // From here on the figure is the trader's answer, no longer the counter's own limit.
+    labStakePrompt->setText(Texts().Text(AuthorisedStakeText));
     labAllowedStake->setText(AuthAmount.AsText());
     ShowStatus(textNumber);
     Dialogs::Information(Texts().Text(textNumber), infoAt);

@@ -30,6 +30,8 @@ public:
     // data4 commands.
     static constexpr int CommandWithdraw = 14;
     static constexpr int CommandPlaceAuthorised = 15;
+    // Display text naming the stake the trader allowed.
+    static constexpr int AuthorisedStakeText = 440;
 
     TF_Authorise(QWidget* owner, TUBBet& betData, const QString& allowedStakeText, TBetSlip400& slip,
                  int betId);

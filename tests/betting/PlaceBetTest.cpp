@@ -40,7 +40,7 @@ protected:
     void SetUp() override {
         TGlobalsFixture::SetUp();
         FakeLogon(31, 4400, 987654321);
-        StoreNumberedTexts({3, 42, 53, 371, 372, 373, 374, 375, 376, 377, 378, 379, 383, 384, 385});
+        StoreNumberedTexts({3, 42, 53, 371, 372, 373, 374, 375, 376, 377, 378, 379, 383, 384, 385, 440});
         TermSettings().WriteParamText("MINSTAKE_PARAM", "2.00");
         Slip.Add(First);
         Slip.Add(Second);
@@ -264,6 +264,7 @@ TEST_F(PlaceBetTest, StatedAmountThenTransactionNumberPlacesTheAuthorisedBet) {
         EXPECT_FALSE(d.FullyAuthorised);
         EXPECT_EQ(d.AllowedStakeText, "40.00");
         EXPECT_EQ(d.labAllowedStake->text(), "40.00");
+        EXPECT_EQ(d.labStakePrompt->text(), "T440");
         EXPECT_EQ(d.labShowStatus->text(), "Status(11): T378");
         EXPECT_TRUE(d.AcceptBetButton->isEnabled());
         EXPECT_FALSE(d.Timer1.isActive());
@@ -296,6 +297,9 @@ TEST_F(PlaceBetTest, AFullAuthorisationFoundByThePollIsPlacedWhenAccepted) {
         EXPECT_FALSE(d.AcceptBetButton->isEnabled());
         d.Timer1Timer();
         EXPECT_TRUE(d.FullyAuthorised);
+        // 80.00 is what the trader allowed, above the counter's own 50.00: the prompt must say so.
+        EXPECT_EQ(d.labAllowedStake->text(), "80.00");
+        EXPECT_EQ(d.labStakePrompt->text(), "T440");
         EXPECT_EQ(d.labShowStatus->text(), "Status(12): T377");
         EXPECT_EQ(Recorder->LastInformationPos(),
                   QPoint(d.frameGeometry().left() + 25, d.frameGeometry().top() + 20));
