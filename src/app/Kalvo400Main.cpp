@@ -225,7 +225,9 @@ void TF_Kalvo400Main::CreateGlobals() {
     InstallTermSettings(std::make_unique<TRegistryTermApp>(appName));
     InstallTexts(std::make_unique<TAppTextStrings>(appName));
     // The printer choice lists the ESC/POS printer before any receipt has been printed.
-    Printers::SetEscPosTarget(TRegistryPrinterCfg(appName).EscPosPrinter());
+    TRegistryPrinterCfg printer(appName);
+    Printers::SetEscPosTarget(printer.EscPosPrinter());
+    printer.ChoosePrinterIfNone();
     auto connection = std::make_unique<THttpBaseConnection>();
     connection->SetOptions(options);
     InstallConnection(std::move(connection));

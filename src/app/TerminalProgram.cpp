@@ -19,6 +19,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/ProgressMonitor.h"
 #include "platform/TerminalButton.h"
+#include "platform/WebEngineSandbox.h"
 #include "platform/WebView.h"
 #include "receipts/SelectReceiptType.h"
 #include "settings/PrinterSetup.h"
@@ -42,6 +43,7 @@
 
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -358,6 +360,14 @@ int RunTerminal(const QStringList& arguments) {
     InitProgramFolder(arguments);
     if (qEnvironmentVariableIntValue("KALVO_NO_WEBENGINE") != 0)
         TWebView::AllowEngine(false);
+    else if (TWebView::HasEngine()) {
+        const QString refusal =
+            WebEngineRefusal(geteuid(), QProcessEnvironment::systemEnvironment(), arguments);
+        if (!refusal.isEmpty()) {
+            QTextStream(stderr) << refusal << Qt::endl;
+            TWebView::AllowEngine(false);
+        }
+    }
     TF_Kalvo400Main window;
     InstallProgressMonitor(std::make_unique<TF_ProgressMonitor>(&window));
     QObject::connect(&window, &TF_Kalvo400Main::Closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -62,6 +62,14 @@ QString EscPosTarget();
 void SetEscPosTarget(const QString& target);
 QString EscPosPrinterName();
 
+// The system's printers as CUPS reports them and the name of its default one (empty when none).
+struct TSystemPrinters {
+    QStringList Names;
+    QString Default;
+};
+// Tests stand in for CUPS here; an empty source brings the system's printers back.
+void SetSystemPrintersSource(std::function<TSystemPrinters()> source);
+
 // Tests put their own canvases behind CreateCanvas; an empty factory brings the real printers back.
 using TCanvasFactory = std::function<std::unique_ptr<TPrintCanvas>(int index)>;
 void SetCanvasFactory(TCanvasFactory factory);

@@ -54,6 +54,13 @@ QString PdfDir;
 QString EscPos;
 int Selected = -1;
 TCanvasFactory Factory;
+std::function<TSystemPrinters()> SystemSource;
+
+TSystemPrinters SystemPrinters() {
+    if (SystemSource)
+        return SystemSource();
+    return {QPrinterInfo::availablePrinterNames(), QPrinterInfo::defaultPrinterName()};
+}
 
 // Receipts are numbered on from the highest number in the folder, so none is ever overwritten and
 // they sort in the order they were printed.
@@ -79,8 +86,12 @@ QString EscPosPrinterName() {
     return QStringLiteral("ESC/POS till-roll (%1)").arg(EscPos);
 }
 
+void SetSystemPrintersSource(std::function<TSystemPrinters()> source) {
+    SystemSource = std::move(source);
+}
+
 QStringList Names() {
-    QStringList names = QPrinterInfo::availablePrinterNames();
+    QStringList names = SystemPrinters().Names;
     names << PdfPrinterName();
     if (!EscPos.isEmpty())
         names << EscPosPrinterName();
@@ -88,9 +99,9 @@ QStringList Names() {
 }
 
 int DefaultIndex() {
-    const QStringList names = QPrinterInfo::availablePrinterNames();
-    const qsizetype at = names.indexOf(QPrinterInfo::defaultPrinterName());
-    return at >= 0 ? static_cast<int>(at) : static_cast<int>(names.size()); // the PDF printer when none
+    const TSystemPrinters system = SystemPrinters();
+    const qsizetype at = system.Default.isEmpty() ? -1 : system.Names.indexOf(system.Default);
+    return at >= 0 ? static_cast<int>(at) : static_cast<int>(system.Names.size()); // the PDF printer when none
 }
 
 int SelectedIndex() {

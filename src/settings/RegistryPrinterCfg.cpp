@@ -1,5 +1,7 @@
 #include "settings/RegistryPrinterCfg.h"
 
+#include "platform/PrintCanvas.h"
+
 namespace {
 QString N(const char* name) {
     return QString::fromLatin1(name);
@@ -32,6 +34,12 @@ bool TRegistryPrinterCfg::PrnTypeSelected() {
 }
 void TRegistryPrinterCfg::SetPrnTypeSelected(bool selected) {
     WriteBool(PrintersKey(), N("PrnTypeSelected"), selected);
+}
+void TRegistryPrinterCfg::ChoosePrinterIfNone() {
+    if (PrnTypeSelected())
+        return;
+    SetReceiptPrinterIndex(Printers::DefaultIndex());
+    SetPrnTypeSelected(true);
 }
 
 bool TRegistryPrinterCfg::SheetLogoSelected() {

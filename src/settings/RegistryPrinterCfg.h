@@ -16,6 +16,9 @@ public:
     void SetIsTillRollPrinter(bool tillRoll);
     bool PrnTypeSelected();
     void SetPrnTypeSelected(bool selected);
+    // A new installation has no receipt printer, which leaves it SMS receipts only. The first start
+    // takes the system's default printer, else the PDF file printer, and keeps that choice.
+    void ChoosePrinterIfNone();
 
     bool SheetLogoSelected();
     void SetSheetLogoSelected(bool selected);

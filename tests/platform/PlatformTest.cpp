@@ -6,6 +6,7 @@
 #include "platform/KalvoApplication.h"
 #include "platform/QPrinterCanvas.h"
 #include "platform/RecordingCanvas.h"
+#include "platform/WebEngineSandbox.h"
 #include "platform/WebView.h"
 
 #include "platform/Dialogs.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -171,6 +173,41 @@ TEST(WebView, RemembersTheAddressInThePlainView) {
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), "http://127.0.0.1:1/main");
 }
+
+struct EngineCase {
+    const char* name;
+    unsigned uid;
+    QStringList environment;
+    QStringList arguments;
+    bool refused;
+};
+
+class WebEngineRoot : public ::testing::TestWithParam<EngineCase> {};
+
+TEST_P(WebEngineRoot, KeepsRootToThePlainViewUnlessTheSandboxIsSwitchedOff) {
+    const EngineCase& c = GetParam();
+    QProcessEnvironment environment;
+    for (const QString& pair : c.environment)
+        environment.insert(pair.section('=', 0, 0), pair.section('=', 1));
+    const QString refusal = WebEngineRefusal(c.uid, environment, c.arguments);
+    EXPECT_EQ(!refusal.isEmpty(), c.refused) << refusal.toStdString();
+    if (c.refused) {
+        EXPECT_TRUE(refusal.contains("normal user"));
+        EXPECT_TRUE(refusal.contains("QTWEBENGINE_DISABLE_SANDBOX=1"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Platform, WebEngineRoot,
+    ::testing::Values(
+        EngineCase{"NormalUser", 1000, {}, {}, false},
+        EngineCase{"Root", 0, {"LANG=C"}, {"kalvo-terminal"}, true},
+        EngineCase{"RootWithSandboxVariable", 0, {"QTWEBENGINE_DISABLE_SANDBOX=1"}, {}, false},
+        EngineCase{"RootWithChromiumFlag", 0, {"QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --no-sandbox"}, {},
+                   false},
+        EngineCase{"RootWithOtherChromiumFlags", 0, {"QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu"}, {}, true},
+        EngineCase{"RootWithArgument", 0, {}, {"kalvo-terminal", "--no-sandbox"}, false}),
+    [](const ::testing::TestParamInfo<EngineCase>& info) { return std::string(info.param.name); });
 
 TEST(PrintCanvas, RecordingCanvasUsesItsDocumentedMetrics) {
     TRecordingCanvas canvas(500, 700);

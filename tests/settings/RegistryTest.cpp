@@ -1,5 +1,6 @@
 #include "GlobalsFixture.h"
 #include "TestHome.h"
+#include "platform/PrintCanvas.h"
 #include "settings/RegistryPrinterCfg.h"
 #include "settings/RegistryTermApp.h"
 
@@ -143,3 +144,41 @@ TEST(Registry, ServerNamesCannotReachAnotherKey) {
     term.WriteParamText("PARAM_9/../../Data/OddsType", "3");
     EXPECT_EQ(term.OddsType(), 1);
 }
+
+struct FirstPrinterCase {
+    const char* name;
+    QStringList system;
+    QString systemDefault;
+    int stored;     // -2: nothing chosen yet
+    int expected;
+};
+
+class FirstPrinter : public ::testing::TestWithParam<FirstPrinterCase> {
+protected:
+    ~FirstPrinter() override { Printers::SetSystemPrintersSource({}); }
+};
+
+TEST_P(FirstPrinter, ChoosesAPrinterTheShopCanUseAndKeepsAnExistingChoice) {
+    const FirstPrinterCase& c = GetParam();
+    TTempSettings temp;
+    Printers::SetSystemPrintersSource([&c] { return Printers::TSystemPrinters{c.system, c.systemDefault}; });
+    if (c.stored != -2) {
+        TRegistryPrinterCfg printer(App);
+        printer.SetPrnTypeSelected(true);
+        printer.SetReceiptPrinterIndex(c.stored);
+    }
+    TRegistryPrinterCfg(App).ChoosePrinterIfNone();
+    TRegistryPrinterCfg printer(App);
+    EXPECT_TRUE(printer.PrnTypeSelected());
+    EXPECT_EQ(printer.ReceiptPrinterIndex(), c.expected);
+    EXPECT_EQ(Printers::Names().value(c.expected), c.expected < c.system.size() ? c.system.value(c.expected)
+                                                                                 : Printers::PdfPrinterName());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Registry, FirstPrinter,
+    ::testing::Values(FirstPrinterCase{"NoPrintersTakesThePdfPrinter", {}, {}, -2, 0},
+                      FirstPrinterCase{"TakesTheDefaultPrinter", {"Office", "Counter"}, "Counter", -2, 1},
+                      FirstPrinterCase{"NoDefaultTakesThePdfPrinter", {"Office"}, {}, -2, 1},
+                      FirstPrinterCase{"KeepsAnExistingChoice", {"Office", "Counter"}, "Counter", 0, 0}),
+    [](const ::testing::TestParamInfo<FirstPrinterCase>& info) { return std::string(info.param.name); });
