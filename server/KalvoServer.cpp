@@ -1,5 +1,6 @@
 #include "KalvoServer.h"
 
+#include "http/ActivityWriter.h"
 #include "http/Html.h"
 #include "base/LogText.h"
 #include "logon/LoginTriage.h"
@@ -35,6 +36,10 @@ public:
 // Requests larger than this are refused by the HTTP layer before any handler sees them (form bodies
 // have the HTTP library's own, smaller limit of 8 KiB).
 constexpr size_t MaxRequestBytes = 1 << 20;
+
+// How stale the counters' activity in the database may be: a chain's overview needs seconds, not
+// a write per request.
+constexpr auto ActivityWriteEvery = std::chrono::seconds(5);
 
 } // namespace
 
@@ -93,6 +98,7 @@ void TKalvoServer::Start() {
     }
     FPasswords = std::make_unique<TPasswordChecks>(std::min(checkThreads, checkCapacity), checkCapacity);
     FContext = std::make_unique<TServerContext>(FPool, FConfig, *FTexts, FBaseUrl, pageKey, *FPasswords);
+    FActivityWriter = std::make_unique<TActivityWriter>(FPool, FContext->Activity, ActivityWriteEvery);
     TRouter router(*FHttp, *FContext);
     for (const auto& module : CreateRouteModules())
         module->Register(router);
@@ -128,6 +134,8 @@ void TKalvoServer::Stop() {
     if (FGate)
         FGate->Stop();
     FGate.reset();
+    // The requests are answered: what they noted is written once more.
+    FActivityWriter.reset();
     FTriage.reset();
     FHttp.reset();
     FPasswords.reset();

@@ -12,6 +12,7 @@ class Server;
 
 namespace kalvo_server {
 
+class TActivityWriter;
 class TLoginTriage;
 class TPasswordChecks;
 class TRequestGate;
@@ -50,6 +51,7 @@ private:
     std::unique_ptr<TServerContext> FContext;
     std::unique_ptr<TLoginTriage> FTriage;
     std::unique_ptr<TRequestGate> FGate;
+    std::unique_ptr<TActivityWriter> FActivityWriter;
     int FPort = 0;
     std::string FBaseUrl;
 };

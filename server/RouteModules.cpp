@@ -13,6 +13,7 @@
 #include "sms/SmsRoutes.h"
 #include "params/TextRoutes.h"
 #include "logon/TraderLogin.h"
+#include "web/TerminalOverview.h"
 #include "web/TraderPages.h"
 #include "web/WebPages.h"
 
@@ -30,6 +31,7 @@ std::vector<std::unique_ptr<TRouteModule>> CreateRouteModules() {
     modules.push_back(std::make_unique<TPrebetPage>());
     modules.push_back(std::make_unique<TTraderLogin>());
     modules.push_back(std::make_unique<TTraderPages>());
+    modules.push_back(std::make_unique<TTerminalOverview>());
     modules.push_back(std::make_unique<TSmsRoutes>());
     modules.push_back(std::make_unique<TPayoutRoutes>());
     modules.push_back(std::make_unique<TGeneratedBetRoutes>());

@@ -223,7 +223,7 @@ int main(int argc, char** argv) {
                       << (TDatabase::IsPostgresTarget(target) ? "the PostgreSQL database" : target) << '\n';
             if (fresh || !options->SeedOptions.Password.empty()) {
                 PrintCredentials(credentials);
-                std::cout << "Trader (admin pages /web/admin/authorisations, /web/admin/results): "
+                std::cout << "Trader (admin pages /web/admin/authorisations, /web/admin/results, /web/admin/terminals): "
                           << TBettingSeeder::TraderName << " / "
                           << (options->SeedOptions.Password.empty() ? TBettingSeeder::TraderPassword
                                                                     : options->SeedOptions.Password)

@@ -64,6 +64,7 @@ public:
 
     int StatusCode() const { return FStatus; }
     int ErrorCode() const { return FErrCode; }
+    const std::string& ErrorMessage() const { return FErrMsg; }
     std::string Text() const;
 
     // Line breaks become blanks, so a value can never add a line of its own.

@@ -93,4 +93,12 @@ const std::optional<TSession>& TRequestContext::Session() {
     return FSession;
 }
 
+std::optional<std::int64_t> TRequestContext::Terminal() const {
+    if (FTerminal)
+        return FTerminal;
+    if (FSession)
+        return FSession->TerminalId;
+    return std::nullopt;
+}
+
 } // namespace kalvo_server

@@ -5,6 +5,7 @@
 #include "http/FormData.h"
 #include "base/ServerConfig.h"
 #include "http/Sessions.h"
+#include "http/TerminalActivity.h"
 
 #include <optional>
 #include <string>
@@ -33,6 +34,7 @@ struct TServerContext {
     mutable TAddressBudget SessionGuesses{Config.SessionGuessesPerHour, std::chrono::hours(1)};
     mutable TAddressBudget PrebetCodes{Config.PrebetCodesPerHour, std::chrono::hours(1)};
     mutable TSessionCache LiveSessions;
+    mutable TTerminalActivity Activity;
 };
 
 // One request as a handler sees it: its decoded pairs, a database connection of its own for the
@@ -55,6 +57,10 @@ public:
     bool SecureSite() const;
     // The live session named by data1, loginid and sessionid; empty when they name none.
     const std::optional<TSession>& Session();
+    // The counter this request comes from, once known: that of the live session it was checked to
+    // name, or the one a handler named (the logon, whose session starts with it).
+    std::optional<std::int64_t> Terminal() const;
+    void NameTerminal(std::int64_t terminalId) { FTerminal = terminalId; }
 
 private:
     const httplib::Request& FRequest;
@@ -63,6 +69,7 @@ private:
     std::optional<TDatabasePool::TLease> FLease;
     bool FSessionChecked = false;
     std::optional<TSession> FSession;
+    std::optional<std::int64_t> FTerminal;
 };
 
 } // namespace kalvo_server

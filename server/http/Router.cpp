@@ -1,5 +1,6 @@
 #include "http/Router.h"
 
+#include "base/Clock.h"
 #include "storage/Database.h"
 #include "base/LogText.h"
 #include "storage/Transaction.h"
@@ -32,12 +33,19 @@ void TRouter::AddScript(const std::string& name, bool answerGet, TScriptHandler 
     const TServerContext& server = FServer;
     auto run = [&server, handler](const httplib::Request& req, httplib::Response& res) {
         TReply reply;
+        std::optional<std::int64_t> terminal;
         try {
             RunRetrying([&] {
                 reply = TReply();
                 reply.Ok();
                 TRequestContext context(req, server);
-                handler(context, reply);
+                try {
+                    handler(context, reply);
+                } catch (...) {
+                    terminal = context.Terminal();
+                    throw;
+                }
+                terminal = context.Terminal();
             });
         } catch (const TDatabaseRetry& e) {
             Report(req.path, e.what());
@@ -47,6 +55,10 @@ void TRouter::AddScript(const std::string& name, bool answerGet, TScriptHandler 
             Report(req.path, e.what());
             reply.ServerError("internal error");
         }
+        // Traders see per counter what it last asked and the last refusal or fault it was answered with.
+        if (terminal)
+            server.Activity.Note(*terminal, TClock::Current(), reply.StatusCode(), reply.ErrorCode(),
+                                 reply.ErrorMessage());
         res.set_content(reply.Text(), ReplyType);
     };
     const std::string path = std::string(ScriptFolder) + name;

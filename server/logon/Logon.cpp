@@ -210,6 +210,7 @@ void TLogon::Handle(TRequestContext& context, TReply& reply) {
         return;
     }
     TLoginLockout::Right(db, TLoginLockout::Operator, userName);
+    context.NameTerminal(op->TerminalId);
     const std::optional<TLiveSession> live = LiveSessionOf(db, op->Id);
     // The logon carries nothing that names the machine but its address. A live session from the same
     // address is that terminal's own, left over when its logout never arrived; taking it back needs
