@@ -129,8 +129,9 @@ void Show(TRequestContext& context, httplib::Response& res, const std::string& t
     context.Server().Activity.Flush(context.Db());
     const std::vector<TCounterRow> rows = Counters(context.Db());
     const int idleMinutes = context.Server().Config.SessionIdleMinutes;
-    const auto on = std::count_if(rows.begin(), rows.end(),
-                                  [&](const TCounterRow& r) { return r.Activated && LoggedOn(r, idleMinutes); });
+    const auto on = std::count_if(rows.begin(), rows.end(), [&](const TCounterRow& r) {
+        return r.Activated && LoggedOn(r, idleMinutes);
+    });
     std::string body = "<p>" + std::to_string(on) + " of " + std::to_string(rows.size()) +
                        " counters logged on.</p><table><tr><th>Shop</th><th>Counter</th><th>State</th>"
                        "<th>Logged on by</th><th>Since</th><th>Last request</th><th>Program version</th>"
