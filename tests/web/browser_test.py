@@ -14,6 +14,7 @@ KALVO_REQUIRE_BROWSER is not 1).
 """
 
 import argparse
+import importlib.util
 import os
 import re
 import shutil
@@ -57,9 +58,7 @@ class Checks:
 
 
 def browser_missing():
-    try:
-        import selenium  # noqa: F401
-    except ImportError:
+    if importlib.util.find_spec("selenium") is None:
         return "python3-selenium is not installed"
     for path in (CHROMIUM, CHROMEDRIVER):
         if not os.access(path, os.X_OK):
