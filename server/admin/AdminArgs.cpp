@@ -89,12 +89,12 @@ std::optional<bool> TAdminArgs::TakeYesNo(const std::string& option) {
 }
 
 std::optional<std::vector<std::int64_t>> TAdminArgs::TakeWholeList(const std::string& option, std::int64_t least,
-                                                                   std::int64_t most) {
+                                                                   std::int64_t most, const char* none) {
     const auto text = Take(option);
     if (!text)
         return std::nullopt;
     std::vector<std::int64_t> list;
-    if (text->empty() || *text == "none")
+    if (*text == none)
         return list;
     size_t from = 0;
     while (from <= text->size()) {
@@ -103,7 +103,7 @@ std::optional<std::vector<std::int64_t>> TAdminArgs::TakeWholeList(const std::st
         if (!n)
             BadValue(option, *text,
                      ("a list of numbers from " + std::to_string(least) + " to " + std::to_string(most) +
-                      " such as 2,6")
+                      " such as 2,6, or " + none)
                          .c_str());
         list.push_back(*n);
         from = comma + 1;

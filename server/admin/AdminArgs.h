@@ -25,9 +25,10 @@ public:
     std::optional<std::int64_t> TakeAmount(const std::string& option);
     // 1/0, yes/no.
     std::optional<bool> TakeYesNo(const std::string& option);
-    // Comma separated whole numbers from least to most.
+    // Comma separated whole numbers from least to most; the word none (say "all" for shops) is the
+    // empty list.
     std::optional<std::vector<std::int64_t>> TakeWholeList(const std::string& option, std::int64_t least,
-                                                           std::int64_t most);
+                                                           std::int64_t most, const char* none);
     // Throws a usage error when words are left that no command read.
     void Done() const;
 

@@ -61,7 +61,7 @@ TCounterFields ReadFields(TAdminContext& context, TAdminArgs& args, bool adding)
         f.Row.Set("win_tax_percent", *winTax);
     if (const auto from = args.TakeAmount("--win-tax-from"))
         f.Row.Set("win_tax_threshold_cents", *from);
-    f.FeaturesOff = args.TakeWholeList("--features-off", 1, FeatureCount);
+    f.FeaturesOff = args.TakeWholeList("--features-off", 1, FeatureCount, "none");
     return f;
 }
 

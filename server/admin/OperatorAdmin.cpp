@@ -9,6 +9,8 @@
 #include "base/Clock.h"
 #include "storage/Database.h"
 
+#include <optional>
+
 namespace kalvo_server {
 
 namespace {
@@ -20,12 +22,14 @@ void Add(TAdminContext& context, TAdminArgs& args) {
     args.Done();
     if (!counter)
         throw TAdminError(TAdminExit::Usage, "A new operator wants --counter.");
-    // Everything is checked before the password is asked for, so a mistake costs no typing.
+    // Checked before the password is asked for, so a mistake costs no typing; checked again in the
+    // transaction, which is not held open while the password is typed.
+    people.ExpectFree(name);
+    TCounterAdmin::Find(context, *counter, true);
+    const TPasswordHash hash = people.NewPassword(name);
     context.Db.InTransaction([&] {
         people.ExpectFree(name);
         const std::int64_t terminal = TCounterAdmin::Find(context, *counter, true);
-        const std::string password = people.NewPassword(name);
-        const TPasswordHash hash = TPasswordHash::Make(password, context.PasswordIterations);
         context.Db
             .Query("INSERT INTO operators (username, password_salt, password_hash, password_iterations,"
                    " terminal_id) VALUES (?1, ?2, ?3, ?4, ?5)")
@@ -49,6 +53,11 @@ void Change(TAdminContext& context, TAdminArgs& args) {
     args.Done();
     if (!counter && !password)
         throw TAdminError(TAdminExit::Usage, "Say what to change: --counter N or --password.");
+    people.Find(name);
+    if (counter)
+        TCounterAdmin::Find(context, *counter, true);
+    const std::optional<TPasswordHash> hash =
+        password ? std::optional<TPasswordHash>(people.NewPassword(name)) : std::nullopt;
     context.Db.InTransaction([&] {
         const std::int64_t id = people.Find(name);
         std::string detail;
@@ -57,8 +66,8 @@ void Change(TAdminContext& context, TAdminArgs& args) {
             context.Db.Query("UPDATE operators SET terminal_id = ?2 WHERE id = ?1").Bind(1, id).Bind(2, terminal).Run();
             detail = "counter=" + std::to_string(terminal);
         }
-        if (password) {
-            people.SetPassword(id, people.NewPassword(name));
+        if (hash) {
+            people.SetPassword(id, *hash);
             detail += std::string(detail.empty() ? "" : ", ") + "password set";
         }
         TAdminAudit::Record(context.Db, context.Actor, "operator change", "operator " + name, detail);

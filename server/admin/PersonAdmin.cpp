@@ -49,16 +49,15 @@ std::int64_t TPersonAdmin::Find(const std::string& name) const {
     return id;
 }
 
-std::string TPersonAdmin::NewPassword(const std::string& name) const {
+TPasswordHash TPersonAdmin::NewPassword(const std::string& name) const {
     const std::string password = FContext.ReadPassword("New password for " + FRole + " " + name + ": ");
     if (password.size() < MinPassword || password.size() > MaxPassword ||
         password.find_first_of("\r\n") != std::string::npos)
         throw TAdminError(TAdminExit::BadValue, "A password has 8 to 256 characters on one line.");
-    return password;
+    return TPasswordHash::Make(password, FContext.PasswordIterations);
 }
 
-void TPersonAdmin::SetPassword(std::int64_t id, const std::string& password) const {
-    const TPasswordHash hash = TPasswordHash::Make(password, FContext.PasswordIterations);
+void TPersonAdmin::SetPassword(std::int64_t id, const TPasswordHash& hash) const {
     FContext.Db
         .Query("UPDATE " + FTable + " SET password_salt = ?2, password_hash = ?3, password_iterations = ?4"
                " WHERE id = ?1")

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/PasswordHash.h"
+
 #include <cstdint>
 #include <string>
 
@@ -21,9 +23,10 @@ public:
     void ExpectFree(const std::string& name) const;
     // The person's id; throws when there is none or when the person is retired.
     std::int64_t Find(const std::string& name) const;
-    // Asks twice (or reads one line of standard input) and refuses a weak or unlike password.
-    std::string NewPassword(const std::string& name) const;
-    void SetPassword(std::int64_t id, const std::string& password) const;
+    // Asks for a password (the prompt asks twice on a terminal), refuses a weak one and hashes it as
+    // the logon checks it. Called before the write transaction: nobody waits while it is typed.
+    TPasswordHash NewPassword(const std::string& name) const;
+    void SetPassword(std::int64_t id, const TPasswordHash& hash) const;
     void MarkRetired(std::int64_t id) const;
 
 private:

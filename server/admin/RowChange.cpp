@@ -2,6 +2,8 @@
 
 #include "storage/Database.h"
 
+#include <string_view>
+
 namespace kalvo_server {
 
 TRowChange& TRowChange::Set(const char* column, const std::string& text) {
@@ -49,6 +51,10 @@ std::int64_t TRowChange::Insert(TDatabase& db, const char* table) const {
         values += (i ? ", ?" : "?") + std::to_string(i + 1);
     }
     Bind(db, "INSERT INTO " + std::string(table) + " (" + columns + ") VALUES (" + values + ")", 0);
+    // A row given its id drew none from the table's sequence (PostgreSQL would have no last one to tell).
+    for (const auto& [column, value] : FColumns)
+        if (std::string_view(column) == "id")
+            return std::get<std::int64_t>(value);
     return db.LastInsertId();
 }
 

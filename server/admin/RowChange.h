@@ -18,7 +18,7 @@ public:
     bool Empty() const { return FColumns.empty(); }
     // "name=Corner Bets, currency=EUR": what the audit row says was set.
     std::string Describe() const;
-    // Returns the new row's id.
+    // Returns the new row's id (the one set as "id", if any).
     std::int64_t Insert(TDatabase& db, const char* table) const;
     void Update(TDatabase& db, const char* table, std::int64_t id) const;
 

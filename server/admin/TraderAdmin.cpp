@@ -15,11 +15,16 @@ namespace kalvo_server {
 
 namespace {
 
-std::optional<std::vector<std::int64_t>> ReadShops(TAdminContext& context, TAdminArgs& args) {
-    const auto shops = args.TakeWholeList("--shops", 1, 999999999999);
+// Every shop named must be there and not retired.
+void ReadShops(TAdminContext& context, const std::optional<std::vector<std::int64_t>>& shops) {
     if (shops)
         for (const std::int64_t shop : *shops)
             TShopAdmin::Find(context, std::to_string(shop), true);
+}
+
+std::optional<std::vector<std::int64_t>> ReadShops(TAdminContext& context, TAdminArgs& args) {
+    const auto shops = args.TakeWholeList("--shops", 1, 999999999999, "all");
+    ReadShops(context, shops);
     return shops;
 }
 
@@ -39,12 +44,15 @@ std::string WriteShops(TDatabase& db, std::int64_t trader, const std::vector<std
 void Add(TAdminContext& context, TAdminArgs& args) {
     TPersonAdmin people(context, "traders", "trader");
     const std::string name = people.CheckedName(args.Record("trader's user name"));
+    const auto shops = ReadShops(context, args);
+    args.Done();
+    // Checked before the password is asked for and again in the transaction, which is not held open
+    // while the password is typed.
+    people.ExpectFree(name);
+    const TPasswordHash hash = people.NewPassword(name);
     context.Db.InTransaction([&] {
-        const auto shops = ReadShops(context, args);
-        args.Done();
         people.ExpectFree(name);
-        const std::string password = people.NewPassword(name);
-        const TPasswordHash hash = TPasswordHash::Make(password, context.PasswordIterations);
+        ReadShops(context, shops);
         context.Db
             .Query("INSERT INTO traders (username, password_salt, password_hash, password_iterations)"
                    " VALUES (?1, ?2, ?3, ?4)")
@@ -64,15 +72,22 @@ void Change(TAdminContext& context, TAdminArgs& args) {
     TPersonAdmin people(context, "traders", "trader");
     const std::string name = args.Record("trader's user name");
     const bool password = args.TakeSwitch("--password");
+    const auto shops = ReadShops(context, args);
+    args.Done();
+    if (!shops && !password)
+        throw TAdminError(TAdminExit::Usage, "Say what to change: --shops LIST or --password.");
+    people.Find(name);
+    const std::optional<TPasswordHash> hash =
+        password ? std::optional<TPasswordHash>(people.NewPassword(name)) : std::nullopt;
     context.Db.InTransaction([&] {
-        const auto shops = ReadShops(context, args);
-        args.Done();
-        if (!shops && !password)
-            throw TAdminError(TAdminExit::Usage, "Say what to change: --shops LIST or --password.");
         const std::int64_t id = people.Find(name);
-        std::string detail = shops ? WriteShops(context.Db, id, *shops) : std::string();
-        if (password) {
-            people.SetPassword(id, people.NewPassword(name));
+        std::string detail;
+        if (shops) {
+            ReadShops(context, shops);
+            detail = WriteShops(context.Db, id, *shops);
+        }
+        if (hash) {
+            people.SetPassword(id, *hash);
             detail += std::string(detail.empty() ? "" : ", ") + "password set";
         }
         TAdminAudit::Record(context.Db, context.Actor, "trader change", "trader " + name, detail);

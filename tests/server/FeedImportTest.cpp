@@ -103,7 +103,7 @@ TEST_F(FixtureFeedImport, ABadRowRefusesTheWholeFileNamingItsLine) {
         {"price,P9,M1,X,1,2.50", "this selection has a price of another id already"},
         {"match,M2,S1,7002,2026-02-30 15:00,A,B", "'2026-02-30 15:00' is not a UTC time"},
         {"match,M2,S1,7001,+1 15:00,A,B", "event number 7001 is taken by another open event"},
-        {"match,M2,S2,7002,+1 15:00,A,B", "set 'S2' is a set of winner events"},
+        {"outright,W2,S1,7102,+1 15:00,Cup winner", "set 'S1' is a set of matches"},
         {"match,M2,S1,\"7002,+1 15:00,A,B", "a quoted field is not closed"},
         {"winner,W1", "'winner' is not a row of a fixture feed"},
     };
