@@ -17,7 +17,8 @@ ALTER TABLE terminals ADD COLUMN retired_at TEXT;
 ALTER TABLE operators ADD COLUMN retired_at TEXT;
 ALTER TABLE traders ADD COLUMN retired_at TEXT;
 
--- The shops whose counters a trader decides for; a trader without a row here sees every shop.
+-- The shops a trader is responsible for, as kalvo-admin records them; a trader without a row here is
+-- responsible for every shop.
 CREATE TABLE trader_shops (
     trader_id INTEGER NOT NULL REFERENCES traders(id),
     shop_id   INTEGER NOT NULL REFERENCES shops(id),
