@@ -88,8 +88,9 @@ std::optional<bool> TAdminArgs::TakeYesNo(const std::string& option) {
     BadValue(option, *text, "yes or no (1 or 0)");
 }
 
-std::optional<std::vector<std::int64_t>> TAdminArgs::TakeWholeList(const std::string& option, std::int64_t least,
-                                                                   std::int64_t most, const char* none) {
+std::optional<std::vector<std::int64_t>> TAdminArgs::TakeWholeList(const std::string& option,
+                                                                   std::int64_t least, std::int64_t most,
+                                                                   const char* none) {
     const auto text = Take(option);
     if (!text)
         return std::nullopt;

@@ -57,8 +57,7 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-template <class TFeed>
-void Import(TAdminContext& context, const char* command, TAdminArgs& args) {
+template <class TFeed> void Import(TAdminContext& context, const char* command, TAdminArgs& args) {
     const std::string path = args.Record("feed file");
     args.Done();
     const std::string text = ReadFile(path);
@@ -77,20 +76,22 @@ void Import(TAdminContext& context, const char* command, TAdminArgs& args) {
 void Audit(TAdminContext& context, TAdminArgs& args) {
     const std::int64_t last = args.TakeWhole("--last", 1, 100000).value_or(50);
     args.Done();
-    TStatement& q = context.Db.Query("SELECT at, actor, command, subject, detail FROM (SELECT * FROM admin_audit"
-                                     " ORDER BY id DESC LIMIT ?1) newest ORDER BY id");
+    TStatement& q =
+        context.Db.Query("SELECT at, actor, command, subject, detail FROM (SELECT * FROM admin_audit"
+                         " ORDER BY id DESC LIMIT ?1) newest ORDER BY id");
     q.Bind(1, last);
     context.Out << "at\tby\tcommand\tsubject\tdetail\n";
     while (q.Step())
-        context.Out << q.Text(0) << '\t' << q.Text(1) << '\t' << q.Text(2) << '\t' << q.Text(3) << '\t' << q.Text(4)
-                    << '\n';
+        context.Out << q.Text(0) << '\t' << q.Text(1) << '\t' << q.Text(2) << '\t' << q.Text(3) << '\t'
+                    << q.Text(4) << '\n';
 }
 
 void Dispatch(TAdminContext& context, const std::vector<std::string>& words) {
     if (words.empty())
         throw TAdminError(TAdminExit::Usage, "Name a command.");
     const std::string& command = words[0];
-    const bool family = command == "shop" || command == "counter" || command == "operator" || command == "trader";
+    const bool family =
+        command == "shop" || command == "counter" || command == "operator" || command == "trader";
     if (family && words.size() < 2)
         throw TAdminError(TAdminExit::Usage, command + " wants add, list, change or retire.");
     TAdminArgs args(std::vector<std::string>(words.begin() + (family ? 2 : 1), words.end()));

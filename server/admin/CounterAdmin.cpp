@@ -123,8 +123,8 @@ void Add(TAdminContext& context, TAdminArgs& args) {
             const bool taken = q.Step();
             q.Reset();
             if (taken)
-                throw TAdminError(TAdminExit::Conflict, "Terminal number " + std::to_string(*number) +
-                                                            " is taken.");
+                throw TAdminError(TAdminExit::Conflict,
+                                  "Terminal number " + std::to_string(*number) + " is taken.");
             f.Row.Set("id", *number);
             f.Row.Insert(context.Db, "terminals");
             context.Db.AfterExplicitIds();
@@ -183,15 +183,16 @@ void List(TAdminContext& context, TAdminArgs& args) {
         " t.max_win_cents, t.authorize_enabled, t.stake_tax, t.win_tax_percent, t.win_tax_threshold_cents,"
         " COALESCE(t.retired_at, ''),"
         " (SELECT COUNT(*) FROM terminal_features f WHERE f.terminal_id = t.id AND f.value <> 0)"
-        " FROM terminals t WHERE (?1 = 1 OR t.retired_at IS NULL) AND (?2 = 0 OR t.shop_id = ?2) ORDER BY t.id");
+        " FROM terminals t WHERE (?1 = 1 OR t.retired_at IS NULL) AND (?2 = 0 OR t.shop_id = ?2) ORDER BY "
+        "t.id");
     q.Bind(1, all ? 1 : 0).Bind(2, shopId);
     context.Out << "number\tshop\tname\tactivated\tmin stake\tmax folds\tmax stake\tmax win\tauthorise\t"
                    "stake tax %\twin tax %\twin tax from\tfeatures off\tretired\n";
     while (q.Step())
-        context.Out << q.Int(0) << '\t' << q.Int(1) << '\t' << q.Text(2) << '\t' << q.Int(3) << '\t' << q.Int(4)
-                    << '\t' << q.Int(5) << '\t' << FormatCents(q.Int(6)) << '\t' << FormatCents(q.Int(7)) << '\t'
-                    << q.Int(8) << '\t' << q.Int(9) << '\t' << q.Int(10) << '\t' << FormatCents(q.Int(11))
-                    << '\t' << q.Int(13) << '\t' << q.Text(12) << '\n';
+        context.Out << q.Int(0) << '\t' << q.Int(1) << '\t' << q.Text(2) << '\t' << q.Int(3) << '\t'
+                    << q.Int(4) << '\t' << q.Int(5) << '\t' << FormatCents(q.Int(6)) << '\t'
+                    << FormatCents(q.Int(7)) << '\t' << q.Int(8) << '\t' << q.Int(9) << '\t' << q.Int(10)
+                    << '\t' << FormatCents(q.Int(11)) << '\t' << q.Int(13) << '\t' << q.Text(12) << '\n';
 }
 
 } // namespace
@@ -200,8 +201,8 @@ std::int64_t TCounterAdmin::Find(TAdminContext& context, const std::string& id, 
     const auto number = ParseRecordId(id);
     if (!number)
         throw TAdminError(TAdminExit::BadValue, "'" + id + "' is not a terminal number.");
-    TStatement& q =
-        context.Db.Query("SELECT CASE WHEN retired_at IS NULL THEN 0 ELSE 1 END FROM terminals WHERE id = ?1");
+    TStatement& q = context.Db.Query(
+        "SELECT CASE WHEN retired_at IS NULL THEN 0 ELSE 1 END FROM terminals WHERE id = ?1");
     q.Bind(1, *number);
     if (!q.Step())
         throw TAdminError(TAdminExit::NotFound, "There is no counter " + id + ".");

@@ -16,17 +16,19 @@ struct TChoice {
 bool Score(const std::string& text, int& home, int& away) {
     const size_t dash = text.find('-');
     const auto number = [](const std::string& digits, int& n) {
-        if (digits.empty() || digits.size() > 2 || digits.find_first_not_of("0123456789") != std::string::npos)
+        if (digits.empty() || digits.size() > 2 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
             return false;
         n = std::stoi(digits);
         return true;
     };
-    return dash != std::string::npos && number(text.substr(0, dash), home) && number(text.substr(dash + 1), away);
+    return dash != std::string::npos && number(text.substr(0, dash), home) &&
+           number(text.substr(dash + 1), away);
 }
 
 std::optional<TFeedSelection> Lookup(const std::string& offer, const char* market,
-                                     const std::map<std::string, TChoice>& choices, const std::string& selection,
-                                     std::string& reason) {
+                                     const std::map<std::string, TChoice>& choices,
+                                     const std::string& selection, std::string& reason) {
     const auto found = choices.find(selection);
     if (found == choices.end()) {
         std::string known;
@@ -44,8 +46,9 @@ std::optional<TFeedSelection> TFeedSelection::OfMatch(const std::string& offer, 
                                                       const std::string& home, const std::string& away,
                                                       std::string& reason) {
     if (offer == "X")
-        return Lookup(offer, "Match result", {{"1", {4, home, ""}}, {"X", {2, "Draw", ""}}, {"2", {1, away, ""}}},
-                      selection, reason);
+        return Lookup(offer, "Match result",
+                      {{"1", {4, home, ""}}, {"X", {2, "Draw", ""}}, {"2", {1, away, ""}}}, selection,
+                      reason);
     if (offer == "DC")
         return Lookup(offer, "Double chance",
                       {{"1X", {4, home + " or draw", "Home or draw"}},
@@ -53,13 +56,15 @@ std::optional<TFeedSelection> TFeedSelection::OfMatch(const std::string& offer, 
                        {"X2", {1, "Draw or " + away, "Draw or away"}}},
                       selection, reason);
     if (offer == "OU")
-        return Lookup(offer, "Over/under 2.5 goals",
-                      {{"over", {4, "Over 2.5 goals", "Over 2.5"}}, {"under", {1, "Under 2.5 goals", "Under 2.5"}}},
-                      selection, reason);
+        return Lookup(
+            offer, "Over/under 2.5 goals",
+            {{"over", {4, "Over 2.5 goals", "Over 2.5"}}, {"under", {1, "Under 2.5 goals", "Under 2.5"}}},
+            selection, reason);
     if (offer == "BTS")
-        return Lookup(offer, "Both teams to score",
-                      {{"yes", {4, "Both teams to score: yes", "Yes"}}, {"no", {1, "Both teams to score: no", "No"}}},
-                      selection, reason);
+        return Lookup(
+            offer, "Both teams to score",
+            {{"yes", {4, "Both teams to score: yes", "Yes"}}, {"no", {1, "Both teams to score: no", "No"}}},
+            selection, reason);
     if (offer == "CS") {
         int h = 0;
         int a = 0;
@@ -75,12 +80,13 @@ std::optional<TFeedSelection> TFeedSelection::OfMatch(const std::string& offer, 
     }
     if (offer == "HF") {
         const std::map<char, std::string> sides = {{'1', home}, {'X', "Draw"}, {'2', away}};
-        if (selection.size() != 3 || selection[1] != '/' || !sides.count(selection[0]) || !sides.count(selection[2])) {
+        if (selection.size() != 3 || selection[1] != '/' || !sides.count(selection[0]) ||
+            !sides.count(selection[2])) {
             reason = "a half-time/full-time selection is two of 1, X, 2 such as 1/X, not '" + selection + "'";
             return std::nullopt;
         }
-        return TFeedSelection{"X", 5, "Half-time/full-time", sides.at(selection[0]) + "/" + sides.at(selection[2]),
-                              "", 0};
+        return TFeedSelection{
+            "X", 5, "Half-time/full-time", sides.at(selection[0]) + "/" + sides.at(selection[2]), "", 0};
     }
     reason = "a match has the offers X, DC, OU, BTS, CS and HF, not '" + offer + "'";
     return std::nullopt;

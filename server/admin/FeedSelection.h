@@ -8,8 +8,8 @@ namespace kalvo_server {
 // What a feed's price row makes of an offer and a selection on a match between home and away, or on a
 // winner event: the outcome the coupon shows, in the form the seeded fixtures have.
 struct TFeedSelection {
-    std::string Offer;   // the event's offer code: X (also for correct score and half/full), DC, OU, BTS, WIN
-    int BetType = 1;     // 1 result or further offer, 2 outright, 3 correct score, 5 half-time/full-time
+    std::string Offer; // the event's offer code: X (also for correct score and half/full), DC, OU, BTS, WIN
+    int BetType = 1;   // 1 result or further offer, 2 outright, 3 correct score, 5 half-time/full-time
     std::string Market;
     std::string Name;
     std::string SelText;

@@ -52,8 +52,8 @@ std::optional<std::string> RelativeTime(const std::string& text) {
         return std::nullopt;
     constexpr std::time_t Day = 86400;
     const std::time_t now = std::chrono::system_clock::to_time_t(TClock::Current());
-    return TClock::Format(std::chrono::system_clock::from_time_t(now - now % Day + days * Day + hour * 3600 +
-                                                                 minute * 60));
+    return TClock::Format(
+        std::chrono::system_clock::from_time_t(now - now % Day + days * Day + hour * 3600 + minute * 60));
 }
 
 // "YYYY-MM-DD HH:MM" or with seconds, UTC; or relative to the day of the import.
@@ -65,7 +65,8 @@ std::string Kickoff(const TFeedRow& row, size_t field) {
         text += ":00";
     const auto at = TClock::Parse(text);
     if (!at || TClock::Format(*at) != text)
-        throw TFeedError(row.Line, "'" + row.Fields[field] + "' is not a UTC time as YYYY-MM-DD HH:MM or +DAYS HH:MM");
+        throw TFeedError(row.Line,
+                         "'" + row.Fields[field] + "' is not a UTC time as YYYY-MM-DD HH:MM or +DAYS HH:MM");
     return text;
 }
 
@@ -92,8 +93,9 @@ std::int64_t SetOf(TDatabase& db, const TFeedRow& row, size_t field, std::int64_
 
 // An event number names one event open for bets: the counter types it.
 void ExpectFreeNumber(TDatabase& db, const TFeedRow& row, const std::string& number, std::int64_t own) {
-    TStatement& q = db.Query("SELECT id FROM events WHERE event_code = ?1 AND status <> 'settled' AND id <> ?2"
-                             " AND fixture_id <> ?2");
+    TStatement& q =
+        db.Query("SELECT id FROM events WHERE event_code = ?1 AND status <> 'settled' AND id <> ?2"
+                 " AND fixture_id <> ?2");
     q.Bind(1, number).Bind(2, own);
     const bool taken = q.Step();
     q.Reset();
@@ -112,8 +114,8 @@ struct TStoredEvent {
 };
 
 std::optional<TStoredEvent> StoredEvent(TDatabase& db, std::int64_t id) {
-    TStatement& q =
-        db.Query("SELECT fixture_set_id, event_code, title, kickoff, offer_code, status FROM events WHERE id = ?1");
+    TStatement& q = db.Query(
+        "SELECT fixture_set_id, event_code, title, kickoff, offer_code, status FROM events WHERE id = ?1");
     q.Bind(1, id);
     std::optional<TStoredEvent> e;
     if (q.Step())
@@ -143,8 +145,8 @@ bool PutEvent(TDatabase& db, const TFeedRow& row, const std::string& feedId, TSt
     if (stored.Offer != wanted.Offer)
         throw TFeedError(row.Line, "event '" + feedId + "' was imported as a " +
                                        (stored.Offer == "WIN" ? "winner event" : "match") + " before");
-    if (stored.Settled || (stored.Set == wanted.Set && stored.Code == wanted.Code && stored.Title == wanted.Title &&
-                           stored.Kickoff == wanted.Kickoff))
+    if (stored.Settled || (stored.Set == wanted.Set && stored.Code == wanted.Code &&
+                           stored.Title == wanted.Title && stored.Kickoff == wanted.Kickoff))
         return false;
     db.Query("UPDATE events SET fixture_set_id = ?2, event_code = ?3 || CASE WHEN id = fixture_id THEN ''"
              " ELSE offer_code END, title = ?4, kickoff = ?5 WHERE fixture_id = ?1 AND status <> 'settled'")
@@ -205,7 +207,8 @@ TFixtureFeed::TSummary TFixtureFeed::Import(const std::vector<TFeedRow>& rows) {
         else if (kind == "price")
             Price(row);
         else
-            throw TFeedError(row.Line, "'" + kind + "' is not a row of a fixture feed (set, match, outright, price)");
+            throw TFeedError(row.Line,
+                             "'" + kind + "' is not a row of a fixture feed (set, match, outright, price)");
     }
     return FSummary;
 }
@@ -259,8 +262,9 @@ void TFixtureFeed::Match(const TFeedRow& row) {
     // The title is split again to name the sides of the prices.
     if (home.find(Versus) != std::string::npos || away.find(Versus) != std::string::npos)
         throw TFeedError(row.Line, "a side's name may not hold \" v \"");
-    const TStoredEvent wanted{0, SetOf(FDb, row, 2, MatchKind), EventNumber(row, 3), home + Versus + away,
-                              Kickoff(row, 4), "X", false};
+    const TStoredEvent wanted{
+        0,    SetOf(FDb, row, 2, MatchKind), EventNumber(row, 3), home + Versus + away, Kickoff(row, 4), "X",
+        false};
     const bool added = !TFeedIds::Find(FDb, "event", FeedId(row, 1));
     if (PutEvent(FDb, row, row.Fields[1], wanted))
         ++(added ? FSummary.Events.Added : FSummary.Events.Changed);
@@ -269,8 +273,13 @@ void TFixtureFeed::Match(const TFeedRow& row) {
 // outright,ID,SET,NUMBER,CLOSES,TITLE
 void TFixtureFeed::Outright(const TFeedRow& row) {
     Expect(row, 6, 6, "outright,ID,SET,NUMBER,CLOSES,TITLE");
-    const TStoredEvent wanted{0,           SetOf(FDb, row, 2, WinnerKind), EventNumber(row, 3), Text(row, 5, "title"),
-                              Kickoff(row, 4), "WIN",                       false};
+    const TStoredEvent wanted{0,
+                              SetOf(FDb, row, 2, WinnerKind),
+                              EventNumber(row, 3),
+                              Text(row, 5, "title"),
+                              Kickoff(row, 4),
+                              "WIN",
+                              false};
     const bool added = !TFeedIds::Find(FDb, "event", FeedId(row, 1));
     if (PutEvent(FDb, row, row.Fields[1], wanted))
         ++(added ? FSummary.Events.Added : FSummary.Events.Changed);
@@ -314,8 +323,9 @@ void TFixtureFeed::Price(const TFeedRow& row) {
     if (target != event.Id && StoredEvent(FDb, target)->Settled)
         return;
     const auto known = TFeedIds::Find(FDb, "price", feedId);
-    TStatement& same = FDb.Query("SELECT id, price, min_folds FROM outcomes WHERE event_id = ?1 AND bet_type = ?2"
-                                 " AND name = ?3");
+    TStatement& same =
+        FDb.Query("SELECT id, price, min_folds FROM outcomes WHERE event_id = ?1 AND bet_type = ?2"
+                  " AND name = ?3");
     same.Bind(1, target).Bind(2, selection->BetType).Bind(3, selection->Name);
     const bool exists = same.Step();
     const std::int64_t existing = exists ? same.Int(0) : 0;
@@ -329,7 +339,8 @@ void TFixtureFeed::Price(const TFeedRow& row) {
     if (known) {
         if (unchanged)
             return;
-        FDb.Query("UPDATE outcomes SET price = ?2, price_uk = ?3, price_us = ?4, min_folds = ?5 WHERE id = ?1")
+        FDb.Query(
+               "UPDATE outcomes SET price = ?2, price_uk = ?3, price_us = ?4, min_folds = ?5 WHERE id = ?1")
             .Bind(1, *known)
             .Bind(2, *price)
             .Bind(3, TOddsText::Uk(cents))
@@ -339,8 +350,9 @@ void TFixtureFeed::Price(const TFeedRow& row) {
         ++FSummary.Prices.Changed;
         return;
     }
-    FDb.Query("INSERT INTO outcomes (event_id, bet_type, market, name, outcome_code, price, price_uk, price_us,"
-              " min_folds, sel_text) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)")
+    FDb.Query(
+           "INSERT INTO outcomes (event_id, bet_type, market, name, outcome_code, price, price_uk, price_us,"
+           " min_folds, sel_text) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)")
         .Bind(1, target)
         .Bind(2, selection->BetType)
         .Bind(3, selection->Market)

@@ -63,7 +63,10 @@ void Change(TAdminContext& context, TAdminArgs& args) {
         std::string detail;
         if (counter) {
             const std::int64_t terminal = TCounterAdmin::Find(context, *counter, true);
-            context.Db.Query("UPDATE operators SET terminal_id = ?2 WHERE id = ?1").Bind(1, id).Bind(2, terminal).Run();
+            context.Db.Query("UPDATE operators SET terminal_id = ?2 WHERE id = ?1")
+                .Bind(1, id)
+                .Bind(2, terminal)
+                .Run();
             detail = "counter=" + std::to_string(terminal);
         }
         if (hash) {
@@ -104,8 +107,8 @@ void List(TAdminContext& context, TAdminArgs& args) {
     q.Bind(1, all ? 1 : 0);
     context.Out << "user\tcounter\tshop\tlast logon\tretired\n";
     while (q.Step())
-        context.Out << q.Text(0) << '\t' << q.Int(1) << '\t' << q.Int(2) << '\t' << q.Text(3) << '\t' << q.Text(4)
-                    << '\n';
+        context.Out << q.Text(0) << '\t' << q.Int(1) << '\t' << q.Int(2) << '\t' << q.Text(3) << '\t'
+                    << q.Text(4) << '\n';
 }
 
 } // namespace

@@ -22,7 +22,8 @@ std::string TPersonAdmin::CheckedName(const std::string& name) const {
     const bool plain = std::all_of(name.begin(), name.end(),
                                    [](char c) { return static_cast<unsigned char>(c) > ' ' && c != 0x7f; });
     if (name.empty() || name.size() > MaxName || !plain)
-        throw TAdminError(TAdminExit::BadValue, "'" + name + "' is not a user name: 1 to 64 characters, no blanks.");
+        throw TAdminError(TAdminExit::BadValue,
+                          "'" + name + "' is not a user name: 1 to 64 characters, no blanks.");
     return name;
 }
 
@@ -36,8 +37,8 @@ void TPersonAdmin::ExpectFree(const std::string& name) const {
 }
 
 std::int64_t TPersonAdmin::Find(const std::string& name) const {
-    TStatement& q = FContext.Db.Query("SELECT id, CASE WHEN retired_at IS NULL THEN 0 ELSE 1 END FROM " + FTable +
-                                      " WHERE username = ?1");
+    TStatement& q = FContext.Db.Query("SELECT id, CASE WHEN retired_at IS NULL THEN 0 ELSE 1 END FROM " +
+                                      FTable + " WHERE username = ?1");
     q.Bind(1, name);
     if (!q.Step())
         throw TAdminError(TAdminExit::NotFound, "There is no " + FRole + " '" + name + "'.");
@@ -59,7 +60,8 @@ TPasswordHash TPersonAdmin::NewPassword(const std::string& name) const {
 
 void TPersonAdmin::SetPassword(std::int64_t id, const TPasswordHash& hash) const {
     FContext.Db
-        .Query("UPDATE " + FTable + " SET password_salt = ?2, password_hash = ?3, password_iterations = ?4"
+        .Query("UPDATE " + FTable +
+               " SET password_salt = ?2, password_hash = ?3, password_iterations = ?4"
                " WHERE id = ?1")
         .Bind(1, id)
         .BindBlob(2, hash.Salt)
@@ -69,7 +71,10 @@ void TPersonAdmin::SetPassword(std::int64_t id, const TPasswordHash& hash) const
 }
 
 void TPersonAdmin::MarkRetired(std::int64_t id) const {
-    FContext.Db.Query("UPDATE " + FTable + " SET retired_at = ?2 WHERE id = ?1").Bind(1, id).Bind(2, TClock::Now()).Run();
+    FContext.Db.Query("UPDATE " + FTable + " SET retired_at = ?2 WHERE id = ?1")
+        .Bind(1, id)
+        .Bind(2, TClock::Now())
+        .Run();
 }
 
 } // namespace kalvo_server

@@ -90,7 +90,8 @@ TResultFeed::TSummary TResultFeed::Import(const std::vector<TFeedRow>& rows) {
         else if (row.Fields[0] == "void")
             Result(row, true);
         else
-            throw TFeedError(row.Line, "'" + row.Fields[0] + "' is not a row of a result feed (result, void)");
+            throw TFeedError(row.Line,
+                             "'" + row.Fields[0] + "' is not a row of a result feed (result, void)");
     }
     FSummary.BetsSettled = static_cast<int>(openBefore - OpenBets(FDb));
     return FSummary;

@@ -65,7 +65,8 @@ void TRowChange::Update(TDatabase& db, const char* table, std::int64_t id) const
     for (size_t i = 0; i < FColumns.size(); ++i)
         sets += (i ? ", " : "") + std::string(FColumns[i].first) + " = ?" + std::to_string(i + 1);
     Bind(db,
-         "UPDATE " + std::string(table) + " SET " + sets + " WHERE id = ?" + std::to_string(FColumns.size() + 1),
+         "UPDATE " + std::string(table) + " SET " + sets + " WHERE id = ?" +
+             std::to_string(FColumns.size() + 1),
          id);
 }
 

@@ -25,7 +25,8 @@ namespace {
 }
 
 std::string Currency(const std::string& text) {
-    if (text.size() != 3 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+    if (text.size() != 3 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
         Bad("--currency '" + text + "' is not a currency code of three capitals such as EUR.");
     return text;
 }
@@ -69,7 +70,9 @@ std::int64_t Region(TDatabase& db, std::int64_t region) {
         Bad("--region " + std::to_string(region) + " has no display texts (1 English, 2 German).");
     db.Query("INSERT INTO regions (id, name) VALUES (?1, ?2) ON CONFLICT (id) DO NOTHING")
         .Bind(1, region)
-        .Bind(2, region == 2 ? "Deutsch" : region == 1 ? "English" : "Region " + std::to_string(region))
+        .Bind(2, region == 2   ? "Deutsch"
+                 : region == 1 ? "English"
+                               : "Region " + std::to_string(region))
         .Run();
     return region;
 }
@@ -85,7 +88,8 @@ TRowChange ReadFields(TDatabase& db, TAdminArgs& args, bool adding) {
     const auto stakes = args.Take("--cgb-stakes");
     const auto wins = args.Take("--cgb-wins");
     if (adding && (!name || !currency || !zone || !country))
-        throw TAdminError(TAdminExit::Usage, "A new shop wants --name, --currency, --time-zone and --country.");
+        throw TAdminError(TAdminExit::Usage,
+                          "A new shop wants --name, --currency, --time-zone and --country.");
     TRowChange row;
     if (name)
         row.Set("name", Text("--name", *name, 80));
@@ -120,7 +124,8 @@ void Add(TAdminContext& context, TAdminArgs& args) {
         const TRowChange row = ReadFields(context.Db, args, true);
         args.Done();
         const std::int64_t id = row.Insert(context.Db, "shops");
-        TAdminAudit::Record(context.Db, context.Actor, "shop add", "shop " + std::to_string(id), row.Describe());
+        TAdminAudit::Record(context.Db, context.Actor, "shop add", "shop " + std::to_string(id),
+                            row.Describe());
         context.Out << "shop " << id << " added\n";
     });
 }
@@ -149,7 +154,8 @@ void Retire(TAdminContext& context, TAdminArgs& args) {
         const std::string now = TClock::Now();
         context.Db.Query("UPDATE shops SET retired_at = ?2 WHERE id = ?1").Bind(1, id).Bind(2, now).Run();
         context.Db
-            .Query("UPDATE terminals SET activated = 0, retired_at = ?2 WHERE shop_id = ?1 AND retired_at IS NULL")
+            .Query("UPDATE terminals SET activated = 0, retired_at = ?2 WHERE shop_id = ?1 AND retired_at IS "
+                   "NULL")
             .Bind(1, id)
             .Bind(2, now)
             .Run();
@@ -168,8 +174,8 @@ void List(TAdminContext& context, TAdminArgs& args) {
     q.Bind(1, all ? 1 : 0);
     context.Out << "id\tname\tcountry\ttime zone\tcurrency\tregion\teu\tretired\n";
     while (q.Step())
-        context.Out << q.Int(0) << '\t' << q.Text(1) << '\t' << q.Text(2) << '\t' << q.Text(3) << '\t' << q.Text(4)
-                    << '\t' << q.Int(5) << '\t' << q.Int(6) << '\t' << q.Text(7) << '\n';
+        context.Out << q.Int(0) << '\t' << q.Text(1) << '\t' << q.Text(2) << '\t' << q.Text(3) << '\t'
+                    << q.Text(4) << '\t' << q.Int(5) << '\t' << q.Int(6) << '\t' << q.Text(7) << '\n';
 }
 
 } // namespace
@@ -178,7 +184,8 @@ std::int64_t TShopAdmin::Find(TAdminContext& context, const std::string& id, boo
     const auto number = ParseRecordId(id);
     if (!number)
         throw TAdminError(TAdminExit::BadValue, "'" + id + "' is not a shop number.");
-    TStatement& q = context.Db.Query("SELECT CASE WHEN retired_at IS NULL THEN 0 ELSE 1 END FROM shops WHERE id = ?1");
+    TStatement& q =
+        context.Db.Query("SELECT CASE WHEN retired_at IS NULL THEN 0 ELSE 1 END FROM shops WHERE id = ?1");
     q.Bind(1, *number);
     if (!q.Step())
         throw TAdminError(TAdminExit::NotFound, "There is no shop " + id + ".");

@@ -63,7 +63,8 @@ void Add(TAdminContext& context, TAdminArgs& args) {
             .Run();
         const std::int64_t id = context.Db.LastInsertId();
         const std::string detail = WriteShops(context.Db, id, shops.value_or(std::vector<std::int64_t>{}));
-        TAdminAudit::Record(context.Db, context.Actor, "trader add", "trader " + name, detail + ", password set");
+        TAdminAudit::Record(context.Db, context.Actor, "trader add", "trader " + name,
+                            detail + ", password set");
         context.Out << "trader " << name << " added\n";
     });
 }
@@ -125,7 +126,8 @@ void List(TAdminContext& context, TAdminArgs& args) {
         rows.push_back({q.Int(0), q.Text(1), q.Text(2)});
     context.Out << "user\tshops\tretired\n";
     for (const TRow& row : rows) {
-        TStatement& s = context.Db.Query("SELECT shop_id FROM trader_shops WHERE trader_id = ?1 ORDER BY shop_id");
+        TStatement& s =
+            context.Db.Query("SELECT shop_id FROM trader_shops WHERE trader_id = ?1 ORDER BY shop_id");
         s.Bind(1, row.Id);
         std::string shops;
         while (s.Step())

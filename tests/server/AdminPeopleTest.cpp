@@ -14,7 +14,8 @@ class AdminTraders : public TAdminFixture {};
 class AdminAudit : public TAdminFixture {};
 
 TWords NewShop(const std::string& name) {
-    return {"shop", "add", "--name", name, "--currency", "EUR", "--time-zone", "Europe/Dublin", "--country", "IE"};
+    return {"shop", "add",         "--name",        name,        "--currency",
+            "EUR",  "--time-zone", "Europe/Dublin", "--country", "IE"};
 }
 
 } // namespace
@@ -24,13 +25,17 @@ TEST_F(AdminShops, AShopIsAddedChangedAndRetiredWithItsCounters) {
     const std::string shop = std::to_string(One("SELECT MAX(id) FROM shops"));
     EXPECT_EQ(Out, "shop " + shop + " added\n");
     // The receipt header defaults to the name, the region to English, EU membership to the country's.
-    EXPECT_EQ(OneText("SELECT receipt_header || '|' || region_id || '|' || eu_member FROM shops WHERE id = " + shop),
+    EXPECT_EQ(OneText("SELECT receipt_header || '|' || region_id || '|' || eu_member FROM shops WHERE id = " +
+                      shop),
               "Harbour Bets|1|1");
 
-    ASSERT_EQ(Admin({"shop", "change", shop, "--country", "GI", "--time-zone", "Europe/Gibraltar", "--region", "2"}), 0)
+    ASSERT_EQ(Admin({"shop", "change", shop, "--country", "GI", "--time-zone", "Europe/Gibraltar", "--region",
+                     "2"}),
+              0)
         << Err;
     EXPECT_EQ(OneText("SELECT country || '|' || time_zone || '|' || eu_member || '|' || region_id FROM shops"
-                      " WHERE id = " + shop),
+                      " WHERE id = " +
+                      shop),
               "GI|Europe/Gibraltar|0|2");
 
     ASSERT_EQ(Admin({"counter", "add", "--shop", shop, "--name", "Till 1"}), 0) << Err;
@@ -41,7 +46,8 @@ TEST_F(AdminShops, AShopIsAddedChangedAndRetiredWithItsCounters) {
     ASSERT_EQ(Admin({"shop", "list"}), 0);
     EXPECT_EQ(Out.find("Harbour Bets"), std::string::npos) << Out;
     ASSERT_EQ(Admin({"shop", "list", "--all"}), 0);
-    EXPECT_NE(Out.find(shop + "\tHarbour Bets\tGI\tEurope/Gibraltar\tEUR\t2\t0\t2"), std::string::npos) << Out;
+    EXPECT_NE(Out.find(shop + "\tHarbour Bets\tGI\tEurope/Gibraltar\tEUR\t2\t0\t2"), std::string::npos)
+        << Out;
     EXPECT_EQ(Admin({"counter", "add", "--shop", shop, "--name", "Till 2"}), 5);
 }
 
@@ -64,10 +70,14 @@ TEST_F(AdminShops, RefusedCommandsExitWithTheirStatusAndChangeNothing) {
         {"unknown time zone", badZone, 3},
         {"unknown country", badCountry, 3},
         {"unknown option", unknownOption, 2},
-        {"shop without a country", {"shop", "add", "--name", "X", "--currency", "EUR", "--time-zone", "UTC"}, 2},
+        {"shop without a country",
+         {"shop", "add", "--name", "X", "--currency", "EUR", "--time-zone", "UTC"},
+         2},
         {"no such shop", {"shop", "change", "99", "--name", "Y"}, 4},
         {"nothing to change", {"shop", "change", "1"}, 2},
-        {"amount with three decimals", {"counter", "add", "--shop", "1", "--name", "C", "--max-stake", "12.345"}, 3},
+        {"amount with three decimals",
+         {"counter", "add", "--shop", "1", "--name", "C", "--max-stake", "12.345"},
+         3},
         {"terminal number taken", {"counter", "add", "--shop", "1", "--name", "C", "--number", "1"}, 5},
         {"no feature 13", {"counter", "change", "1", "--features-off", "13"}, 3},
         {"user name taken in other letters", {"operator", "add", "DEMO", "--counter", "1"}, 5},
@@ -100,7 +110,8 @@ TEST_F(AdminCounters, ACountersLimitsAndSwitchesReachItsTerminal) {
     EXPECT_EQ(params.Value("MAXFOLDS"), "4");
     EXPECT_EQ(params.Value("MINSTAKEFOLDS[1]"), "4.00");
     EXPECT_EQ(params.Value("MINSTAKEFOLDS[4]"), "2.00");
-    EXPECT_EQ(params.Value("FEATUREID[1]") + params.Value("FEATUREID[2]") + params.Value("FEATUREID[6]"), "011");
+    EXPECT_EQ(params.Value("FEATUREID[1]") + params.Value("FEATUREID[2]") + params.Value("FEATUREID[6]"),
+              "011");
     EXPECT_EQ(One("SELECT max_stake_cents FROM terminals WHERE id = 9"), 10000);
 
     ASSERT_EQ(Admin({"counter", "change", "9", "--activated", "no", "--features-off", "none"}), 0) << Err;
@@ -151,14 +162,17 @@ TEST_F(AdminAudit, EveryChangeIsRecordedWithWhoAndWhatButNeverAPassword) {
     ASSERT_EQ(Admin({"counter", "change", "2", "--max-win", "x"}), 3);
 
     const std::string shop = std::to_string(One("SELECT MAX(id) FROM shops"));
-    EXPECT_EQ(JoinedRows(Server->Pool(), "SELECT actor || '|' || command || '|' || subject || '|' || detail FROM admin_audit ORDER BY id",
-                   "\n"),
-              "tester|shop add|shop " + shop +
-                  "|name=Quay Bets, receipt_header=Quay Bets, currency=EUR, time_zone=Europe/Dublin, country=IE,"
-                  " eu_member=1, region_id=1\n"
-                  "tester|counter change|counter 2|max_win_cents=500000, stake_tax=0\n"
-                  "tester|operator add|operator kim|counter=2, password set\n"
-                  "tester|operator change|operator kim|password set\n");
+    EXPECT_EQ(
+        JoinedRows(
+            Server->Pool(),
+            "SELECT actor || '|' || command || '|' || subject || '|' || detail FROM admin_audit ORDER BY id",
+            "\n"),
+        "tester|shop add|shop " + shop +
+            "|name=Quay Bets, receipt_header=Quay Bets, currency=EUR, time_zone=Europe/Dublin, country=IE,"
+            " eu_member=1, region_id=1\n"
+            "tester|counter change|counter 2|max_win_cents=500000, stake_tax=0\n"
+            "tester|operator add|operator kim|counter=2, password set\n"
+            "tester|operator change|operator kim|password set\n");
     EXPECT_EQ(One("SELECT COUNT(*) FROM admin_audit WHERE at = '' OR detail LIKE '%secret%'"), 0);
     ASSERT_EQ(Admin({"audit", "--last", "1"}), 0);
     EXPECT_NE(Out.find("\ttester\toperator change\toperator kim\tpassword set\n"), std::string::npos) << Out;

@@ -27,19 +27,22 @@ const char* const Feed = "# a small feed\n"
 class FixtureFeedImport : public TAdminFixture {
 protected:
     long long Local(const std::string& kind, const std::string& feedId) {
-        return One("SELECT local_id FROM feed_ids WHERE kind = '" + kind + "' AND feed_id = '" + feedId + "'");
+        return One("SELECT local_id FROM feed_ids WHERE kind = '" + kind + "' AND feed_id = '" + feedId +
+                   "'");
     }
     // A single on a price of the feed, placed by the seeded operator demo.
     TServerReply PlaceOn(const TLogonIds& ids, const std::string& price, const std::string& odds, int code,
                          const std::string& rnd) {
         const long long outcome = Local("price", price);
-        const std::string event = std::to_string(One("SELECT event_id FROM outcomes WHERE id = " +
-                                                     std::to_string(outcome)));
+        const std::string event =
+            std::to_string(One("SELECT event_id FROM outcomes WHERE id = " + std::to_string(outcome)));
         const TSelection pick(1, event, std::to_string(outcome), odds, std::to_string(code),
                               static_cast<int>(std::lround(std::stod(odds) * 100)));
         return SessionPost("place", ids, PlacePairs({pick}, "10.00", "", rnd));
     }
-    long long Rows() { return Count("fixture_sets") + Count("events") + Count("outcomes") + Count("feed_ids"); }
+    long long Rows() {
+        return Count("fixture_sets") + Count("events") + Count("outcomes") + Count("feed_ids");
+    }
 };
 
 class ResultFeedImport : public FixtureFeedImport {};
@@ -59,15 +62,19 @@ TEST_F(FixtureFeedImport, AFeedAddsSetsMatchesAndPricesAsTheCouponShowsThem) {
     EXPECT_EQ(offers.Value("ODDS1_1") + " " + offers.Value("ODDSX_1") + " " + offers.Value("ODDS2_1"),
               "2.10 3.20 3.40");
     EXPECT_EQ(offers.Value("CS_EVID_1"), offers.Value("EVENTID_1"));
-    const TServerReply extras = SessionPost("groupevents", demo, {{"evid", offers.Value("EVENTID_1")}, {"oddstype", "1"}});
+    const TServerReply extras =
+        SessionPost("groupevents", demo, {{"evid", offers.Value("EVENTID_1")}, {"oddstype", "1"}});
     EXPECT_EQ(extras.Value("EVENTCODE_2"), "7001DC") << extras.Body;
     EXPECT_EQ(extras.Value("OBJDESC21_2"), "Quayside Rovers or draw");
-    // Score lines and half/full lines are outcomes of the match's own event, named as the terminal shows them.
-    EXPECT_EQ(JoinedRows(Server->Pool(), "SELECT name FROM outcomes WHERE bet_type IN (3, 5) AND event_id = " +
-                                             offers.Value("EVENTID_1") + " ORDER BY bet_type"),
-              "Lantern Town 2-1;Quayside Rovers/Draw;");
+    // Score lines and half/full lines are outcomes of the match's own event, named as the terminal shows
+    // them.
+    EXPECT_EQ(
+        JoinedRows(Server->Pool(), "SELECT name FROM outcomes WHERE bet_type IN (3, 5) AND event_id = " +
+                                       offers.Value("EVENTID_1") + " ORDER BY bet_type"),
+        "Lantern Town 2-1;Quayside Rovers/Draw;");
     EXPECT_EQ(OneText("SELECT title || '|' || outcome_code FROM events e JOIN outcomes o ON o.event_id = e.id"
-                      " WHERE e.offer_code = 'WIN' AND o.id = " + std::to_string(Local("price", "C1"))),
+                      " WHERE e.offer_code = 'WIN' AND o.id = " +
+                      std::to_string(Local("price", "C1"))),
               "Harbour League, winner|" + std::to_string(Local("price", "C1")));
 }
 
@@ -83,7 +90,8 @@ TEST_F(FixtureFeedImport, ImportingAgainUpdatesPricesAddsWhatIsNewAndLeavesPlace
     ASSERT_EQ(Admin({"import-fixtures", file}), 0) << Err;
     EXPECT_EQ(Out, "sets: 0 added, 0 changed; events: 0 added, 0 changed; prices: 1 added, 1 changed\n");
     EXPECT_EQ(One("SELECT price FROM outcomes WHERE id = " + std::to_string(Local("price", "P1"))), 230);
-    EXPECT_EQ(OneText("SELECT odds || '|' || status FROM bet_selections JOIN bets ON bets.id = bet_id"), "2.1|open");
+    EXPECT_EQ(OneText("SELECT odds || '|' || status FROM bet_selections JOIN bets ON bets.id = bet_id"),
+              "2.1|open");
 
     const long long before = Rows();
     ASSERT_EQ(Admin({"import-fixtures", file}), 0) << Err;
