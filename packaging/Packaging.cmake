@@ -1,6 +1,7 @@
 # Installation and the two Debian packages: kalvo-terminal and kalvo-server.
 #
-#   <prefix>/bin                          kalvo-terminal, kalvo-server
+#   <prefix>/bin                          kalvo-terminal, kalvo-server, kalvo-admin
+#   <prefix>/share/kalvo/server           the feed formats (FEED.md) and a sample fixture feed
 #   <prefix>/share/kalvo/terminal         the terminal's installed program folder: button images,
 #                                         uninstall.ini (installed version), the data folder for logos,
 #                                         links to the two INI files
@@ -35,7 +36,9 @@ set(KALVO_PART terminal)
 include(\"${CMAKE_SOURCE_DIR}/packaging/InstallSystemFiles.cmake\")" COMPONENT terminal)
 
 if(TARGET kalvo-server)
-    install(TARGETS kalvo-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)
+    install(TARGETS kalvo-server kalvo-admin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)
+    install(FILES server/FEED.md data/sample-fixtures.csv DESTINATION ${CMAKE_INSTALL_DATADIR}/kalvo/server
+            COMPONENT server)
     install(CODE "${KALVO_INSTALL_VARIABLES}
 set(KALVO_PART server)
 include(\"${CMAKE_SOURCE_DIR}/packaging/InstallSystemFiles.cmake\")" COMPONENT server)
@@ -80,7 +83,8 @@ set(CPACK_DEBIAN_SERVER_PACKAGE_NAME kalvo-server)
 set(CPACK_COMPONENT_SERVER_DESCRIPTION "Kalvo reference betting server
 Answers every request of the Kalvo counter terminal and serves its web pages and the trader pages,
 keeping shops, terminals, fixtures, bets and money movements in SQLite. Runs as a systemd service
-under its own user with its database in /var/lib/kalvo-server.")
+under its own user with its database in /var/lib/kalvo-server. kalvo-admin sets up shops, counters,
+operators and traders and imports fixtures, prices and results from feed files.")
 set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "adduser, init-system-helpers")
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA
     "${CMAKE_SOURCE_DIR}/packaging/debian/server/postinst;${CMAKE_SOURCE_DIR}/packaging/debian/server/prerm"

@@ -40,7 +40,7 @@ std::optional<TOperator> FindOperator(TDatabase& db, const std::string& userName
                  " COALESCE(o.last_login, ''), t.activated, s.name, s.currency, s.receipt_header,"
                  " s.region_id, s.eu_member"
                  " FROM operators o JOIN terminals t ON t.id = o.terminal_id"
-                 " JOIN shops s ON s.id = t.shop_id WHERE o.username = ?1");
+                 " JOIN shops s ON s.id = t.shop_id WHERE o.username = ?1 AND o.retired_at IS NULL");
     q.Bind(1, userName);
     if (!q.Step())
         return std::nullopt;

@@ -75,7 +75,7 @@ struct TStoredTrader {
 
 std::optional<TStoredTrader> FindTrader(TDatabase& db, const std::string& user) {
     TStatement& q = db.Query("SELECT username, password_salt, password_hash, password_iterations "
-                             "FROM traders WHERE username = ?1");
+                             "FROM traders WHERE username = ?1 AND retired_at IS NULL");
     q.Bind(1, user);
     std::optional<TStoredTrader> found;
     if (q.Step())

@@ -4,11 +4,22 @@
 # for its smoke run against it. The terminal gets no --home: it has to find its program folder from
 # where it was installed, as when it is started from the desktop menu.
 #
-# Usage: InstalledPackages.sh BUILD_DIR. Exit status 77 (skipped) when cpack or dpkg-deb is missing.
+# With --walk-through the database is not seeded: it is set up as the README's install section tells a
+# technician, with the installed kalvo-admin (a shop, a counter, an operator, a trader, the installed
+# sample feed), and the terminal logs on as that operator and bets on the imported matches.
+#
+# Usage: InstalledPackages.sh BUILD_DIR [--walk-through]. Exit status 77 (skipped) when cpack or dpkg-deb
+# is missing.
 set -euo pipefail
 BUILD="$(cd "$1" && pwd)"
+WALK_THROUGH=0
+[ "${2:-}" = --walk-through ] && WALK_THROUGH=1
 USER_NAME="${KALVO_DEMO_USER:-demo}"
 PASSWORD="${KALVO_DEMO_PASSWORD:-demo1234}"
+if [ "$WALK_THROUGH" = 1 ]; then
+    USER_NAME=anna
+    PASSWORD=counter-one-pass
+fi
 
 skip() {
     echo "SKIPPED: $*"
@@ -53,7 +64,8 @@ expect_line() { grep -qxF "$2" "$ROOT/$1" || fail "$1 lacks the line: $2"; }
 for file in usr/share/kalvo/terminal/BtnBlank1.jpg usr/share/kalvo/terminal/BtnBlank2.jpg \
     usr/share/kalvo/terminal/uninstall.ini usr/share/kalvo/terminal/MarrowParams.ini \
     usr/share/applications/kalvo-terminal.desktop usr/share/icons/hicolor/scalable/apps/kalvo-terminal.svg \
-    etc/kalvo/kalvo-server.conf; do
+    etc/kalvo/kalvo-server.conf usr/bin/kalvo-admin usr/share/kalvo/server/FEED.md \
+    usr/share/kalvo/server/sample-fixtures.csv; do
     expect_file "$file"
 done
 [ -L "$ROOT/usr/share/kalvo/terminal/Kalvoterminal40.ini" ] || fail "the terminal file is not a link to /etc"
@@ -105,8 +117,29 @@ run_script postrm purge 1
 grep -qxF 'rm -rf /var/lib/kalvo-server' "$CALLS" || fail "purging the server keeps its database"
 grep -qxF 'deluser --quiet --system kalvo-server' "$CALLS" || fail "purging the server keeps its user"
 
+# The technician's steps of the README, on a fresh database: the installed tool, the installed sample.
+# Each step is chained: set -e does not stop a function that runs as the left of ||.
+walk_through() {
+    admin() { "$ROOT/usr/bin/kalvo-admin" --db "$WORK/kalvo.db" --by technician "$@"; }
+    admin shop add --name "Harbour Bets" --currency EUR --time-zone Europe/Dublin --country IE \
+        --receipt-header "Harbour Bets - 1 Quay Street" &&
+        admin counter add --shop 1 --name "Counter 1" --number 1 --max-stake 500 &&
+        printf '%s\n' "$PASSWORD" | admin operator add "$USER_NAME" --counter 1 &&
+        printf '%s\n' trader-one-pass | admin trader add tom --shops 1 &&
+        admin import-fixtures "$ROOT/usr/share/kalvo/server/sample-fixtures.csv" &&
+        admin import-fixtures "$ROOT/usr/share/kalvo/server/sample-fixtures.csv" | tee "$WORK/again.log" &&
+        grep -qxF "sets: 0 added, 0 changed; events: 0 added, 0 changed; prices: 0 added, 0 changed" \
+            "$WORK/again.log" &&
+        [ "$(admin audit | grep -c $'\ttechnician\t')" = 6 ]
+}
+SEED=(--seed)
+if [ "$WALK_THROUGH" = 1 ]; then
+    walk_through >"$WORK/admin.log" 2>&1 || { cat "$WORK/admin.log"; fail "the install walk-through's kalvo-admin steps"; }
+    SEED=()
+fi
+
 # The installed server, on a fresh database of its own.
-"$ROOT/usr/bin/kalvo-server" --db "$WORK/kalvo.db" --seed --listen 127.0.0.1:0 >"$WORK/server.log" 2>&1 &
+"$ROOT/usr/bin/kalvo-server" --db "$WORK/kalvo.db" "${SEED[@]}" --listen 127.0.0.1:0 >"$WORK/server.log" 2>&1 &
 SERVER_PID=$!
 BASE_URL=""
 for _ in $(seq 1 300); do

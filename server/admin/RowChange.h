@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace kalvo_server {
+
+class TDatabase;
+
+// The columns one admin command sets on one row, as bound values. Column and table names come from the
+// commands' own code, never from what was typed.
+class TRowChange {
+public:
+    TRowChange& Set(const char* column, const std::string& text);
+    TRowChange& Set(const char* column, std::int64_t number);
+    bool Empty() const { return FColumns.empty(); }
+    // "name=Corner Bets, currency=EUR": what the audit row says was set.
+    std::string Describe() const;
+    // Returns the new row's id (the one set as "id", if any).
+    std::int64_t Insert(TDatabase& db, const char* table) const;
+    void Update(TDatabase& db, const char* table, std::int64_t id) const;
+
+private:
+    using TValue = std::variant<std::string, std::int64_t>;
+    void Bind(TDatabase& db, const std::string& sql, std::int64_t id) const;
+
+    std::vector<std::pair<const char*, TValue>> FColumns;
+};
+
+} // namespace kalvo_server
