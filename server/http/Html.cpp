@@ -51,9 +51,14 @@ std::string_view THtml::StyleSheet() {
     return Resource("web/style.css");
 }
 
+std::string_view THtml::RefreshScript() {
+    return Resource("web/refresh.js");
+}
+
 const std::string& THtml::ContentSecurityPolicy() {
     static const std::string policy =
-        "default-src 'none'; style-src 'self'; img-src 'self'; form-action 'self';"
+        "default-src 'none'; style-src 'self'; script-src 'self'; img-src 'self';"
+        " form-action 'self';"
         " base-uri 'none'; frame-ancestors 'none'";
     return policy;
 }
@@ -91,13 +96,14 @@ std::string THtml::RenderPage(const TPageShell& shell, std::string_view body) {
                        "\"><head><meta charset=\"utf-8\">\n"
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
     if (shell.RefreshSeconds > 0)
-        page += "<meta http-equiv=\"refresh\" content=\"" + std::to_string(shell.RefreshSeconds) + "\">\n";
-    page += "<title>" + Escape(shell.Title) + " - " + Escape(shell.Site) +
-            "</title>\n<link rel=\"stylesheet\" href=\"" + std::string(StylePath) +
-            "\"></head>\n<body class=\"" + (trader ? "trader" : "customer") +
-            "\">\n<header class=\"site-header\"><span class=\"site-name\">" + Escape(shell.Site) + "</span>" +
-            Navigation(shell) + shell.HeaderExtra + "</header>\n<main>\n<h1>" + Escape(shell.Title) +
-            "</h1>\n";
+        page += "<script src=\"" + std::string(ScriptPath) + "\" defer></script>\n";
+    page +=
+        "<title>" + Escape(shell.Title) + " - " + Escape(shell.Site) +
+        "</title>\n<link rel=\"stylesheet\" href=\"" + std::string(StylePath) + "\"></head>\n<body class=\"" +
+        (trader ? "trader" : "customer") + "\"" +
+        (shell.RefreshSeconds > 0 ? " data-refresh=\"" + std::to_string(shell.RefreshSeconds) + "\"" : "") +
+        ">\n<header class=\"site-header\"><span class=\"site-name\">" + Escape(shell.Site) + "</span>" +
+        Navigation(shell) + shell.HeaderExtra + "</header>\n<main>\n<h1>" + Escape(shell.Title) + "</h1>\n";
     page += NoticeBlock(shell);
     page += body;
     page += "\n</main>\n<footer class=\"site-footer\"><p>" +

@@ -38,6 +38,7 @@ struct TPageShell {
 class THtml {
 public:
     static constexpr const char* StylePath = "/web/style.css";
+    static constexpr const char* ScriptPath = "/web/refresh.js";
 
     static std::string Escape(std::string_view text);
     // A whole page in the shell; body is HTML already escaped.
@@ -59,8 +60,11 @@ public:
     static std::string Hidden(std::string_view name, std::string_view value);
     // The stylesheet every page links to.
     static std::string_view StyleSheet();
-    // What every answer allows the browser: our own stylesheet and forms, nothing from elsewhere, no
-    // script, and no framing by another site.
+    // The one script: a page with RefreshSeconds loads it to reload itself. A script rather than a meta
+    // refresh, so that it can wait while someone types and screen readers are not cut off mid-page.
+    static std::string_view RefreshScript();
+    // What every answer allows the browser: our own stylesheet, script and forms, nothing from
+    // elsewhere, and no framing by another site.
     static const std::string& ContentSecurityPolicy();
 };
 

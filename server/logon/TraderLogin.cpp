@@ -55,16 +55,14 @@ void SetSessionCookie(TRequestContext& context, httplib::Response& res, const st
 void LoginForm(TRequestContext& context, httplib::Response& res, int status, const std::string& notice,
                const std::string& next, TNoticeKind kind = TNoticeKind::Error) {
     const std::string token = Form().Token(context, res);
-    const std::string body = "<form method=\"post\" action=\"" + std::string(TRouter::WebFolder) +
-                             TTraderLogin::LoginPage + "\">" + THtml::Hidden(TLoginForm::Field, token) +
-                             THtml::Hidden("next", SafeNext(next)) +
-                             "<div class=\"field\"><label for=\"trader-user\">Trader</label><input "
-                             "id=\"trader-user\" name=\"user\" "
-                             "autocomplete=\"username\" required></div><div class=\"field\"><label "
-                             "for=\"trader-password\">Password"
-                             "</label><input type=\"password\" id=\"trader-password\" name=\"password\" "
-                             "autocomplete=\"current-password\" required></div><p><button "
-                             "type=\"submit\">Log in</button></p></form>";
+    const std::string body =
+        "<form method=\"post\" action=\"" + std::string(TRouter::WebFolder) + TTraderLogin::LoginPage +
+        "\">" + THtml::Hidden(TLoginForm::Field, token) + THtml::Hidden("next", SafeNext(next)) +
+        "<div class=\"field\"><label for=\"trader-user\">Trader</label>"
+        "<input id=\"trader-user\" name=\"user\" autocomplete=\"username\" required></div>"
+        "<div class=\"field\"><label for=\"trader-password\">Password</label>"
+        "<input type=\"password\" id=\"trader-password\" name=\"password\" autocomplete=\"current-password\" "
+        "required></div><p><button type=\"submit\">Log in</button></p></form>";
     TTraderPage::TContent content("Trader log-in", std::string(TRouter::WebFolder) + TTraderLogin::LoginPage,
                                   body);
     TTraderPage::Show(res, {}, content.Say(kind, notice), status);

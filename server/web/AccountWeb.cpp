@@ -223,9 +223,9 @@ std::string Requests(TDatabase& db, const TAccountView& v) {
 
 // The request just made, on the page the form's answer leads to: its code large, to show at the counter.
 std::string NewestRequest(TDatabase& db, const TAccountView& v) {
-    TStatement& q =
-        db.Query("SELECT request_code, net_cents, charge_cents, receipt_hash IS NOT NULL FROM"
-                 " payout_requests WHERE account_id = ? AND state = 'open' ORDER BY id DESC LIMIT 1");
+    TStatement& q = db.Query(
+        "SELECT request_code, net_cents, charge_cents, CASE WHEN receipt_hash IS NULL THEN 0 ELSE 1 END FROM"
+        " payout_requests WHERE account_id = ? AND state = 'open' ORDER BY id DESC LIMIT 1");
     q.Bind(1, v.AccountId);
     std::string box;
     if (q.Step())

@@ -65,7 +65,8 @@ std::string Choice(const TEventRow& e, const char* caption, const TOutcomeRow& o
     if (o.Id == 0)
         return {};
     return "<label class=\"pick\"><input type=\"radio\" name=\"m" + std::to_string(e.Id) + "\" value=\"" +
-           std::to_string(o.Id) + "\"> " + caption + " <span>" + THtml::Escape(o.Price.Uk) + "</span></label>";
+           std::to_string(o.Id) + "\"> " + caption + " <span>" + THtml::Escape(o.Price.Uk) +
+           "</span></label>";
 }
 
 // One match as a group of its own: the title names the choices, which a phone lays out side by side.
@@ -73,10 +74,10 @@ std::string MatchRow(const TEventRow& e, const TView& view) {
     const std::string id = std::to_string(e.Id);
     return "<li><fieldset><legend>" + THtml::Escape(e.Code) + " &middot; " + THtml::Escape(e.Title) +
            "<span class=\"when\">" + view.Words.Kickoff + " " +
-           THtml::ShopTime(e.Kickoff, view.Shop.TimeZone, view.Words.Lang) + "</span></legend><div class=\"picks\">" +
-           Choice(e, "1", e.Home) + Choice(e, "X", e.Draw) + Choice(e, "2", e.Away) +
-           "<label class=\"pick\"><input type=\"radio\" name=\"m" + id + "\" value=\"\" checked> " +
-           view.Words.NoPick + "</label></div></fieldset></li>";
+           THtml::ShopTime(e.Kickoff, view.Shop.TimeZone, view.Words.Lang) +
+           "</span></legend><div class=\"picks\">" + Choice(e, "1", e.Home) + Choice(e, "X", e.Draw) +
+           Choice(e, "2", e.Away) + "<label class=\"pick\"><input type=\"radio\" name=\"m" + id +
+           "\" value=\"\" checked> " + view.Words.NoPick + "</label></div></fieldset></li>";
 }
 
 std::string Pager(const std::string& address, std::size_t page, std::size_t pages,

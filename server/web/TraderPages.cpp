@@ -113,6 +113,8 @@ void ShowList(TRequestContext& context, httplib::Response& res, const std::strin
     else
         content.Say(TNoticeKind::Success, Done(context.Form()));
     content.RefreshSeconds = waiting > 0 ? RefreshWhileWaiting : RefreshOtherwise;
+    content.Body += "<p class=\"note\">The list reloads itself every " +
+                    std::to_string(content.RefreshSeconds) + " seconds while nobody types in it.</p>";
     TTraderPage::Show(res, token, content, status);
 }
 

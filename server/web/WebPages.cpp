@@ -224,6 +224,10 @@ void TWebPages::Register(TRouter& router) {
         res.set_header("Cache-Control", "public, max-age=3600");
         res.set_content(std::string(THtml::StyleSheet()), "text/css; charset=utf-8");
     });
+    router.Page("refresh.js", [](TRequestContext&, httplib::Response& res) {
+        res.set_header("Cache-Control", "public, max-age=3600");
+        res.set_content(std::string(THtml::RefreshScript()), "text/javascript; charset=utf-8");
+    });
     router.Page("version.txt", [](TRequestContext& context, httplib::Response& res) {
         res.set_content(context.Server().Config.NewestVersion + "\r\n", "text/plain; charset=utf-8");
     });

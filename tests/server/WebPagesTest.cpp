@@ -112,7 +112,7 @@ TEST_F(WebPages, TerminalPagesAnswerOnlyTheSignedAddressOfALiveSession) {
 }
 
 // Pages, refusals and script replies alike: nothing is sniffed into another type, no address of ours
-// leaks to another site, and a page runs nothing and loads nothing but its own style.
+// leaks to another site, and a page loads nothing but its own stylesheet and script.
 TEST_F(WebPages, EveryAnswerSendsTheBrowserSafetyHeaders) {
     for (const std::string path : {"/web/main", "/web/coupon", "/web/prebet", "/web/ledger?terminalid=1",
                                    "/web/account", "/web/admin/authorisations", "/scripts/browse_payoutac",
