@@ -1,6 +1,6 @@
 # Writes a C++ source holding the server's schema and text files (cmake -P, see CMakeLists.txt).
 string(REPLACE "|" ";" files "${FILES}")
-set(out "// Generated from server/schema and server/texts by EmbedResources.cmake; edit those files instead.\n")
+set(out "// Generated from server/schema, server/texts and server/web by EmbedResources.cmake; edit those files instead.\n")
 string(APPEND out "#include \"base/Resources.h\"\n\nnamespace kalvo_server {\n\nconst std::vector<TResource>& EmbeddedResources()\n{\n")
 string(APPEND out "    static const std::vector<TResource> resources = {\n")
 foreach(file IN LISTS files)

@@ -1,19 +1,20 @@
 #include "accounts/AccountRoutes.h"
 
-#include "betting/BetBook.h"
 #include "base/Clock.h"
 
 #include "accounts/AccountPayouts.h"
 #include "accounts/AccountReport.h"
 #include "accounts/ClientAccounts.h"
-#include "storage/Database.h"
-#include "http/Html.h"
-#include "logon/PageTokens.h"
 #include "accounts/PayoutAdministration.h"
 #include "base/ServerConfig.h"
-#include "sms/SmsGateway.h"
+#include "http/Html.h"
+#include "logon/PageTokens.h"
+#include "logon/Shops.h"
 #include "logon/TraderLogin.h"
+#include "logon/TraderPage.h"
 #include "logon/TraderTokens.h"
+#include "sms/SmsGateway.h"
+#include "storage/Database.h"
 
 #include <httplib.h>
 
@@ -67,13 +68,19 @@ void PayoutPage(TRequestContext& context, httplib::Response& res) {
     if (rows.empty()) {
         body = "<p>No client of this shop has asked for a payout yet.</p>";
     } else {
-        // The page sits in a narrow pane of the payout dialog: short shop times, nothing wrapped.
-        const std::string zone = TBetBook::ShopTimeZone(context.Db(), session->TerminalId);
-        body = "<table class=\"compact\"><tr><th>Code</th><th>State</th><th>Amount</th><th>Paid out</th>"
-               "<th>Asked</th><th>Paid</th><th>Counter</th></tr>";
+        // The page sits in a narrow pane of the payout dialog: short shop times, nothing wrapped, the
+        // currency and the zone named once in the column headers.
+        const auto shop = TShops::OfTerminal(context.Db(), session->TerminalId);
+        const std::string zone = shop ? shop->TimeZone : std::string("UTC");
+        const std::string currency = shop ? shop->Currency : std::string();
+        const std::string abbreviation = TClock::ZoneAbbreviation(TClock::Current(), zone);
+        std::string table =
+            "<table class=\"compact\">" +
+            THtml::HeaderRow({"Code", "State", "Amount (" + currency + ")", "Paid out (" + currency + ")",
+                              "Asked (" + abbreviation + ")", "Paid (" + abbreviation + ")", "Counter"});
         for (const auto& r : rows)
-            body += PayoutRow(r, zone);
-        body += "</table>";
+            table += PayoutRow(r, zone);
+        body = THtml::TableBox("Client payouts", table + "</table>");
     }
     res.set_content(THtml::Page("Client payouts", body), HtmlType);
 }
@@ -82,96 +89,159 @@ std::string Cell(const std::string& text) {
     return "<td>" + THtml::Escape(text) + "</td>";
 }
 
+const std::string AdminAddress = std::string(TRouter::WebFolder) + TAccountRoutes::AdminPage;
 const std::string PayoutActionPath = std::string(TAccountRoutes::AdminPage) + "/payout";
 
 // The decisions a request in this state can take, each a button of one form.
 std::string ActionButtons(const std::string& state) {
     std::string buttons;
     if (state == "forced")
-        buttons += "<button name=\"action\" value=\"pay\">Confirm the payout</button> ";
+        buttons += "<button type=\"submit\" name=\"action\" value=\"pay\">Confirm the payout</button> ";
     if (state == "locked")
-        buttons += "<button name=\"action\" value=\"unlock\">Unlock</button> ";
-    return buttons + "<button name=\"action\" value=\"cancel\">Cancel: amount back to the balance</button>";
+        buttons += "<button type=\"submit\" name=\"action\" value=\"unlock\">Unlock</button> ";
+    return buttons +
+           "<button type=\"submit\" name=\"action\" value=\"cancel\" class=\"danger\">Cancel: amount "
+           "back to the balance</button>";
 }
 
-std::string WaitingRow(const TWaitingPayout& p, const std::string& token) {
+struct TAdminView {
+    TDatabase& Db;
+    const TTraderFilter& Filter;
+    std::string Token;
+
+    std::string Time(const std::string& stored, std::int64_t shopId) const {
+        return THtml::ShopTime(stored, Filter.ZoneOf(shopId), "en");
+    }
+    std::string Money(std::int64_t cents, std::int64_t shopId) const {
+        const auto shop = TShops::Find(Db, shopId);
+        return THtml::Amount(cents, shop ? shop->Currency : std::string(), "en");
+    }
+};
+
+std::string WaitingRow(const TWaitingPayout& p, const TAdminView& v) {
     const std::string paid =
-        p.PaidTerminal > 0 ? p.PaidAt + " at terminal " + std::to_string(p.PaidTerminal) : std::string();
-    return "<tr>" + Cell(std::to_string(p.Id)) + Cell(p.Account) + Cell(std::to_string(p.ShopId)) +
-           Cell(p.State) + "<td class=\"num\">" + THtml::Money(p.AmountCents) + "</td><td class=\"num\">" +
-           THtml::Money(p.NetCents) + "</td>" + Cell(p.CreatedAt) + Cell(paid) + Cell(p.ForcedReason) +
-           "<td><form method=\"post\" action=\"/web/" + PayoutActionPath +
-           "\"><input type=\"hidden\" name=\"token\" value=\"" + token +
-           "\"><input type=\"hidden\" name=\"id\" value=\"" + std::to_string(p.Id) + "\">" +
+        p.PaidTerminal > 0 ? v.Time(p.PaidAt, p.ShopId) + " at terminal " + std::to_string(p.PaidTerminal)
+                           : std::string();
+    return "<tr><th scope=\"row\">" + std::to_string(p.Id) + "</th>" + Cell(p.Account) +
+           Cell(v.Filter.ShopName(p.ShopId)) + Cell(p.State) + "<td class=\"num\">" +
+           v.Money(p.AmountCents, p.ShopId) + "</td><td class=\"num\">" + v.Money(p.NetCents, p.ShopId) +
+           "</td><td>" + v.Time(p.CreatedAt, p.ShopId) + "</td><td>" + paid + "</td>" + Cell(p.ForcedReason) +
+           "<td><form method=\"post\" action=\"/web/" + PayoutActionPath + "\">" +
+           THtml::Hidden("token", v.Token) + THtml::Hidden("id", std::to_string(p.Id)) + v.Filter.Hidden() +
            ActionButtons(p.State) + "</form></td></tr>";
 }
 
-std::string PayoutRequestsSection(TDatabase& db, const std::string& token) {
-    std::string body =
-        "<input type=\"hidden\" name=\"token\" value=\"" + token +
-        "\"><h2>Payout requests</h2><p>A forced payout was handed over at the counter without the receipt "
-        "code: confirm it, or cancel it to give the client the amount back (the counter's cash stays paid "
-        "out). A locked request can be unlocked for the counter to try the receipt code again.</p>";
-    const auto waiting = TPayoutAdministration::Waiting(db, TAccountRoutes::AdminRows);
-    if (waiting.empty()) {
-        body += "<p>No payout request is waiting.</p>";
-    } else {
-        body += "<table><tr><th>Request</th><th>Account</th><th>Shop</th><th>State</th><th>Amount</th>"
-                "<th>Paid out</th><th>Asked (UTC)</th><th>Paid (UTC)</th><th>Reason</th><th>Decision</th>"
-                "</tr>";
-        for (const auto& p : waiting)
-            body += WaitingRow(p, token);
-        body += "</table>";
+std::string PayoutRequestsSection(const TAdminView& v) {
+    std::string rows;
+    std::size_t forced = 0;
+    std::size_t locked = 0;
+    std::size_t open = 0;
+    for (const auto& p : TPayoutAdministration::Waiting(v.Db, TAccountRoutes::AdminRows)) {
+        if (!v.Filter.Matches(p.ShopId, p.CreatedAt))
+            continue;
+        rows += WaitingRow(p, v);
+        forced += p.State == "forced";
+        locked += p.State == "locked";
+        open += p.State == "open";
     }
-    const auto actions = TPayoutAdministration::RecentActions(db, TAccountRoutes::AdminRows);
-    if (actions.empty())
-        return body;
-    body += "<h2>Decisions</h2><table><tr><th>When (UTC)</th><th>Trader</th><th>Decision</th>"
-            "<th>Request</th><th>It was</th></tr>";
+    std::string body =
+        TTraderPage::Count(forced + locked, "waiting for a trader's decision (" + std::to_string(forced) +
+                                                " forced, " + std::to_string(locked) + " locked)") +
+        TTraderPage::Count(open, "open, waiting for the client at a counter") +
+        "<h2>Payout requests</h2><p>A forced payout was handed over at the counter without the "
+        "receipt code: confirm it, or cancel it to give the client the amount back (the counter's "
+        "cash stays paid out). A locked request can be unlocked for the counter to try the receipt "
+        "code again.</p>";
+    if (rows.empty())
+        return body + "<p>No payout request is waiting.</p>";
+    return body + THtml::TableBox("Payout requests",
+                                  "<table>" +
+                                      THtml::HeaderRow({"Request", "Account", "Shop", "State", "Amount",
+                                                        "Paid out", "Asked", "Paid", "Reason", "Decision"}) +
+                                      rows + "</table>");
+}
+
+std::string DecisionsSection(const TAdminView& v) {
+    const auto actions = TPayoutAdministration::RecentActions(v.Db, TAccountRoutes::AdminRows);
+    std::string rows;
     for (const auto& a : actions)
-        body += "<tr>" + Cell(a.At) + Cell(a.Trader) + Cell(a.Action) + Cell(std::to_string(a.RequestId)) +
-                Cell(a.StateBefore) + "</tr>";
-    return body + "</table>";
+        if (v.Filter.MatchesDay(a.At))
+            rows += "<tr><td>" + v.Time(a.At, 0) + "</td>" + Cell(a.Trader) + Cell(a.Action) +
+                    Cell(std::to_string(a.RequestId)) + Cell(a.StateBefore) + "</tr>";
+    if (rows.empty())
+        return {};
+    return "<h2>Decisions</h2>" +
+           THtml::TableBox("Decisions",
+                           "<table>" + THtml::HeaderRow({"When", "Trader", "Decision", "Request", "It was"}) +
+                               rows + "</table>");
+}
+
+std::string ForcedSection(const TAdminView& v) {
+    std::string rows;
+    TStatement& n =
+        v.Db.Query("SELECT created_at, payout_request_id, terminal_id, message FROM admin_notifications"
+                   " ORDER BY id DESC LIMIT 200");
+    while (n.Step()) {
+        const std::int64_t shop = v.Filter.ShopOfTerminal(n.Int(2));
+        if (v.Filter.Matches(shop, n.Text(0)))
+            rows += "<tr><td>" + v.Time(n.Text(0), shop) + "</td>" + Cell(std::to_string(n.Int(1))) +
+                    Cell(std::to_string(n.Int(2))) + Cell(n.Text(3)) + "</tr>";
+    }
+    n.Reset();
+    if (rows.empty())
+        return "<h2>Forced payouts</h2><p>No payout was forced.</p>";
+    return "<h2>Forced payouts</h2>" +
+           THtml::TableBox("Forced payouts",
+                           "<table>" + THtml::HeaderRow({"Asked", "Request", "Terminal", "Message"}) + rows +
+                               "</table>");
+}
+
+// A message carries a first password or a payout's receipt code: it is for the client alone, so the
+// page lists who gets what when, never the text.
+std::string MessagesSection(const TAdminView& v) {
+    std::string rows;
+    TStatement& m = v.Db.Query("SELECT m.created_at, m.account_id, m.address, m.channel, m.state, a.shop_id"
+                               " FROM client_messages m JOIN client_accounts a ON a.id = m.account_id"
+                               " ORDER BY m.id DESC LIMIT 200");
+    while (m.Step()) {
+        const std::int64_t shop = m.Int(5);
+        if (v.Filter.Matches(shop, m.Text(0)))
+            rows += "<tr><td>" + v.Time(m.Text(0), shop) + "</td>" + Cell(std::to_string(m.Int(1))) +
+                    Cell(m.Text(2)) + Cell(m.Text(3)) + Cell(m.Text(4)) + "</tr>";
+    }
+    m.Reset();
+    if (rows.empty())
+        return "<h2>Messages to clients</h2><p>No message was queued.</p>";
+    return "<h2>Messages to clients</h2>" +
+           THtml::TableBox("Messages to clients",
+                           "<table>" + THtml::HeaderRow({"Queued", "Account", "To", "Channel", "State"}) +
+                               rows + "</table>");
 }
 
 void AdminPage(TRequestContext& context, httplib::Response& res, const std::string& trader, int status,
-               const std::string& notice) {
-    ProtectTraderPage(res);
-    res.status = status;
+               const std::string& error) {
     TDatabase& db = context.Db();
-    std::string body;
-    if (!notice.empty())
-        body += "<p class=\"notice\">" + THtml::Escape(notice) + "</p>";
-    body += PayoutRequestsSection(db, TTraderTokens::For(db, trader));
-    body += "<h2>Forced payouts</h2><table><tr><th>Asked (UTC)</th><th>Request</th><th>Terminal</th>"
-            "<th>Message</th></tr>";
-    TStatement& n =
-        db.Query("SELECT created_at, payout_request_id, terminal_id, message FROM admin_notifications"
-                 " ORDER BY id DESC LIMIT 200");
-    while (n.Step())
-        body += "<tr>" + Cell(n.Text(0)) + Cell(std::to_string(n.Int(1))) + Cell(std::to_string(n.Int(2))) +
-                Cell(n.Text(3)) + "</tr>";
-    // A message carries a first password or a payout's receipt code: it is for the client alone, so the
-    // page lists who gets what when, never the text.
-    body += "</table><h2>Messages to clients</h2><table><tr><th>Queued (UTC)</th><th>Account</th><th>To</th>"
-            "<th>Channel</th><th>State</th></tr>";
-    TStatement& m = db.Query("SELECT created_at, account_id, address, channel, state FROM client_messages"
-                             " ORDER BY id DESC LIMIT 200");
-    while (m.Step())
-        body += "<tr>" + Cell(m.Text(0)) + Cell(std::to_string(m.Int(1))) + Cell(m.Text(2)) +
-                Cell(m.Text(3)) + Cell(m.Text(4)) + "</tr>";
-    body += "</table>";
-    res.set_content(THtml::Page("Client accounts", body), HtmlType);
+    const TTraderFilter filter(context);
+    const TAdminView view{db, filter, TTraderTokens::For(db, trader)};
+    const std::string body = THtml::Hidden("token", view.Token) + filter.Form(AdminAddress) +
+                             PayoutRequestsSection(view) + DecisionsSection(view) + ForcedSection(view) +
+                             MessagesSection(view);
+    TTraderPage::TContent content("Client accounts", AdminAddress, body);
+    if (!error.empty())
+        content.Say(TNoticeKind::Error, error);
+    else if (const auto done = context.Form().Int("done"))
+        content.Say(TNoticeKind::Success, "Request " + std::to_string(*done) + ": done.");
+    TTraderPage::Show(res, view.Token, content, status);
 }
 
 void ShowAdminPage(TRequestContext& context, httplib::Response& res) {
-    ProtectTraderPage(res);
     const auto trader = TraderOf(context);
     if (!trader)
         return AskTraderLogin(context, res);
     AdminPage(context, res, *trader, 200, {});
 }
 
+// Empty when done, else the refusal's status and why.
 std::pair<int, std::string> Decide(TRequestContext& context, const std::string& trader) {
     const auto id = context.Form().Int("id");
     if (!id)
@@ -179,7 +249,7 @@ std::pair<int, std::string> Decide(TRequestContext& context, const std::string& 
     using TOutcome = TPayoutAdministration::TOutcome;
     switch (TPayoutAdministration::Act(context.Db(), trader, *id, context.Form().Value("action"))) {
     case TOutcome::Done:
-        return {200, "Request " + std::to_string(*id) + ": done."};
+        return {0, {}};
     case TOutcome::UnknownRequest:
         return {404, "No payout request has this number."};
     case TOutcome::WrongState:
@@ -190,15 +260,20 @@ std::pair<int, std::string> Decide(TRequestContext& context, const std::string& 
     return {400, "Unknown decision."};
 }
 
+// A decision taken answers with the way back to the page, so reloading the answer decides nothing again.
 void PostDecision(TRequestContext& context, httplib::Response& res) {
-    ProtectTraderPage(res);
     const auto trader = TraderOf(context);
     if (!trader)
         return AskTraderLogin(context, res);
     if (!TTraderTokens::Matches(context.Db(), *trader, context.Form().Value("token")))
         return AdminPage(context, res, *trader, 403, "This form is out of date; nothing was changed.");
-    const auto [status, notice] = Decide(context, *trader);
-    AdminPage(context, res, *trader, status, notice);
+    const auto [status, error] = Decide(context, *trader);
+    if (status != 0)
+        return AdminPage(context, res, *trader, status, error);
+    const std::string filter = TTraderFilter(context).Query();
+    TTraderPage::Redirect(res, AdminAddress,
+                          (filter.empty() ? "" : filter + "&") +
+                              "done=" + std::to_string(*context.Form().Int("id")));
 }
 
 } // namespace

@@ -43,6 +43,15 @@ std::string TClock::FormatIn(TTime time, const std::string& zone) {
     return buffer;
 }
 
+std::string TClock::ZoneAbbreviation(TTime time, const std::string& zone) {
+    const QTimeZone tz(QByteArray::fromStdString(zone));
+    if (!tz.isValid())
+        return "UTC";
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
+    const QString name = tz.abbreviation(QDateTime::fromSecsSinceEpoch(seconds, tz));
+    return name.isEmpty() ? zone : name.toStdString();
+}
+
 TClock::TTime TClock::Current() {
     const std::int64_t fixed = FixedSeconds.load();
     if (fixed == RealTime)

@@ -19,6 +19,9 @@ public:
     static std::string Format(TTime time);
     // The same form in a time zone of the tz database (Europe/Berlin); UTC for a name it does not know.
     static std::string FormatIn(TTime time, const std::string& zone);
+    // The name a reader of the zone knows it by at that moment ("GMT", "CEST"); "UTC" for a zone the
+    // tz database does not know, the time FormatIn then shows.
+    static std::string ZoneAbbreviation(TTime time, const std::string& zone);
     // Reads the form Format writes; empty for anything else.
     static std::optional<TTime> Parse(const std::string& text);
 

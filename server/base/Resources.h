@@ -10,7 +10,7 @@ struct TResource {
     std::string_view Text;
 };
 
-// The schema migrations and display text tables compiled into the server.
+// The schema migrations, display text tables and the pages' stylesheet and script compiled into the server.
 const std::vector<TResource>& EmbeddedResources();
 
 // The text of one compiled-in file; empty when there is none of that name.

@@ -1,15 +1,16 @@
 #include "logon/TraderLogin.h"
 
 #include "base/Clock.h"
-#include "storage/Database.h"
+#include "base/PasswordHash.h"
+#include "base/RandomCodes.h"
+#include "base/ServerConfig.h"
 #include "http/Html.h"
 #include "logon/LoginAttempt.h"
 #include "logon/LoginForm.h"
 #include "logon/LoginLockout.h"
-#include "base/PasswordHash.h"
-#include "base/RandomCodes.h"
-#include "base/ServerConfig.h"
+#include "logon/TraderPage.h"
 #include "logon/TraderTokens.h"
+#include "storage/Database.h"
 #include "storage/Transaction.h"
 
 #include <httplib.h>
@@ -18,7 +19,6 @@ namespace kalvo_server {
 
 namespace {
 
-constexpr const char* HtmlType = "text/html; charset=utf-8";
 const std::string Home = std::string(TRouter::WebFolder) + "admin/authorisations";
 // A session's last use is written again only after this long, so pages read without writing.
 constexpr auto TouchEvery = std::chrono::minutes(1);
@@ -53,19 +53,19 @@ void SetSessionCookie(TRequestContext& context, httplib::Response& res, const st
 }
 
 void LoginForm(TRequestContext& context, httplib::Response& res, int status, const std::string& notice,
-               const std::string& next) {
+               const std::string& next, TNoticeKind kind = TNoticeKind::Error) {
     const std::string token = Form().Token(context, res);
-    std::string body =
-        notice.empty() ? std::string() : "<div class=\"box\"><p>" + THtml::Escape(notice) + "</p></div>";
-    body += "<form method=\"post\" action=\"" + std::string(TRouter::WebFolder) + TTraderLogin::LoginPage +
-            "\"><input type=\"hidden\" name=\"" + TLoginForm::Field + "\" value=\"" + token +
-            "\"><input type=\"hidden\" name=\"next\" value=\"" + THtml::Escape(SafeNext(next)) +
-            "\"><p><label>Trader <input name=\"user\" autocomplete=\"username\"></label></p>"
-            "<p><label>Password <input type=\"password\" name=\"password\" autocomplete=\"current-password\">"
-            "</label></p><p><button>Log in</button></p></form>";
-    ProtectTraderPage(res);
-    res.status = status;
-    res.set_content(THtml::Page("Traders", body), HtmlType);
+    const std::string body =
+        "<form method=\"post\" action=\"" + std::string(TRouter::WebFolder) + TTraderLogin::LoginPage +
+        "\">" + THtml::Hidden(TLoginForm::Field, token) + THtml::Hidden("next", SafeNext(next)) +
+        "<div class=\"field\"><label for=\"trader-user\">Trader</label>"
+        "<input id=\"trader-user\" name=\"user\" autocomplete=\"username\" required></div>"
+        "<div class=\"field\"><label for=\"trader-password\">Password</label>"
+        "<input type=\"password\" id=\"trader-password\" name=\"password\" autocomplete=\"current-password\" "
+        "required></div><p><button type=\"submit\">Log in</button></p></form>";
+    TTraderPage::TContent content("Trader log-in", std::string(TRouter::WebFolder) + TTraderLogin::LoginPage,
+                                  body);
+    TTraderPage::Show(res, {}, content.Say(kind, notice), status);
 }
 
 struct TStoredTrader {
@@ -141,13 +141,12 @@ void LogOut(TRequestContext& context, httplib::Response& res) {
     const auto trader = TraderOf(context);
     if (!trader)
         return AskTraderLogin(context, res);
-    if (!TTraderTokens::Matches(context.Db(), *trader, context.Form().Value("token"))) {
-        ProtectTraderPage(res);
-        res.status = 403;
-        res.set_content(THtml::Page("Traders", "<div class=\"box\"><p>This form is out of date.</p></div>"),
-                        HtmlType);
-        return;
-    }
+    if (!TTraderTokens::Matches(context.Db(), *trader, context.Form().Value("token")))
+        return TTraderPage::Show(
+            res, TTraderTokens::For(context.Db(), *trader),
+            TTraderPage::TContent("Log out", context.Path(), {})
+                .Say(TNoticeKind::Error, "This form is out of date; you are still logged in."),
+            403);
     TDatabase& db = context.Db();
     db.InTransaction([&] {
         db.Query("DELETE FROM trader_sessions WHERE token_hash = ?1")
@@ -155,14 +154,16 @@ void LogOut(TRequestContext& context, httplib::Response& res) {
             .Run();
     });
     SetSessionCookie(context, res, "", true);
-    LoginForm(context, res, 200, "You are logged out.", Home);
+    TTraderPage::Redirect(res, std::string(TRouter::WebFolder) + TTraderLogin::LoginPage, "out=1");
 }
 
 } // namespace
 
 void TTraderLogin::Register(TRouter& router) {
     router.Page(LoginPage, [](TRequestContext& context, httplib::Response& res) {
-        LoginForm(context, res, 200, {}, context.Form().Value("next"));
+        const bool out = context.Form().Value("out") == "1";
+        LoginForm(context, res, 200, out ? "You are logged out." : std::string(),
+                  context.Form().Value("next"), TNoticeKind::Success);
     });
     router.PagePost(LoginPage, &LogIn);
     router.ChecksPassword(std::string(TRouter::WebFolder) + LoginPage);
@@ -208,8 +209,7 @@ void AskTraderLogin(TRequestContext& context, httplib::Response& res) {
 
 std::string TraderLogoutForm(const std::string& token) {
     return "<form method=\"post\" action=\"" + std::string(TRouter::WebFolder) + TTraderLogin::LogoutPage +
-           "\"><input type=\"hidden\" name=\"token\" value=\"" + token +
-           "\"><p><button>Log out</button></p></form>";
+           "\">" + THtml::Hidden("token", token) + "<button type=\"submit\">Log out</button></form>";
 }
 
 } // namespace kalvo_server

@@ -33,7 +33,7 @@ void ProtectTraderPage(httplib::Response& res);
 // Answers 401 with the log-in form, which comes back to the page asked for (a GET) or to the list of
 // authorisations.
 void AskTraderLogin(TRequestContext& context, httplib::Response& res);
-// The log-out button for a trader's page; token is the trader's form token.
+// The log-out button in a trader page's header; token is the trader's form token.
 std::string TraderLogoutForm(const std::string& token);
 
 } // namespace kalvo_server

@@ -1,12 +1,13 @@
 #include "payouts/PayoutRoutes.h"
 
-#include "storage/Database.h"
-#include "http/Html.h"
 #include "base/ServerConfig.h"
-#include "payouts/Settlement.h"
+#include "http/Html.h"
 #include "logon/TraderLogin.h"
+#include "logon/TraderPage.h"
 #include "logon/TraderTokens.h"
+#include "payouts/Settlement.h"
 #include "payouts/WinPayouts.h"
+#include "storage/Database.h"
 
 #include <httplib.h>
 
@@ -17,8 +18,6 @@
 namespace kalvo_server {
 
 namespace {
-
-constexpr const char* HtmlType = "text/html; charset=utf-8";
 
 // The demo's stand-in for the trader: results are drawn when someone asks about a bet or the results.
 class TAutoSettler {
@@ -36,39 +35,54 @@ private:
     std::mt19937_64 FRandom{std::random_device{}()};
 };
 
-std::string EventRow(const TSettlement::TUnsettledEvent& e, const std::string& token) {
+const std::string ResultsAddress = std::string(TRouter::WebFolder) + TPayoutRoutes::ResultsPage;
+
+std::string EventRow(const TSettlement::TUnsettledEvent& e, const std::string& token,
+                     const TTraderFilter& filter) {
+    const std::string id = std::to_string(e.Id);
     std::string outcomes;
     for (const auto& o : e.Outcomes)
-        outcomes += "<label><input type=\"checkbox\" name=\"won\" value=\"" + std::to_string(o.Id) + "\"> " +
-                    THtml::Escape(o.Name) + "</label> ";
-    return "<tr><td>" + THtml::Escape(e.Code) + "</td><td>" + THtml::Escape(e.Title) + "</td><td>" +
-           THtml::Escape(e.Kickoff) + "</td><td><form method=\"post\" action=\"/web/" +
-           std::string(TPayoutRoutes::ResultsPage) + "\"><input type=\"hidden\" name=\"event\" value=\"" +
-           std::to_string(e.Id) + "\"><input type=\"hidden\" name=\"token\" value=\"" + token + "\">" +
-           outcomes +
-           "<button name=\"action\" value=\"result\">Won as ticked</button> "
-           "<button name=\"action\" value=\"void\">Void</button></form></td></tr>";
+        outcomes += "<label class=\"pick\"><input type=\"checkbox\" name=\"won\" value=\"" +
+                    std::to_string(o.Id) + "\"> " + THtml::Escape(o.Name) + "</label> ";
+    return "<tr><td>" + THtml::Escape(e.Code) + "</td><th scope=\"row\" id=\"event-" + id + "\">" +
+           THtml::Escape(e.Title) + "</th><td>" + THtml::ShopTime(e.Kickoff, "UTC", "en") +
+           "</td><td><form method=\"post\" action=\"" + ResultsAddress + "\" aria-labelledby=\"event-" + id +
+           "\">" + THtml::Hidden("event", id) + THtml::Hidden("token", token) + filter.Hidden() + outcomes +
+           "<button type=\"submit\" name=\"action\" value=\"result\">Won as ticked</button> "
+           "<button type=\"submit\" name=\"action\" value=\"void\" "
+           "class=\"danger\">Void</button></form></td></tr>";
 }
 
-void ShowResults(TRequestContext& context, httplib::Response& res, const std::string& token,
-                 const std::string& notice) {
-    const auto events = TSettlement::AwaitingResults(context.Db());
-    std::string body =
-        "<h1>Results</h1><p>Tick the outcomes that won; every other outcome of the event "
-        "loses. A result once entered stands.</p><input type=\"hidden\" name=\"token\" value=\"" +
-        token + "\">";
-    if (!notice.empty())
-        body += "<p class=\"notice\">" + THtml::Escape(notice) + "</p>";
-    if (events.empty()) {
-        body += "<p>No event is waiting for its result.</p>";
-    } else {
-        body += "<table><tr><th>Code</th><th>Event</th><th>Kick-off (UTC)</th><th>Result</th></tr>";
-        for (const auto& e : events)
-            body += EventRow(e, token);
-        body += "</table>";
+// Newest kick-off first: the matches that just ended are the ones a trader has the results of.
+void ShowResults(TRequestContext& context, httplib::Response& res, const std::string& token, int status,
+                 const std::string& error) {
+    const TTraderFilter filter(context);
+    auto events = TSettlement::AwaitingResults(context.Db());
+    std::string rows;
+    std::size_t shown = 0;
+    for (auto e = events.rbegin(); e != events.rend(); ++e) {
+        if (!filter.MatchesDay(e->Kickoff))
+            continue;
+        rows += EventRow(*e, token, filter);
+        ++shown;
     }
-    ProtectTraderPage(res);
-    res.set_content(THtml::Page("Results", body), HtmlType);
+    std::string body = "<p>Tick the outcomes that won; every other outcome of the event loses. A result once "
+                       "entered stands. Kick-off times are UTC.</p>" +
+                       THtml::Hidden("token", token) + filter.Form(ResultsAddress, false) +
+                       TTraderPage::Count(shown, "events waiting for their result");
+    if (rows.empty())
+        body += "<p>No event is waiting for its result.</p>";
+    else
+        body += THtml::TableBox("Events waiting for their result",
+                                "<table>" + THtml::HeaderRow({"Code", "Event", "Kick-off", "Result"}) + rows +
+                                    "</table>");
+    TTraderPage::TContent content("Results", ResultsAddress, body);
+    if (!error.empty())
+        content.Say(TNoticeKind::Error, error);
+    else if (const auto entered = context.Form().Int("entered"))
+        content.Say(TNoticeKind::Success,
+                    "Result of event " + std::to_string(*entered) + " entered; its bets are settled.");
+    TTraderPage::Show(res, token, content, status);
 }
 
 std::string EnterResult(TRequestContext& context) {
@@ -97,23 +111,19 @@ std::string EnterResult(TRequestContext& context) {
     return error;
 }
 
+// A result entered answers with the way back to the list, so reloading the answer enters nothing again.
 void PostResult(TRequestContext& context, httplib::Response& res, const std::string& trader) {
-    ProtectTraderPage(res);
-    if (!TTraderTokens::Matches(context.Db(), trader, context.Form().Value("token"))) {
-        res.status = 403;
-        res.set_content(
-            THtml::Page("Results", "<div class=\"box\"><p>This form is out of date. Please open the "
-                                   "<a href=\"/web/" +
-                                       std::string(TPayoutRoutes::ResultsPage) +
-                                       "\">results</a> again.</p></div>"),
-            HtmlType);
-        return;
-    }
+    const std::string token = TTraderTokens::For(context.Db(), trader);
+    if (!TTraderTokens::Matches(context.Db(), trader, context.Form().Value("token")))
+        return ShowResults(context, res, token, 403,
+                           "This form was out of date; nothing was entered. Please enter the result again.");
     const std::string error = EnterResult(context);
     if (!error.empty())
-        res.status = 400;
-    ShowResults(context, res, TTraderTokens::For(context.Db(), trader),
-                error.empty() ? "Result entered; its bets are settled." : error);
+        return ShowResults(context, res, token, 400, error);
+    const std::string filter = TTraderFilter(context).Query();
+    TTraderPage::Redirect(res, ResultsAddress,
+                          (filter.empty() ? "" : filter + "&") +
+                              "entered=" + std::to_string(context.Form().Int("event").value_or(0)));
 }
 
 std::string Receipt(TRequestContext& context) {
@@ -139,7 +149,7 @@ void TPayoutRoutes::Register(TRouter& router) {
         if (!trader)
             return AskTraderLogin(context, res);
         settler->Run(context);
-        ShowResults(context, res, TTraderTokens::For(context.Db(), *trader), {});
+        ShowResults(context, res, TTraderTokens::For(context.Db(), *trader), 200, {});
     });
     router.PagePost(ResultsPage, [](TRequestContext& context, httplib::Response& res) {
         const auto trader = TraderOf(context);

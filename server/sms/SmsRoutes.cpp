@@ -1,10 +1,13 @@
 #include "sms/SmsRoutes.h"
 
-#include "http/Html.h"
 #include "base/ServerConfig.h"
+#include "http/Html.h"
+#include "logon/TraderLogin.h"
+#include "logon/TraderPage.h"
+#include "logon/TraderTokens.h"
 #include "sms/SmsGateway.h"
 #include "sms/SmsReceipts.h"
-#include "logon/TraderLogin.h"
+#include "storage/Database.h"
 
 #include <httplib.h>
 
@@ -13,29 +16,44 @@ namespace kalvo_server {
 namespace {
 
 constexpr int OutboxRows = 200;
+const std::string OutboxAddress = std::string(TRouter::WebFolder) + TSmsRoutes::OutboxPage;
 
-std::string OutboxRow(const TSmsReceipts::TOutboxRow& r) {
-    return "<tr><td>" + std::to_string(r.Id) + "</td><td>" + THtml::Escape(r.CreatedAt) + "</td><td>" +
-           std::to_string(r.TerminalId) + "</td><td>" + std::to_string(r.BetId) + "</td><td>" +
-           THtml::Escape(r.Mobile) + "</td><td>" + THtml::Escape(r.Message) + "</td><td>" +
-           THtml::Escape(r.State) + "</td></tr>";
+std::string OutboxRow(const TSmsReceipts::TOutboxRow& r, std::int64_t shopId, const TTraderFilter& filter) {
+    return "<tr><td>" + std::to_string(r.Id) + "</td><td>" +
+           THtml::ShopTime(r.CreatedAt, filter.ZoneOf(shopId), "en") + "</td><td>" +
+           THtml::Escape(filter.ShopName(shopId)) + "</td><td>" + std::to_string(r.TerminalId) + "</td><td>" +
+           std::to_string(r.BetId) + "</td><td>" + THtml::Escape(r.Mobile) + "</td><td>" +
+           THtml::Escape(r.Message) + "</td><td>" + THtml::Escape(r.State) + "</td></tr>";
 }
 
-void ShowOutbox(TRequestContext& context, httplib::Response& res) {
-    const auto rows = TSmsReceipts::Outbox(context.Db(), OutboxRows);
-    std::string body = "<h1>Receipts sent by SMS</h1>";
-    if (rows.empty()) {
-        body += "<p>No receipt has been sent by SMS.</p>";
-    } else {
-        body += "<table><tr><th>Message</th><th>Asked (UTC)</th><th>Terminal</th><th>Bet</th>"
-                "<th>Mobile</th><th>Text</th><th>State</th></tr>";
-        for (const auto& r : rows)
-            body += OutboxRow(r);
-        body += "</table>";
+// Newest first (as the outbox reads), narrowed to the trader's shop and day.
+void ShowOutbox(TRequestContext& context, httplib::Response& res, const std::string& trader) {
+    TDatabase& db = context.Db();
+    const TTraderFilter filter(context);
+    std::string rows;
+    std::size_t shown = 0;
+    std::size_t queued = 0;
+    for (const auto& r : TSmsReceipts::Outbox(db, OutboxRows)) {
+        const std::int64_t shop = filter.ShopOfTerminal(r.TerminalId);
+        if (!filter.Matches(shop, r.CreatedAt))
+            continue;
+        rows += OutboxRow(r, shop, filter);
+        ++shown;
+        queued += r.State == "queued";
     }
-    body += "<p><a href=\"/web/" + std::string(TSmsRoutes::OutboxPage) + "\">Refresh</a></p>";
-    ProtectTraderPage(res);
-    res.set_content(THtml::Page("SMS receipts", body), "text/html; charset=utf-8");
+    std::string body = filter.Form(OutboxAddress) +
+                       TTraderPage::Count(queued, "waiting to be handed to the gateway") +
+                       TTraderPage::Count(shown, "shown");
+    if (rows.empty())
+        body += "<p>No receipt has been sent by SMS.</p>";
+    else
+        body += THtml::TableBox(
+            "Receipts sent by SMS",
+            "<table>" +
+                THtml::HeaderRow({"Message", "Asked", "Shop", "Terminal", "Bet", "Mobile", "Text", "State"}) +
+                rows + "</table>");
+    TTraderPage::Show(res, TTraderTokens::For(db, trader),
+                      TTraderPage::TContent("Receipts sent by SMS", OutboxAddress, body));
 }
 
 } // namespace
@@ -49,9 +67,10 @@ void TSmsRoutes::Register(TRouter& router) {
         TSmsReceipts::Send(context.Db(), session, context.Form(), gateway, reply);
     });
     router.Page(OutboxPage, [](TRequestContext& context, httplib::Response& res) {
-        if (!TraderOf(context))
+        const auto trader = TraderOf(context);
+        if (!trader)
             return AskTraderLogin(context, res);
-        ShowOutbox(context, res);
+        ShowOutbox(context, res, *trader);
     });
 }
 

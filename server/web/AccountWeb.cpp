@@ -1,21 +1,22 @@
 #include "web/AccountWeb.h"
 
 #include "accounts/AccountPayouts.h"
-#include "betting/BetOrder.h"
 #include "accounts/ClientAccounts.h"
+#include "accounts/PayoutAdministration.h"
 #include "base/Clock.h"
-#include "storage/Database.h"
+#include "base/PasswordHash.h"
+#include "base/RandomCodes.h"
+#include "base/ServerConfig.h"
+#include "betting/BetOrder.h"
 #include "http/Html.h"
 #include "logon/LoginAttempt.h"
 #include "logon/LoginForm.h"
 #include "logon/LoginLockout.h"
-#include "base/PasswordHash.h"
-#include "accounts/PayoutAdministration.h"
-#include "base/RandomCodes.h"
-#include "base/ServerConfig.h"
-#include "sms/SmsGateway.h"
 #include "logon/TraderLogin.h"
+#include "sms/SmsGateway.h"
+#include "storage/Database.h"
 #include "storage/Transaction.h"
+#include "web/CustomerPage.h"
 
 #include <httplib.h>
 #include <openssl/crypto.h>
@@ -27,7 +28,6 @@ namespace kalvo_server {
 
 namespace {
 
-constexpr const char* HtmlType = "text/html; charset=utf-8";
 const std::string Home = std::string(TRouter::WebFolder) + TAccountWeb::Page;
 
 struct TClient {
@@ -64,14 +64,23 @@ bool FormTokenMatches(TRequestContext& context, const TClient& client) {
            CRYPTO_memcmp(sent.data(), client.FormToken.data(), sent.size()) == 0;
 }
 
-void Show(httplib::Response& res, int status, const std::string& title, const std::string& body) {
-    ProtectTraderPage(res);
-    res.status = status;
-    res.set_content(THtml::Page(title, body), HtmlType);
+// The shop whose customers' pages these are: the client's own, or before the log-in the one the address
+// names.
+TShopInfo ShopOfAccount(TRequestContext& context, std::int64_t accountId) {
+    TStatement& q = context.Db().Query("SELECT shop_id FROM client_accounts WHERE id = ?");
+    q.Bind(1, accountId);
+    const std::optional<std::int64_t> shopId =
+        q.Step() ? std::optional<std::int64_t>(q.Int(0)) : std::nullopt;
+    q.Reset();
+    const auto shop = shopId ? TShops::Find(context.Db(), *shopId) : std::nullopt;
+    return shop ? *shop : TCustomerPage::ShopOf(context);
 }
 
-std::string Notice(const std::string& text) {
-    return text.empty() ? std::string() : "<div class=\"box\"><p>" + THtml::Escape(text) + "</p></div>";
+void Show(httplib::Response& res, const TShopInfo& shop, int status, const std::string& title,
+          const std::string& body, TNoticeKind kind = TNoticeKind::None, const std::string& notice = {}) {
+    ProtectTraderPage(res);
+    TCustomerPage::Show(res, shop, title, TCustomerPage::AccountAddress(shop), body, status,
+                        notice.empty() ? TNoticeKind::None : kind, notice);
 }
 
 const TLoginForm& FormGuard() {
@@ -79,55 +88,160 @@ const TLoginForm& FormGuard() {
     return form;
 }
 
-void LoginPage(TRequestContext& context, httplib::Response& res, int status, const std::string& notice) {
+std::string Field(const std::string& id, const char* caption, const std::string& input) {
+    return "<div class=\"field\"><label for=\"" + id + "\">" + caption + "</label>" + input + "</div>";
+}
+
+void LoginPage(TRequestContext& context, httplib::Response& res, int status, const std::string& notice,
+               TNoticeKind kind = TNoticeKind::Error) {
     const std::string token = FormGuard().Token(context, res);
-    Show(res, status, "Client account",
-         Notice(notice) + "<form method=\"post\" action=\"" + Home +
-             "/login\"><input type=\"hidden\" name=\"" + TLoginForm::Field + "\" value=\"" + token +
-             "\"><p><label>User name <input name=\"user\" autocomplete=\"username\"></label></p>"
-             "<p><label>Password <input type=\"password\" name=\"secret\" autocomplete=\"current-password\">"
-             "</label></p><p><button>Log in</button></p></form>");
+    const TShopInfo shop = TCustomerPage::ShopOf(context);
+    const TCustomerWords& w = TCustomerPage::Words(shop);
+    Show(
+        res, shop, status, w.LoginTitle,
+        "<form method=\"post\" action=\"" + Home + "/login\">" + THtml::Hidden(TLoginForm::Field, token) +
+            THtml::Hidden("shop", std::to_string(shop.Id)) +
+            Field("client-user", w.UserName,
+                  "<input id=\"client-user\" name=\"user\" autocomplete=\"username\" autocapitalize=\"none\" "
+                  "required>") +
+            Field("client-secret", w.Password,
+                  "<input type=\"password\" id=\"client-secret\" name=\"secret\" "
+                  "autocomplete=\"current-password\" required>") +
+            "<p><button type=\"submit\">" + w.LogIn + "</button></p></form>",
+        kind, notice);
 }
 
 std::string HiddenToken(const TClient& client) {
-    return "<input type=\"hidden\" name=\"token\" value=\"" + client.FormToken + "\">";
+    return THtml::Hidden("token", client.FormToken);
 }
 
-std::string History(TDatabase& db, std::int64_t accountId) {
-    TStatement& q = db.Query("SELECT at, kind, amount_cents, detail FROM money_audit WHERE account_id = ?"
-                             " ORDER BY id DESC LIMIT 50");
-    q.Bind(1, accountId);
+struct TAccountView {
+    TShopInfo Shop;
+    const TCustomerWords& Words;
+    std::int64_t AccountId;
+};
+
+std::string Amount(const TAccountView& v, std::int64_t cents) {
+    return THtml::Amount(cents, v.Shop.Currency, v.Words.Lang);
+}
+
+std::string Time(const TAccountView& v, const std::string& stored) {
+    return THtml::ShopTime(stored, v.Shop.TimeZone, v.Words.Lang);
+}
+
+std::string MovementWords(const std::string& kind, const TCustomerWords& words) {
+    if (words.Lang != std::string("de"))
+        return kind;
+    static const std::pair<const char*, const char*> german[] = {{"deposit", "Einzahlung"},
+                                                                 {"payout request", "Auszahlung angefordert"},
+                                                                 {"payout cancelled", "Auszahlung storniert"},
+                                                                 {"opening balance", "Anfangsguthaben"}};
+    for (const auto& [english, translated] : german)
+        if (kind == english)
+            return translated;
+    return kind;
+}
+
+std::string StateWords(const std::string& state, const TCustomerWords& words) {
+    if (words.Lang != std::string("de"))
+        return TPayoutAdministration::StateForClient(state);
+    static const std::pair<const char*, const char*> german[] = {
+        {"open", "wartet auf Abholung an der Theke"},
+        {"locked", "nach drei falschen Belegcodes gesperrt; die Verwaltung entsperrt oder storniert sie"},
+        {"forced", "ohne Belegcode ausgezahlt; die Verwaltung prüft sie"},
+        {"cancelled", "storniert; der Betrag ist wieder auf Ihrem Guthaben"},
+        {"paid", "ausgezahlt"}};
+    for (const auto& [english, translated] : german)
+        if (state == english)
+            return translated;
+    return state;
+}
+
+std::string Pager(const TAccountView& v, std::int64_t page, bool older) {
+    if (page <= 1 && !older)
+        return {};
+    std::string pager = "<nav class=\"pager\" aria-label=\"" + std::string(v.Words.History) + "\">";
+    if (page > 1)
+        pager += "<a href=\"" + Home + "?page=" + std::to_string(page - 1) + "#history\">" + v.Words.Newer +
+                 "</a>";
+    pager += "<span>" + std::string(v.Words.PageOf) + " " + std::to_string(page) + "</span>";
+    if (older)
+        pager += "<a href=\"" + Home + "?page=" + std::to_string(page + 1) + "#history\">" + v.Words.Older +
+                 "</a>";
+    return pager + "</nav>";
+}
+
+// The balance changes, newest first, a page at a time.
+std::string History(TDatabase& db, const TAccountView& v, std::int64_t page) {
+    TStatement& q = db.Query("SELECT at, kind, amount_cents FROM money_audit WHERE account_id = ?"
+                             " ORDER BY id DESC LIMIT ? OFFSET ?");
+    q.Bind(1, v.AccountId)
+        .Bind(2, TAccountWeb::HistoryRows + 1)
+        .Bind(3, (page - 1) * TAccountWeb::HistoryRows);
     std::string rows;
-    while (q.Step())
-        rows += "<tr><td>" + THtml::Escape(q.Text(0)) + "</td><td>" + THtml::Escape(q.Text(1)) +
-                "</td><td class=\"num\">" + THtml::Money(q.Int(2)) + "</td></tr>";
+    int count = 0;
+    while (q.Step() && ++count <= TAccountWeb::HistoryRows)
+        rows += "<tr><td>" + Time(v, q.Text(0)) + "</td><td>" +
+                THtml::Escape(MovementWords(q.Text(1), v.Words)) + "</td><td class=\"num\">" +
+                Amount(v, q.Int(2)) + "</td></tr>";
     q.Reset();
-    if (rows.empty())
-        return "<p>Nothing has moved on this account yet.</p>";
-    return "<table><tr><th>When (UTC)</th><th>What</th><th>Amount</th></tr>" + rows + "</table>";
+    const std::string heading = "<h2 id=\"history\">" + std::string(v.Words.History) + "</h2>";
+    if (rows.empty() && page == 1)
+        return heading + "<p>" + v.Words.NothingMoved + "</p>";
+    return heading +
+           THtml::TableBox(v.Words.History,
+                           "<table>" + THtml::HeaderRow({v.Words.When, v.Words.What, v.Words.Amount}) + rows +
+                               "</table>") +
+           Pager(v, page, count > TAccountWeb::HistoryRows);
 }
 
-std::string Requests(TDatabase& db, std::int64_t accountId) {
-    TStatement& q =
-        db.Query("SELECT request_code, amount_cents, net_cents, state, created_at FROM payout_requests"
-                 " WHERE account_id = ? ORDER BY id DESC LIMIT 20");
-    q.Bind(1, accountId);
+// Each request as it stands: the net amount counts as paid out only once a counter handed it over.
+std::string Requests(TDatabase& db, const TAccountView& v) {
+    TStatement& q = db.Query("SELECT request_code, amount_cents, charge_cents, net_cents, state, created_at"
+                             " FROM payout_requests WHERE account_id = ? ORDER BY id DESC LIMIT 20");
+    q.Bind(1, v.AccountId);
     std::string rows;
-    while (q.Step())
-        rows += "<tr><td>" + THtml::Escape(q.Text(4)) + "</td><td>" + THtml::Escape(q.Text(0)) +
-                "</td><td class=\"num\">" + THtml::Money(q.Int(1)) + "</td><td class=\"num\">" +
-                THtml::Money(q.Int(2)) + "</td><td>" +
-                THtml::Escape(TPayoutAdministration::StateForClient(q.Text(3))) + "</td></tr>";
+    while (q.Step()) {
+        const std::string state = q.Text(4);
+        const bool handedOver = state == "paid" || state == "forced";
+        rows += "<tr><td>" + Time(v, q.Text(5)) + "</td><td><b>" + THtml::Escape(q.Text(0)) +
+                "</b></td><td class=\"num\">" + Amount(v, q.Int(1)) + "</td><td class=\"num\">" +
+                Amount(v, q.Int(2)) + "</td><td class=\"num\">" +
+                (handedOver ? Amount(v, q.Int(3)) : "&mdash;") + "</td><td>" +
+                THtml::Escape(StateWords(state, v.Words)) + "</td></tr>";
+    }
     q.Reset();
     if (rows.empty())
         return {};
-    return "<h2>Payouts asked for</h2><table><tr><th>Asked (UTC)</th><th>Request code</th><th>Amount</th>"
-           "<th>Paid out</th><th>State</th></tr>" +
-           rows + "</table>";
+    return "<h2>" + std::string(v.Words.Requests) + "</h2>" +
+           THtml::TableBox(v.Words.Requests,
+                           "<table>" +
+                               THtml::HeaderRow({v.Words.Asked, v.Words.RequestCode, v.Words.Amount,
+                                                 v.Words.Charge, v.Words.ToCollect, v.Words.State}) +
+                               rows + "</table>");
+}
+
+// The request just made, on the page the form's answer leads to: its code large, to show at the counter.
+std::string NewestRequest(TDatabase& db, const TAccountView& v) {
+    TStatement& q = db.Query(
+        "SELECT request_code, net_cents, charge_cents, CASE WHEN receipt_hash IS NULL THEN 0 ELSE 1 END FROM"
+        " payout_requests WHERE account_id = ? AND state = 'open' ORDER BY id DESC LIMIT 1");
+    q.Bind(1, v.AccountId);
+    std::string box;
+    if (q.Step())
+        box = "<div class=\"box\"><p>" + std::string(v.Words.RequestMade) +
+              "</p><p id=\"request-code\" "
+              "class=\"big\">" +
+              THtml::Escape(q.Text(0)) + "</p><p>" + v.Words.CounterPays + " <b>" + Amount(v, q.Int(1)) +
+              "</b> (" + v.Words.Charge + " " + Amount(v, q.Int(2)) + ").</p>" +
+              (q.Int(3) != 0 ? "<p>" + std::string(v.Words.ReceiptCodeSent) + "</p>" : std::string()) +
+              "</div>";
+    q.Reset();
+    return box;
 }
 
 void Overview(TRequestContext& context, httplib::Response& res, const TClient& client, int status,
-              const std::string& notice) {
+              TNoticeKind kind, const std::string& notice) {
     TDatabase& db = context.Db();
     TStatement& q =
         db.Query("SELECT username, balance_cents, first_secret, phone FROM client_accounts WHERE id = ?");
@@ -139,28 +253,52 @@ void Overview(TRequestContext& context, httplib::Response& res, const TClient& c
     const bool firstSecret = q.Int(2) != 0;
     const bool phone = !q.IsNull(3);
     q.Reset();
-    std::string body = Notice(notice) + "<p>Account <b>" + THtml::Escape(name) + "</b></p><p>Balance: <b>" +
-                       THtml::Money(balance) + "</b></p>";
+    const TShopInfo shop = ShopOfAccount(context, client.AccountId);
+    const TAccountView v{shop, TCustomerPage::Words(shop), client.AccountId};
+    const TCustomerWords& w = v.Words;
+    std::string body = context.Form().Value("done") == "asked" ? NewestRequest(db, v) : std::string();
+    body += "<div class=\"box\"><p>" + std::string(w.Account) + " <b>" + THtml::Escape(name) + "</b></p><p>" +
+            w.Balance + ": <span id=\"balance\" class=\"balance\">" + Amount(v, balance) +
+            "</span></p></div>";
     if (firstSecret)
-        body +=
-            "<p class=\"note\">You are using the first password you were sent. Please choose your own.</p>";
-    body +=
-        "<h2>Ask for a payout</h2><form method=\"post\" action=\"" + Home + "/payout\">" +
-        HiddenToken(client) +
-        "<p><label>Amount <input name=\"amount\" inputmode=\"decimal\"></label> "
-        "<button>Ask for the payout</button></p></form><p class=\"note\">" +
-        (phone ? "The receipt code comes to your phone by SMS; bring it and the request code to the counter."
-               : "Bring the request code to the counter.") +
-        "</p>";
-    body += Requests(db, client.AccountId) + "<h2>History</h2>" + History(db, client.AccountId);
-    body += "<h2>Change your password</h2><form method=\"post\" action=\"" + Home + "/secret\">" +
+        body += "<p class=\"note\">" + std::string(w.FirstSecret) + "</p>";
+    body += "<h2>" + std::string(w.AskPayout) + "</h2><form method=\"post\" action=\"" + Home + "/payout\">" +
             HiddenToken(client) +
-            "<p><label>Current password <input type=\"password\" name=\"current\" "
-            "autocomplete=\"current-password\"></label></p><p><label>New password <input type=\"password\" "
-            "name=\"new\" autocomplete=\"new-password\"></label></p><p><button>Change</button></p></form>"
-            "<form method=\"post\" action=\"" +
-            Home + "/logout\">" + HiddenToken(client) + "<p><button>Log out</button></p></form>";
-    Show(res, status, "Client account", body);
+            Field("payout-amount", w.Amount,
+                  "<input id=\"payout-amount\" name=\"amount\" inputmode=\"decimal\" autocomplete=\"off\" "
+                  "required>") +
+            "<p><button type=\"submit\">" + w.AskButton + "</button></p></form><p class=\"note\">" +
+            (phone ? w.CodeBySms : w.CodeAtCounter) + "</p>";
+    const std::int64_t page = std::max<std::int64_t>(1, context.Form().Int("page").value_or(1));
+    body += Requests(db, v) + History(db, v, page);
+    body += "<h2>" + std::string(w.ChangeSecret) + "</h2><form method=\"post\" action=\"" + Home +
+            "/secret\">" + HiddenToken(client) +
+            Field("secret-current", w.CurrentSecret,
+                  "<input type=\"password\" id=\"secret-current\" name=\"current\" "
+                  "autocomplete=\"current-password\" required>") +
+            Field("secret-new", w.NewSecret,
+                  "<input type=\"password\" id=\"secret-new\" name=\"new\" autocomplete=\"new-password\" "
+                  "minlength=\"8\" maxlength=\"128\" required>") +
+            "<p><button type=\"submit\">" + w.ChangeButton + "</button></p></form>";
+    body += "<form method=\"post\" action=\"" + Home + "/logout\">" + HiddenToken(client) +
+            "<p><button type=\"submit\" class=\"secondary\">" + w.LogOut + "</button></p></form>";
+    if (kind == TNoticeKind::None && context.Form().Value("done") == "secret") {
+        kind = TNoticeKind::Success;
+        return Show(res, shop, status, w.AccountTitle, body, kind, w.SecretChanged);
+    }
+    Show(res, shop, status, w.AccountTitle, body, kind, notice);
+}
+
+void Refuse(TRequestContext& context, httplib::Response& res, const TClient& client, int status,
+            const std::string& why) {
+    Overview(context, res, client, status, TNoticeKind::Error, why);
+}
+
+// A form done answers with the way back to the account page, so reloading the answer repeats nothing.
+void Done(httplib::Response& res, const std::string& query) {
+    ProtectTraderPage(res);
+    res.status = 303;
+    res.set_header("Location", Home + "?" + query);
 }
 
 struct TStoredSecret {
@@ -247,20 +385,15 @@ void Login(TRequestContext& context, httplib::Response& res) {
 void AskPayout(TRequestContext& context, httplib::Response& res, const TClient& client) {
     const auto cents = TClientAccounts::ParseAmount(context.Form().Value("amount"));
     if (!cents)
-        return Overview(context, res, client, 400, "Type the amount as a number, for example 25.00.");
+        return Refuse(context, res, client, 400, "Type the amount as a number, for example 25.00.");
     const TSmsGateway gateway(context.Server().Config.SmsCommand);
     const TAskedPayout asked = TAccountPayouts::Ask(context.Db(), client.AccountId, *cents,
                                                     context.Server().Config.ReceiptCodeIterations, gateway);
     if (asked.Refusal == AskCode::AboveBalance)
-        return Overview(context, res, client, 400, "The amount is above your balance.");
+        return Refuse(context, res, client, 400, "The amount is above your balance.");
     if (asked.Refusal != 0)
-        return Overview(context, res, client, 400, "This amount cannot be paid out.");
-    std::string notice = "Your request code is " + asked.RequestCode + ". The counter pays you " +
-                         FormatCents(asked.NetCents) + " (" +
-                         FormatCents(asked.AmountCents - asked.NetCents) + " charge).";
-    if (asked.ReceiptCodeSent)
-        notice += " Your receipt code was sent to your phone.";
-    Overview(context, res, client, 200, notice);
+        return Refuse(context, res, client, 400, "This amount cannot be paid out.");
+    Done(res, "done=asked");
 }
 
 // The current password counts toward the lock-out like a log-in. A new password ends every other
@@ -268,18 +401,18 @@ void AskPayout(TRequestContext& context, httplib::Response& res, const TClient& 
 void ChangeSecret(TRequestContext& context, httplib::Response& res, const TClient& client) {
     const std::string fresh = context.Form().Value("new");
     if (fresh.size() < TAccountWeb::MinSecretLength || fresh.size() > 128)
-        return Overview(context, res, client, 400, "A password has 8 to 128 characters.");
+        return Refuse(context, res, client, 400, "A password has 8 to 128 characters.");
     TLoginAttempt attempt(context);
     if (attempt.Refusal() != TLoginAttempt::TRefusal::None) {
-        Overview(context, res, client, 429, attempt.RefusalText());
+        Refuse(context, res, client, 429, attempt.RefusalText());
         return attempt.AnswerTooMany(res);
     }
     TDatabase& db = context.Db();
     const auto stored = SecretOf(db, "id = ?", client.AccountId);
     if (!stored)
-        return Overview(context, res, client, 400, "The current password is wrong.");
+        return Refuse(context, res, client, 400, "The current password is wrong.");
     if (!TLoginLockout::Reserve(db, TLoginLockout::Client, stored->Key))
-        return Overview(context, res, client, 429, LockedText);
+        return Refuse(context, res, client, 429, LockedText);
     bool right = false;
     TPasswordHash hash;
     attempt.Checks().Run([&] {
@@ -288,7 +421,7 @@ void ChangeSecret(TRequestContext& context, httplib::Response& res, const TClien
             hash = TPasswordHash::Make(fresh, context.Server().Config.AccountHashIterations);
     });
     if (!right)
-        return Overview(context, res, client, 400, "The current password is wrong.");
+        return Refuse(context, res, client, 400, "The current password is wrong.");
     RunRetrying([&] {
         TTransaction transaction(db);
         db.Query("UPDATE client_accounts SET secret_salt = ?, secret_hash = ?, secret_iterations = ?, "
@@ -305,7 +438,7 @@ void ChangeSecret(TRequestContext& context, httplib::Response& res, const TClien
             .Run();
         transaction.Commit();
     });
-    Overview(context, res, client, 200, "Your password has been changed. Every other session has ended.");
+    Done(res, "done=secret");
 }
 
 void Logout(TRequestContext& context, httplib::Response& res, const TClient& client) {
@@ -314,7 +447,7 @@ void Logout(TRequestContext& context, httplib::Response& res, const TClient& cli
     db.Query("DELETE FROM client_web_sessions WHERE token_hash = ?").Bind(1, client.TokenHash).Run();
     transaction.Commit();
     SetCookie(res, "", context.SecureSite(), 0);
-    LoginPage(context, res, 200, "You are logged out.");
+    Done(res, "out=1&shop=" + std::to_string(ShopOfAccount(context, client.AccountId).Id));
 }
 
 // Every change needs a live session and the form token of that session's own pages.
@@ -324,7 +457,7 @@ TPageHandler ClientPost(void (*action)(TRequestContext&, httplib::Response&, con
         if (!client)
             return LoginPage(context, res, 403, "Please log in.");
         if (!FormTokenMatches(context, *client))
-            return Overview(context, res, *client, 403, "This form is out of date. Please try again.");
+            return Refuse(context, res, *client, 403, "This form is out of date. Please try again.");
         action(context, res, *client);
     };
 }
@@ -334,9 +467,13 @@ TPageHandler ClientPost(void (*action)(TRequestContext&, httplib::Response&, con
 void TAccountWeb::Register(TRouter& router) {
     router.Page(Page, [](TRequestContext& context, httplib::Response& res) {
         const auto client = ClientOf(context);
-        if (!client)
-            return LoginPage(context, res, 200, {});
-        Overview(context, res, *client, 200, {});
+        if (!client) {
+            const bool out = context.Form().Value("out") == "1";
+            return LoginPage(context, res, 200,
+                             out ? TCustomerPage::Words(TCustomerPage::ShopOf(context)).LoggedOut : "",
+                             TNoticeKind::Success);
+        }
+        Overview(context, res, *client, 200, TNoticeKind::None, {});
     });
     router.PagePost(std::string(Page) + "/login", &Login);
     router.ChecksPassword(Home + "/login");

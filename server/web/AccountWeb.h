@@ -17,6 +17,8 @@ public:
     static constexpr const char* FormCookieName = "kalvo_client_form";
     static constexpr int SessionMinutes = 30;
     static constexpr std::size_t MinSecretLength = 8;
+    // Balance changes shown on one page of the account.
+    static constexpr int HistoryRows = 20;
 };
 
 } // namespace kalvo_server

@@ -1,72 +1,193 @@
 #include "web/PrebetPage.h"
 
-#include "storage/Database.h"
-#include "coupon/FixtureQueries.h"
-#include "http/Html.h"
-#include "coupon/PrebetCodes.h"
+#include "base/Clock.h"
 #include "base/ServerConfig.h"
+#include "coupon/FixtureQueries.h"
+#include "coupon/PrebetCodes.h"
+#include "http/Html.h"
+#include "storage/Database.h"
 #include "storage/Transaction.h"
+#include "web/CustomerPage.h"
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <variant>
 
 namespace kalvo_server {
 
 namespace {
 
-constexpr const char* HtmlType = "text/html; charset=utf-8";
-constexpr const char* Title = "Make a pre-bet code";
+// What one screen of a day's matches holds: enough to scroll through on a phone, small enough to load
+// over a slow line.
+constexpr std::size_t MatchesPerPage = 60;
 
-std::string SetLinks(TFixtureQueries& fixtures) {
-    std::string body = "<div class=\"box\"><p>Choose a fixture set, tick the outcomes you want and press "
-                       "<b>Make code</b>. Read the code out at the counter within " +
-                       std::string("the time shown with it.</p><ul>");
+struct TView {
+    TShopInfo Shop;
+    const TCustomerWords& Words;
+    std::string Address; // the page's own address for this shop
+};
+
+TView ViewOf(TRequestContext& context) {
+    TShopInfo shop = TCustomerPage::ShopOf(context);
+    const TCustomerWords& words = TCustomerPage::Words(shop);
+    const std::string address = TCustomerPage::PrebetAddress(shop);
+    return TView{std::move(shop), words, address};
+}
+
+void Show(httplib::Response& res, const TView& view, const std::string& title, const std::string& body,
+          int status = 200, const std::string& error = {}) {
+    TCustomerPage::Show(res, view.Shop, title, view.Address, body, status,
+                        error.empty() ? TNoticeKind::None : TNoticeKind::Error, error);
+}
+
+std::string LocalDay(const std::string& storedUtc, const std::string& zone) {
+    const auto time = TClock::Parse(storedUtc);
+    return time ? TClock::FormatIn(*time, zone).substr(0, 10) : storedUtc.substr(0, 10);
+}
+
+std::string SetLinks(TFixtureQueries& fixtures, const TView& view, std::int64_t chosen) {
+    std::string links;
     for (const TFixtureSet& set : fixtures.Sets()) {
         if (set.Kind != SetKind::Matches || set.OnOffer == 0)
             continue;
-        body += "<li><a href=\"/web/" + std::string(TPrebetPage::Name) + "?cat=" + std::to_string(set.Id) +
-                "\">" + THtml::Escape(set.Name) + "</a> (" + std::to_string(set.OnOffer) + ")</li>";
+        links += "<li><a href=\"" + view.Address + "&amp;cat=" + std::to_string(set.Id) + "\"" +
+                 (set.Id == chosen ? " aria-current=\"page\"" : "") + ">" + THtml::Escape(set.Name) + " (" +
+                 std::to_string(set.OnOffer) + ")</a></li>";
     }
-    return body + "</ul></div>";
+    if (links.empty())
+        return "<p>" + std::string(view.Words.NoSets) + "</p>";
+    return "<h2 id=\"sets\">" + std::string(view.Words.Sets) +
+           "</h2><ul class=\"sets\" aria-labelledby=\"sets\">" + links + "</ul>";
 }
 
-std::string Choice(const TEventRow& e, const char* label, const TOutcomeRow& o) {
+std::string Choice(const TEventRow& e, const char* caption, const TOutcomeRow& o) {
     if (o.Id == 0)
-        return "<td></td>";
-    return "<td><label><input type=\"radio\" name=\"m" + std::to_string(e.Id) + "\" value=\"" +
-           std::to_string(o.Id) + "\"> " + label + " " + THtml::Escape(o.Price.Uk) + "</label></td>";
+        return {};
+    return "<label class=\"pick\"><input type=\"radio\" name=\"m" + std::to_string(e.Id) + "\" value=\"" +
+           std::to_string(o.Id) + "\"> " + caption + " <span>" + THtml::Escape(o.Price.Uk) +
+           "</span></label>";
 }
 
-std::string MatchForm(TFixtureQueries& fixtures, const TFixtureSet& set) {
-    std::string body = "<h2>" + THtml::Escape(set.Name) + "</h2><form method=\"post\" action=\"/web/" +
-                       TPrebetPage::Name +
-                       "\"><table><tr><th>No.</th><th>Match</th><th>Kick-off (UTC)</th>"
-                       "<th>1</th><th>X</th><th>2</th><th></th></tr>";
-    for (const TEventRow& e : fixtures.Matches(set.Id)) {
-        body += "<tr><td>" + THtml::Escape(e.Code) + "</td><td>" + THtml::Escape(e.Title) + "</td><td>" +
-                THtml::Escape(e.Kickoff.substr(0, 16)) + "</td>" + Choice(e, "1", e.Home) +
-                Choice(e, "X", e.Draw) + Choice(e, "2", e.Away) +
-                "<td><label><input type=\"radio\" name=\"m" + std::to_string(e.Id) +
-                "\" value=\"\" checked> none</label></td></tr>";
+// One match as a group of its own: the title names the choices, which a phone lays out side by side.
+std::string MatchRow(const TEventRow& e, const TView& view) {
+    const std::string id = std::to_string(e.Id);
+    return "<li><fieldset><legend>" + THtml::Escape(e.Code) + " &middot; " + THtml::Escape(e.Title) +
+           "<span class=\"when\">" + view.Words.Kickoff + " " +
+           THtml::ShopTime(e.Kickoff, view.Shop.TimeZone, view.Words.Lang) +
+           "</span></legend><div class=\"picks\">" + Choice(e, "1", e.Home) + Choice(e, "X", e.Draw) +
+           Choice(e, "2", e.Away) + "<label class=\"pick\"><input type=\"radio\" name=\"m" + id +
+           "\" value=\"\" checked> " + view.Words.NoPick + "</label></div></fieldset></li>";
+}
+
+std::string Pager(const std::string& address, std::size_t page, std::size_t pages,
+                  const TCustomerWords& words) {
+    if (pages <= 1)
+        return {};
+    std::string pager = "<nav class=\"pager\" aria-label=\"" + std::string(words.PageOf) + "\">";
+    for (std::size_t p = 1; p <= pages; ++p)
+        pager += "<a href=\"" + address + "&amp;page=" + std::to_string(p) + "\"" +
+                 (p == page ? " aria-current=\"page\"" : "") + ">" + words.PageOf + " " + std::to_string(p) +
+                 "</a>";
+    return pager + "</nav>";
+}
+
+// One day of a set at a time (the first day with open matches unless the address names another), a
+// screen of matches at a time: a set can hold thousands.
+std::string MatchForm(TFixtureQueries& fixtures, const TFixtureSet& set, const TView& view,
+                      const TFormData& form) {
+    const std::vector<TEventRow> all = fixtures.Matches(set.Id);
+    std::vector<std::string> days;
+    for (const TEventRow& e : all)
+        if (const std::string day = LocalDay(e.Kickoff, view.Shop.TimeZone);
+            days.empty() || days.back() != day)
+            days.push_back(day);
+    std::string day = form.Value("day");
+    if (std::find(days.begin(), days.end(), day) == days.end())
+        day = days.empty() ? std::string() : days.front();
+    const std::string setAddress = view.Address + "&amp;cat=" + std::to_string(set.Id);
+    std::string body =
+        "<h2>" + THtml::Escape(set.Name) + "</h2><nav class=\"days\" aria-label=\"" + view.Words.Days + "\">";
+    for (const std::string& d : days)
+        body += "<a href=\"" + setAddress + "&amp;day=" + d + "\"" +
+                (d == day ? " aria-current=\"page\"" : "") + ">" +
+                (view.Words.Lang == std::string("de") ? d.substr(8, 2) + "." + d.substr(5, 2) + "." : d) +
+                "</a>";
+    body += "</nav>";
+    std::vector<const TEventRow*> shown;
+    for (const TEventRow& e : all)
+        if (LocalDay(e.Kickoff, view.Shop.TimeZone) == day)
+            shown.push_back(&e);
+    if (shown.empty())
+        return body + "<p>" + view.Words.NoMatches + "</p>";
+    const std::size_t pages = (shown.size() + MatchesPerPage - 1) / MatchesPerPage;
+    const std::size_t page = std::clamp<std::size_t>(
+        static_cast<std::size_t>(std::max<std::int64_t>(1, form.Int("page").value_or(1))), 1, pages);
+    const std::string dayAddress = setAddress + "&amp;day=" + day;
+    body += "<form method=\"post\" action=\"/web/" + std::string(TPrebetPage::Name) + "\">" +
+            THtml::Hidden("shop", std::to_string(view.Shop.Id));
+    body += "<ol class=\"matches\">";
+    for (std::size_t i = (page - 1) * MatchesPerPage; i < std::min(shown.size(), page * MatchesPerPage); ++i)
+        body += MatchRow(*shown[i], view);
+    body += "</ol>" + Pager(dayAddress, page, pages, view.Words);
+    return body + "<p><button type=\"submit\">" + view.Words.MakeCode + "</button></p></form>";
+}
+
+std::string PickList(TDatabase& db, const std::vector<std::int64_t>& outcomes, const TView& view) {
+    TFixtureQueries fixtures(db);
+    std::string rows;
+    for (const std::int64_t id : outcomes) {
+        const std::optional<TEventRow> e = fixtures.OfferOfOutcome(id);
+        if (!e)
+            continue;
+        const bool home = e->Home.Id == id;
+        const bool draw = e->Draw.Id == id;
+        const TOutcomeRow& o = home ? e->Home : draw ? e->Draw : e->Away;
+        rows += "<tr><td>" + THtml::Escape(e->Code) + "</td><td>" + THtml::Escape(e->Title) + "</td><td>" +
+                THtml::ShopTime(e->Kickoff, view.Shop.TimeZone, view.Words.Lang) + "</td><td>" +
+                (home   ? "1"
+                 : draw ? "X"
+                        : "2") +
+                " " + THtml::Escape(o.Price.Uk) + "</td></tr>";
     }
-    return body + "</table><p><button type=\"submit\">Make code</button></p></form>";
+    return THtml::TableBox(view.Words.YourPicks, "<table>" +
+                                                     THtml::HeaderRow({view.Words.MatchNo, view.Words.Match,
+                                                                       view.Words.Kickoff, view.Words.Pick}) +
+                                                     rows + "</table>");
+}
+
+// The answer to a made code, on its own address: a reload shows the same code and makes none.
+void CodePage(TRequestContext& context, httplib::Response& res, const TView& view) {
+    TDatabase& db = context.Db();
+    const std::string code = TPrebetCodes::Normalise(context.Form().Value("code"));
+    const auto picks = code.empty() ? std::nullopt : TPrebetCodes::Selections(db, code);
+    const auto expiry = code.empty() ? std::nullopt : TPrebetCodes::Expiry(db, code);
+    const std::string another =
+        "<p><a class=\"button\" href=\"" + view.Address + "\">" + view.Words.MakeAnother + "</a></p>";
+    if (!picks || !expiry)
+        return Show(res, view, view.Words.CodeTitle, another, 404, view.Words.NoSuchCode);
+    const std::string body =
+        "<div class=\"box\"><p>" + std::string(view.Words.YourCode) +
+        "</p><p id=\"prebet-code\" class=\"big\"><b>" + code + "</b></p><p>" + view.Words.CodeExpires +
+        " <b>" + THtml::ShopTime(*expiry, view.Shop.TimeZone, view.Words.Lang) + "</b></p></div><h2>" +
+        view.Words.YourPicks + "</h2>" + PickList(db, *picks, view) + another;
+    Show(res, view, view.Words.CodeTitle, body);
 }
 
 void ShowPage(TRequestContext& context, httplib::Response& res) {
+    const TView view = ViewOf(context);
+    if (context.Form().Has("code"))
+        return CodePage(context, res, view);
     TFixtureQueries fixtures(context.Db());
-    std::string body = SetLinks(fixtures);
-    if (context.Form().Has("cat")) {
-        const std::optional<std::int64_t> id = context.Form().Int("cat");
-        const std::optional<TFixtureSet> set = id ? fixtures.Set(*id) : std::nullopt;
-        if (!set || set->Kind != SetKind::Matches) {
-            res.status = 404;
-            body += "<p>There is no such fixture set.</p>";
-        } else {
-            body += MatchForm(fixtures, *set);
-        }
-    }
-    res.set_content(THtml::Page(Title, body), HtmlType);
+    const std::optional<std::int64_t> id = context.Form().Int("cat");
+    std::string body =
+        "<p>" + std::string(view.Words.PrebetIntro) + "</p>" + SetLinks(fixtures, view, id.value_or(0));
+    if (!context.Form().Has("cat"))
+        return Show(res, view, view.Words.PrebetTitle, body);
+    const std::optional<TFixtureSet> set = id ? fixtures.Set(*id) : std::nullopt;
+    if (!set || set->Kind != SetKind::Matches)
+        return Show(res, view, view.Words.PrebetTitle, body, 404, view.Words.NoSuchSet);
+    Show(res, view, view.Words.PrebetTitle, body + MatchForm(fixtures, *set, view, context.Form()));
 }
 
 // The picks are the answered radio groups ("m" + event id = outcome id); "none" sends no value.
@@ -83,41 +204,25 @@ std::optional<std::vector<std::int64_t>> Picks(const TFormData& form) {
     return picks;
 }
 
+// A refusal stores nothing, so it answers on the spot; a code made answers with the way to its own page.
 void MakeCode(TRequestContext& context, httplib::Response& res) {
+    const TView view = ViewOf(context);
+    const std::string back = "<p><a href=\"" + view.Address + "\">" + view.Words.MakeAnother + "</a></p>";
     const auto picks = Picks(context.Form());
-    if (!picks) {
-        res.status = 400;
-        res.set_content(THtml::Page(Title, "<p>The form was not understood.</p>"), HtmlType);
-        return;
-    }
+    if (!picks)
+        return Show(res, view, view.Words.PrebetTitle, back, 400, view.Words.FormNotUnderstood);
     if (!context.Server().PrebetCodes.Spend(context.RemoteAddress())) {
-        res.status = 429;
         res.set_header("Retry-After", "600");
-        res.set_content(THtml::Page(Title, "<p>Too many codes were made from here. Please try again later."
-                                           "</p><p><a href=\"/web/prebet\">Back</a></p>"),
-                        HtmlType);
-        return;
+        return Show(res, view, view.Words.PrebetTitle, back, 429, view.Words.TooManyCodes);
     }
     TDatabase& db = context.Db();
     TTransaction transaction(db);
     const auto made = TPrebetCodes::Create(db, *picks, context.Server().Config.PrebetHours);
-    if (const auto* refusal = std::get_if<TPrebetCodes::TRefusal>(&made)) {
-        res.status = 400;
-        res.set_content(THtml::Page(Title, "<p>" + THtml::Escape(refusal->Message) +
-                                               "</p><p><a href=\"/web/prebet\">Back</a></p>"),
-                        HtmlType);
-        return;
-    }
+    if (const auto* refusal = std::get_if<TPrebetCodes::TRefusal>(&made))
+        return Show(res, view, view.Words.PrebetTitle, back, 400, refusal->Message);
     transaction.Commit();
-    const std::string& code = std::get<std::string>(made);
-    const std::string expiry = TPrebetCodes::Expiry(db, code).value_or("");
-    const std::string body = "<div class=\"box\"><p>Your pre-bet code:</p><p id=\"prebet-code\" "
-                             "class=\"code\"><b>" +
-                             code + "</b></p><p>" + std::to_string(picks->size()) +
-                             " selection(s). Read the code out at the counter before " +
-                             THtml::Escape(expiry.substr(0, 16)) +
-                             " UTC; matches that have started by then are left out.</p></div>";
-    res.set_content(THtml::Page(Title, body), HtmlType);
+    res.status = 303;
+    res.set_header("Location", view.Address + "&code=" + std::get<std::string>(made));
 }
 
 } // namespace

@@ -3,68 +3,119 @@
 #include "betting/Authorisations.h"
 #include "betting/BetBook.h"
 #include "betting/BetOrder.h"
-#include "storage/Database.h"
 #include "http/Html.h"
+#include "logon/Shops.h"
 #include "logon/TraderLogin.h"
+#include "logon/TraderPage.h"
 #include "logon/TraderTokens.h"
+#include "storage/Database.h"
 
 #include <httplib.h>
 
-#include <memory>
 #include <optional>
 
 namespace kalvo_server {
 
 namespace {
 
-constexpr const char* HtmlType = "text/html; charset=utf-8";
+const std::string ListAddress = std::string(TRouter::WebFolder) + TTraderPages::ListPage;
+// While a stake waits for someone to take it the list comes back soon; otherwise now and then, so a
+// new request shows without a click but a trader typing a lower amount is rarely interrupted.
+constexpr int RefreshWhileWaiting = 10;
+constexpr int RefreshOtherwise = 30;
 
 std::string Button(const std::string& hidden, const std::string& action, const std::string& caption,
-                   const std::string& extra = {}) {
+                   const std::string& extra = {}, const char* style = "") {
     return "<form method=\"post\" action=\"/web/" + std::string(TTraderPages::DecidePage) + "\">" + hidden +
-           extra + "<button name=\"action\" value=\"" + action + "\">" + caption + "</button></form>";
+           extra + "<button type=\"submit\" name=\"action\" value=\"" + action + "\"" + style + ">" +
+           caption + "</button></form>";
 }
 
-std::string RequestRow(const TAuthorisations::TOpenRequest& r, const std::string& token) {
+struct TRow {
+    TAuthorisations::TOpenRequest Request;
+    std::int64_t ShopId = 0;
+};
+
+std::string RequestRow(const TRow& row, const std::string& token, const TTraderFilter& filter,
+                       const std::string& currency) {
+    const TAuthorisations::TOpenRequest& r = row.Request;
     const std::string id = std::to_string(r.Id);
-    const std::string hidden = "<input type=\"hidden\" name=\"id\" value=\"" + id +
-                               "\"><input type=\"hidden\" name=\"token\" value=\"" + token + "\">";
+    const std::string hidden = THtml::Hidden("id", id) + THtml::Hidden("token", token) + filter.Hidden();
     const bool waiting = r.Status == TAuthorisations::Waiting;
     std::string decisions = waiting ? Button(hidden, "take", "Take") : std::string();
     decisions += Button(hidden, "accept", "Accept");
     decisions += Button(hidden, "lower", "Accept lower",
-                        "<input name=\"amount\" size=\"8\" value=\"" + THtml::Money(r.AllowedCents) + "\">");
-    decisions += Button(hidden, "refuse", "Refuse");
-    return "<tr><td>" + id + "</td><td>" + std::to_string(r.TerminalId) + "</td><td>" +
-           THtml::Escape(r.CreatedAt) + "</td><td>" +
+                        "<label for=\"lower-" + id + "\">Lower stake</label><input id=\"lower-" + id +
+                            "\" name=\"amount\" size=\"8\" inputmode=\"decimal\" value=\"" +
+                            THtml::Money(r.AllowedCents) + "\">");
+    decisions += Button(hidden, "refuse", "Refuse", {}, " class=\"danger\"");
+    return "<tr><th scope=\"row\">" + id + "</th><td>" + THtml::Escape(filter.ShopName(row.ShopId)) +
+           "</td><td>" + std::to_string(r.TerminalId) + "</td><td>" +
+           THtml::ShopTime(r.CreatedAt, filter.ZoneOf(row.ShopId), "en") + "</td><td>" +
            (r.RefusalCode == BetCode::StakeAboveLimit ? "stake" : "possible win") +
-           "</td><td class=\"num\">" + THtml::Money(r.RequestedCents) + "</td><td class=\"num\">" +
-           THtml::Money(r.AllowedCents) + "</td><td>" + (waiting ? "waiting" : "with a trader") +
-           "</td><td>" + decisions + "</td></tr>";
+           "</td><td class=\"num\">" + THtml::Amount(r.RequestedCents, currency, "en") +
+           "</td><td class=\"num\">" + THtml::Amount(r.AllowedCents, currency, "en") + "</td><td>" +
+           (waiting ? "waiting" : "with a trader") + "</td><td>" + decisions + "</td></tr>";
 }
 
-void ShowList(TRequestContext& context, httplib::Response& res, const std::string& token,
-              const std::string& notice) {
-    const auto open = TAuthorisations::ListOpen(context.Db());
+// Newest first, narrowed to the trader's shop and day.
+std::vector<TRow> Rows(TDatabase& db, const TTraderFilter& filter) {
+    std::vector<TRow> rows;
+    const auto open = TAuthorisations::ListOpen(db);
+    for (auto r = open.rbegin(); r != open.rend(); ++r)
+        if (const std::int64_t shop = filter.ShopOfTerminal(r->TerminalId);
+            filter.Matches(shop, r->CreatedAt))
+            rows.push_back({*r, shop});
+    return rows;
+}
+
+std::string Done(const TFormData& form) {
+    const auto id = form.Int("done");
+    const std::string action = form.Value("action");
+    if (!id)
+        return {};
+    const std::string request = "Request " + std::to_string(*id);
+    if (action == "take")
+        return request + " is yours to decide.";
+    if (action == "accept" || action == "lower")
+        return request + " authorised.";
+    if (action == "refuse")
+        return request + " refused.";
+    return {};
+}
+
+void ShowList(TRequestContext& context, httplib::Response& res, const std::string& token, int status,
+              const std::string& error) {
+    TDatabase& db = context.Db();
+    const TTraderFilter filter(context);
+    const std::vector<TRow> rows = Rows(db, filter);
+    std::size_t waiting = 0;
+    for (const TRow& r : rows)
+        waiting += r.Request.Status == TAuthorisations::Waiting;
     // The token stands on the page also when no form does, for tools that post decisions themselves.
-    std::string body =
-        "<h1>Stakes waiting for authorisation</h1><input type=\"hidden\" name=\"token\" value=\"" + token +
-        "\">";
-    if (!notice.empty())
-        body += "<p class=\"notice\">" + THtml::Escape(notice) + "</p>";
-    if (open.empty()) {
+    std::string body = THtml::Hidden("token", token) + filter.Form(ListAddress) +
+                       TTraderPage::Count(waiting, "waiting for a trader") +
+                       TTraderPage::Count(rows.size() - waiting, "taken by a trader");
+    if (rows.empty()) {
         body += "<p>Nothing is waiting.</p>";
     } else {
-        body += "<table><tr><th>Request</th><th>Terminal</th><th>Asked (UTC)</th><th>Limit on</th>"
-                "<th>Stake asked</th><th>Allowed</th><th>State</th><th>Decision</th></tr>";
-        for (const auto& r : open)
-            body += RequestRow(r, token);
-        body += "</table>";
+        std::string table = "<table>" + THtml::HeaderRow({"Request", "Shop", "Terminal", "Asked", "Limit on",
+                                                          "Stake asked", "Allowed", "State", "Decision"});
+        for (const TRow& r : rows) {
+            const auto shop = TShops::Find(db, r.ShopId);
+            table += RequestRow(r, token, filter, shop ? shop->Currency : std::string());
+        }
+        body += THtml::TableBox("Stakes waiting for authorisation", table + "</table>");
     }
-    body += "<p><a href=\"/web/" + std::string(TTraderPages::ListPage) + "\">Refresh</a></p>" +
-            TraderLogoutForm(token);
-    ProtectTraderPage(res);
-    res.set_content(THtml::Page("Authorisations", body), HtmlType);
+    TTraderPage::TContent content("Stakes waiting for authorisation", ListAddress, body);
+    if (!error.empty())
+        content.Say(TNoticeKind::Error, error);
+    else
+        content.Say(TNoticeKind::Success, Done(context.Form()));
+    content.RefreshSeconds = waiting > 0 ? RefreshWhileWaiting : RefreshOtherwise;
+    content.Body += "<p class=\"note\">The list reloads itself every " +
+                    std::to_string(content.RefreshSeconds) + " seconds while nobody types in it.</p>";
+    TTraderPage::Show(res, token, content, status);
 }
 
 std::string Decide(TRequestContext& context, std::int64_t id, const std::string& trader) {
@@ -85,29 +136,20 @@ std::string Decide(TRequestContext& context, std::int64_t id, const std::string&
     return TAuthorisations::Decide(context.Db(), id, TDecision::AcceptLower, *amount, trader);
 }
 
-std::string Done(const std::string& action, std::int64_t id) {
-    const std::string request = "Request " + std::to_string(id);
-    return action == "take" ? request + " is yours to decide." : request + " decided.";
-}
-
+// A decision taken answers with the way back to the list, so reloading the answer decides nothing again.
 void DecideAndShow(TRequestContext& context, httplib::Response& res, const std::string& trader) {
-    if (!TTraderTokens::Matches(context.Db(), trader, context.Form().Value("token"))) {
-        res.status = 403;
-        ProtectTraderPage(res);
-        res.set_content(THtml::Page("Authorisations",
-                                    "<div class=\"box\"><p>This form is out of date. Please open the <a "
-                                    "href=\"/web/" +
-                                        std::string(TTraderPages::ListPage) +
-                                        "\">list</a> again and decide there.</p></div>"),
-                        HtmlType);
-        return;
-    }
+    const std::string token = TTraderTokens::For(context.Db(), trader);
+    if (!TTraderTokens::Matches(context.Db(), trader, context.Form().Value("token")))
+        return ShowList(context, res, token, 403,
+                        "This form was out of date; nothing was decided. Please decide again.");
     const auto id = context.Form().Int("id");
     const std::string error = id ? Decide(context, *id, trader) : "No request was named.";
     if (!error.empty())
-        res.status = 400;
-    ShowList(context, res, TTraderTokens::For(context.Db(), trader),
-             error.empty() ? Done(context.Form().Value("action"), *id) : error);
+        return ShowList(context, res, token, 400, error);
+    const std::string filter = TTraderFilter(context).Query();
+    TTraderPage::Redirect(res, ListAddress,
+                          (filter.empty() ? "" : filter + "&") + "done=" + std::to_string(*id) +
+                              "&action=" + context.Form().Value("action"));
 }
 
 } // namespace
@@ -117,7 +159,7 @@ void TTraderPages::Register(TRouter& router) {
         const auto trader = TraderOf(context);
         if (!trader)
             return AskTraderLogin(context, res);
-        ShowList(context, res, TTraderTokens::For(context.Db(), *trader), {});
+        ShowList(context, res, TTraderTokens::For(context.Db(), *trader), 200, {});
     });
     router.PagePost(DecidePage, [](TRequestContext& context, httplib::Response& res) {
         const auto trader = TraderOf(context);

@@ -1,9 +1,10 @@
 #include "web/WebPages.h"
 
 #include "base/Clock.h"
+#include "base/ServerConfig.h"
 #include "http/Html.h"
 #include "logon/PageTokens.h"
-#include "base/ServerConfig.h"
+#include "logon/Shops.h"
 #include "sms/ShopReceipt.h"
 
 #include <httplib.h>
@@ -45,11 +46,13 @@ const TWords English = {
     "Ledger",
     "terminal",
     "Today",
-    "<th>Bets</th><th>Stakes</th><th>Stake tax</th><th>Potential wins</th><th>Open liability</th>",
+    "<th scope=\"col\">Bets</th><th scope=\"col\">Stakes</th><th scope=\"col\">Stake tax</th>"
+    "<th scope=\"col\">Potential wins</th><th scope=\"col\">Open liability</th>",
     "Recent bets",
     "No bets placed at this counter yet.",
-    "<th>Receipt</th><th>Placed (UTC)</th><th>Selections</th><th>Stake</th><th>Odds</th>"
-    "<th>Potential win</th><th>Status</th>",
+    "<th scope=\"col\">Receipt</th><th scope=\"col\">Placed</th><th scope=\"col\">Selections</th>"
+    "<th scope=\"col\">Stake</th><th scope=\"col\">Odds</th><th scope=\"col\">Potential win</th>"
+    "<th scope=\"col\">Status</th>",
     "Shown at",
 };
 
@@ -66,11 +69,13 @@ const TWords German = {
     "Kassenbuch",
     "Terminal",
     "Heute",
-    "<th>Wetten</th><th>Einsätze</th><th>Wettsteuer</th><th>Mögliche Gewinne</th><th>Offene Haftung</th>",
+    "<th scope=\"col\">Wetten</th><th scope=\"col\">Einsätze</th><th scope=\"col\">Wettsteuer</th>"
+    "<th scope=\"col\">Mögliche Gewinne</th><th scope=\"col\">Offene Haftung</th>",
     "Letzte Wetten",
     "An dieser Theke wurden noch keine Wetten platziert.",
-    "<th>Beleg</th><th>Platziert (UTC)</th><th>Auswahlen</th><th>Einsatz</th><th>Quote</th>"
-    "<th>Möglicher Gewinn</th><th>Status</th>",
+    "<th scope=\"col\">Beleg</th><th scope=\"col\">Platziert</th><th scope=\"col\">Auswahlen</th>"
+    "<th scope=\"col\">Einsatz</th><th scope=\"col\">Quote</th><th scope=\"col\">Möglicher Gewinn</th>"
+    "<th scope=\"col\">Status</th>",
     "Angezeigt um",
 };
 
@@ -79,11 +84,10 @@ const TWords& WordsFor(std::int64_t region) {
 }
 
 std::string LocalisedPage(const TWords& words, std::string_view title, std::string_view body) {
-    std::string page = THtml::Page(title, body);
-    const std::string english = "lang=\"en\"";
-    if (const auto at = page.find(english); at != std::string::npos)
-        page.replace(at, english.size(), "lang=\"" + std::string(words.Lang) + "\"");
-    return page;
+    TPageShell shell;
+    shell.Lang = words.Lang;
+    shell.Title = std::string(title);
+    return THtml::RenderPage(shell, body);
 }
 
 // The browser view asks for the main page without a session, right after its terminal logged on: the
@@ -104,8 +108,8 @@ std::int64_t MainPageRegion(TRequestContext& context) {
 void MainPage(TRequestContext& context, httplib::Response& res) {
     const TWords& words = WordsFor(MainPageRegion(context));
     std::string body = words.Welcome;
-    body += "<p class=\"note\">" + std::string(words.ServerTime) + " " + THtml::Escape(TClock::Now()) +
-            " UTC</p>";
+    body += "<p class=\"note\">" + std::string(words.ServerTime) + " " +
+            THtml::ShopTime(TClock::Now(), "UTC", words.Lang) + "</p>";
     res.set_content(LocalisedPage(words, words.MainTitle, body), HtmlType);
 }
 
@@ -119,19 +123,16 @@ void CouponPage(TRequestContext&, httplib::Response& res) {
 
 struct TTerminalInfo {
     std::string Name;
-    std::string ShopName;
-    std::string Currency;
-    std::int64_t Region;
+    TShopInfo Shop;
 };
 
 std::optional<TTerminalInfo> TerminalInfo(TDatabase& db, std::int64_t terminalId) {
-    TStatement& q = db.Query(
-        "SELECT t.name, s.name, s.currency, s.region_id FROM terminals t JOIN shops s ON s.id = t.shop_id"
-        " WHERE t.id = ?1");
-    q.Bind(1, terminalId);
-    if (!q.Step())
+    const auto shop = TShops::OfTerminal(db, terminalId);
+    if (!shop)
         return std::nullopt;
-    TTerminalInfo info{q.Text(0), q.Text(1), q.Text(2), q.Int(3)};
+    TStatement& q = db.Query("SELECT name FROM terminals WHERE id = ?1");
+    q.Bind(1, terminalId);
+    TTerminalInfo info{q.Step() ? q.Text(0) : std::string(), *shop};
     q.Reset();
     return info;
 }
@@ -147,7 +148,7 @@ std::optional<std::int64_t> LedgerTerminal(TRequestContext& context) {
     return session->TerminalId;
 }
 
-std::string Totals(TDatabase& db, std::int64_t terminalId, const std::string& currency, const TWords& words) {
+std::string Totals(TDatabase& db, std::int64_t terminalId, const TShopInfo& shop, const TWords& words) {
     TStatement& q =
         db.Query("SELECT COUNT(*), COALESCE(SUM(stake_cents), 0), COALESCE(SUM(stake_tax_cents), 0),"
                  " COALESCE(SUM(potential_win_cents), 0),"
@@ -155,19 +156,16 @@ std::string Totals(TDatabase& db, std::int64_t terminalId, const std::string& cu
                  " FROM bets WHERE terminal_id = ?1 AND placed_at >= ?2 AND status <> 'cancelled'");
     q.Bind(1, terminalId).Bind(2, TClock::Today() + " 00:00:00");
     q.Step();
-    const std::string cur = THtml::Escape(currency) + " ";
-    std::string html =
-        "<h2>" + std::string(words.Today) + "</h2><table><tr>" + words.TotalsHeader + "</tr><tr>";
-    html += "<td class=\"num\">" + std::to_string(q.Int(0)) + "</td>";
+    std::string table = "<table><tr>" + std::string(words.TotalsHeader) + "</tr><tr>";
+    table += "<td class=\"num\">" + std::to_string(q.Int(0)) + "</td>";
     for (int c = 1; c <= 4; ++c)
-        html += "<td class=\"num\">" + cur + THtml::Money(q.Int(c)) + "</td>";
-    html += "</tr></table>";
+        table += "<td class=\"num\">" + THtml::Amount(q.Int(c), shop.Currency, words.Lang) + "</td>";
     q.Reset();
-    return html;
+    return "<h2>" + std::string(words.Today) + "</h2>" +
+           THtml::TableBox(words.Today, table + "</tr></table>");
 }
 
-std::string RecentBets(TDatabase& db, std::int64_t terminalId, const std::string& currency,
-                       const TWords& words) {
+std::string RecentBets(TDatabase& db, std::int64_t terminalId, const TShopInfo& shop, const TWords& words) {
     TStatement& q = db.Query("SELECT receipt_number, placed_at, selection_count, stake_cents, total_odds,"
                              " potential_win_cents, status FROM bets WHERE terminal_id = ?1"
                              " ORDER BY placed_at DESC, id DESC LIMIT ?2");
@@ -177,16 +175,19 @@ std::string RecentBets(TDatabase& db, std::int64_t terminalId, const std::string
         char odds[32];
         std::snprintf(odds, sizeof odds, "%.2f", q.Float(4));
         rows += "<tr><td>" + TShopReceipt::Number(terminalId, q.Int(0)) + "</td><td>" +
-                THtml::Escape(q.Text(1)) + "</td><td class=\"num\">" + std::to_string(q.Int(2)) +
-                "</td><td class=\"num\">" + THtml::Money(q.Int(3)) + "</td><td class=\"num\">" + odds +
-                "</td><td class=\"num\">" + THtml::Money(q.Int(5)) + "</td><td>" + THtml::Escape(q.Text(6)) +
-                "</td></tr>";
+                THtml::ShopTime(q.Text(1), shop.TimeZone, words.Lang) + "</td><td class=\"num\">" +
+                std::to_string(q.Int(2)) + "</td><td class=\"num\">" +
+                THtml::Amount(q.Int(3), shop.Currency, words.Lang) + "</td><td class=\"num\">" + odds +
+                "</td><td class=\"num\">" + THtml::Amount(q.Int(5), shop.Currency, words.Lang) + "</td><td>" +
+                THtml::Escape(q.Text(6)) + "</td></tr>";
     }
+    q.Reset();
     const std::string heading = words.RecentBets;
     if (rows.empty())
         return "<h2>" + heading + "</h2><p>" + words.NoBets + "</p>";
-    return "<h2>" + heading + " (" + THtml::Escape(currency) + ")</h2><table><tr>" + words.BetsHeader +
-           "</tr>" + rows + "</table>";
+    return "<h2>" + heading + "</h2>" +
+           THtml::TableBox(heading,
+                           "<table><tr>" + std::string(words.BetsHeader) + "</tr>" + rows + "</table>");
 }
 
 void LedgerPage(TRequestContext& context, httplib::Response& res) {
@@ -202,13 +203,13 @@ void LedgerPage(TRequestContext& context, httplib::Response& res) {
                         HtmlType);
         return;
     }
-    const TWords& words = WordsFor(info->Region);
-    std::string body = "<p>" + THtml::Escape(info->ShopName) + " &mdash; " + THtml::Escape(info->Name) +
+    const TWords& words = WordsFor(info->Shop.Region);
+    std::string body = "<p>" + THtml::Escape(info->Shop.Name) + " &mdash; " + THtml::Escape(info->Name) +
                        " (" + words.Terminal + " " + std::to_string(*terminalId) + ")</p>";
-    body += Totals(context.Db(), *terminalId, info->Currency, words);
-    body += RecentBets(context.Db(), *terminalId, info->Currency, words);
-    body +=
-        "<p class=\"note\">" + std::string(words.ShownAt) + " " + THtml::Escape(TClock::Now()) + " UTC</p>";
+    body += Totals(context.Db(), *terminalId, info->Shop, words);
+    body += RecentBets(context.Db(), *terminalId, info->Shop, words);
+    body += "<p class=\"note\">" + std::string(words.ShownAt) + " " +
+            THtml::ShopTime(TClock::Now(), info->Shop.TimeZone, words.Lang) + "</p>";
     res.set_content(LocalisedPage(words, words.Ledger, body), HtmlType);
 }
 
@@ -219,6 +220,14 @@ void TWebPages::Register(TRouter& router) {
     router.Page("coupon", &CouponPage);
     router.Page("ledger", &LedgerPage);
     router.Page(std::string("ledger/") + TPageTokens::Pattern, &LedgerPage);
+    router.Page("style.css", [](TRequestContext&, httplib::Response& res) {
+        res.set_header("Cache-Control", "public, max-age=3600");
+        res.set_content(std::string(THtml::StyleSheet()), "text/css; charset=utf-8");
+    });
+    router.Page("refresh.js", [](TRequestContext&, httplib::Response& res) {
+        res.set_header("Cache-Control", "public, max-age=3600");
+        res.set_content(std::string(THtml::RefreshScript()), "text/javascript; charset=utf-8");
+    });
     router.Page("version.txt", [](TRequestContext& context, httplib::Response& res) {
         res.set_content(context.Server().Config.NewestVersion + "\r\n", "text/plain; charset=utf-8");
     });

@@ -3,10 +3,10 @@
 // nothing is half written, and every balance is the sum of its audit rows.
 #include "ServerFixture.h"
 
-#include "seed/AccountSeeder.h"
 #include "betting/BetOrder.h"
-#include "storage/Database.h"
 #include "http/FormData.h"
+#include "seed/AccountSeeder.h"
+#include "storage/Database.h"
 
 #include <httplib.h>
 
@@ -163,11 +163,17 @@ TEST_F(AccountKill, EveryAcknowledgedChangeSurvivesAndNothingIsHalfWritten) {
                                            Body({{"token", token}, {"amount", "0.50"}}), FormType);
             if (!asked)
                 return;
-            const auto codeAt = asked->body.find("Your request code is ");
-            if (codeAt == std::string::npos)
+            if (asked->status != 303)
                 continue; // the balance ran out while the deposits go on
-            const auto found =
-                SessionCall(client, "requestpayout", ids, {{"rcode", asked->body.substr(codeAt + 21, 8)}});
+            const auto shown = client.Get(asked->get_header_value("Location"), headers);
+            if (!shown)
+                return;
+            const std::string marker = "id=\"request-code\" class=\"big\">";
+            const auto codeAt = shown->body.find(marker);
+            if (codeAt == std::string::npos)
+                continue;
+            const auto found = SessionCall(client, "requestpayout", ids,
+                                           {{"rcode", shown->body.substr(codeAt + marker.size(), 8)}});
             if (!found)
                 return;
             const std::string wid = ValueOf(*found, "WID");
@@ -187,8 +193,9 @@ TEST_F(AccountKill, EveryAcknowledgedChangeSurvivesAndNothingIsHalfWritten) {
     auto placer = [&](const TLogonIds& ids) {
         httplib::Client client("127.0.0.1", port);
         for (long long rnd = 1; !stop; ++rnd) {
-            const auto reply = SessionCall(
-                client, "place", ids, PlacePairs({{101, 1, "1.85", 4}}, "10.00", "1.85", std::to_string(rnd)));
+            const auto reply =
+                SessionCall(client, "place", ids,
+                            PlacePairs({{101, 1, "1.85", 4}}, "10.00", "1.85", std::to_string(rnd)));
             if (!reply)
                 return;
             if (ValueOf(*reply, "ERRCODE") != "0")

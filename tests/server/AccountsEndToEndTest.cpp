@@ -240,7 +240,7 @@ TEST_F(AccountsEndToEnd, AnAccountOpenedAtTheCounterLogsInToTheWebArea) {
     TClientBrowser browser(Server->Port());
     EXPECT_FALSE(browser.LogIn(user, "not-the-secret"));
     ASSERT_TRUE(browser.LogIn(user, secret));
-    EXPECT_NE(browser.Page()->body.find("Balance: <b>0.00</b>"), std::string::npos);
+    EXPECT_NE(browser.Page()->body.find("class=\"balance\">EUR 0.00<"), std::string::npos);
 }
 
 // A range the server refuses is not shown as a report of zeros: the operator reads why and cannot

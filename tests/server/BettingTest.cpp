@@ -240,12 +240,12 @@ TEST_F(Betting, TraderLowersTheStakeAndTheTerminalPlacesIt) {
     const auto page = Admin("trader", "trader1234");
     ASSERT_EQ(page->status, 200);
     EXPECT_NE(page->body.find("600.00"), std::string::npos);
-    EXPECT_EQ(Admin("trader", "trader1234", "id=" + std::to_string(id) + "&action=take")->status, 200);
+    EXPECT_EQ(Admin("trader", "trader1234", "id=" + std::to_string(id) + "&action=take")->status, 303);
     EXPECT_EQ(Poll(id).Int("AUSTATUS"), 3);
 
     const std::string decide = "id=" + std::to_string(id) + "&action=lower&amount=";
     EXPECT_EQ(Admin("trader", "trader1234", decide + "700.00")->status, 400);
-    EXPECT_EQ(Admin("trader", "trader1234", decide + "450.00")->status, 200);
+    EXPECT_EQ(Admin("trader", "trader1234", decide + "450.00")->status, 303);
     const TServerReply offered = Poll(id);
     EXPECT_EQ(offered.Int("AUSTATUS"), 11);
     EXPECT_EQ(offered.Value("AUTHAMOUNT"), "450.00");
@@ -336,7 +336,7 @@ TEST_F(Betting, AStakeBelowTheMinimumIsNeverAuthorised) {
     Poll(id);
     const std::string decide = "id=" + std::to_string(id) + "&action=lower&amount=";
     EXPECT_EQ(Admin("trader", "trader1234", decide + "0.50")->status, 400);
-    EXPECT_EQ(Admin("trader", "trader1234", decide + "450.00")->status, 200);
+    EXPECT_EQ(Admin("trader", "trader1234", decide + "450.00")->status, 303);
     EXPECT_EQ(Poll(id).Int("AUSTATUS"), 11);
     // The counter's minimum rose before the terminal took the offer: placing checks it again.
     Sql("UPDATE terminals SET min_stake = 460 WHERE id = 1");

@@ -117,7 +117,7 @@ TEST_F(ClientAccounts, AnAccountOpenedAtTheCounterLogsInWithTheSecretFromTheOutb
     EXPECT_FALSE(WebLogin(name, "wrong-secret"));
     const auto browser = WebLogin(name, secret);
     ASSERT_TRUE(browser);
-    EXPECT_NE(browser->Page()->body.find("Balance: <b>0.00</b>"), std::string::npos);
+    EXPECT_NE(browser->Page()->body.find("class=\"balance\">EUR 0.00<"), std::string::npos);
 
     // Without a phone the first password goes to the e-mail address, and the chosen name stands.
     const TServerReply byMail = Open(demo, "", "john.smith", "john.smith@example.com");
@@ -403,9 +403,9 @@ TEST_F(ClientAccounts, TradersConfirmUnlockOrCancelTheRequestsWaitingForThem) {
     EXPECT_EQ(decide(confirmed, "unlock", token), 409) << "only a locked request is unlocked";
     EXPECT_EQ(Count("payout_request_actions"), 0);
 
-    EXPECT_EQ(decide(confirmed, "pay", token), 200);
-    EXPECT_EQ(decide(locked, "unlock", token), 200);
-    EXPECT_EQ(decide(cancelled, "cancel", token), 200);
+    EXPECT_EQ(decide(confirmed, "pay", token), 303);
+    EXPECT_EQ(decide(locked, "unlock", token), 303);
+    EXPECT_EQ(decide(cancelled, "cancel", token), 303);
     EXPECT_EQ(decide(cancelled, "cancel", token), 409) << "cancelled once";
     EXPECT_EQ(Rows("SELECT trader || ' ' || action || ' ' || state_before FROM payout_request_actions"
                    " ORDER BY id"),
@@ -573,7 +573,7 @@ TEST_F(ClientAccounts, AClientChangesThePasswordAndLogsOut) {
         int Status;
     };
     const TCase cases[] = {
-        {"wrong-one", "new-secret-1", 400}, {first, "short", 400}, {first, "new-secret-1", 200}};
+        {"wrong-one", "new-secret-1", 400}, {first, "short", 400}, {first, "new-secret-1", 303}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Current + "|" + c.Fresh);
         const auto res = browser->Post(
@@ -586,7 +586,7 @@ TEST_F(ClientAccounts, AClientChangesThePasswordAndLogsOut) {
     EXPECT_TRUE(WebLogin("emil.m", "new-secret-1"));
     EXPECT_EQ(One("SELECT first_secret FROM client_accounts WHERE username = 'emil.m'"), 0);
 
-    EXPECT_EQ(browser->Post("/web/account/logout", "token=" + browser->Token)->status, 200);
+    EXPECT_EQ(browser->Post("/web/account/logout", "token=" + browser->Token)->status, 303);
     EXPECT_EQ(browser->Page()->body.find("Balance"), std::string::npos);
     EXPECT_EQ(browser->Post("/web/account/payout", "amount=1&token=" + browser->Token)->status, 403);
 }
@@ -632,7 +632,7 @@ TEST_F(ClientAccounts, ANewPasswordEndsTheOtherSessions) {
     const auto changed =
         here->Post("/web/account/secret",
                    TFormData::Encode({{"token", here->Token}, {"current", first}, {"new", "new-secret-1"}}));
-    EXPECT_EQ(changed->status, 200);
+    EXPECT_EQ(changed->status, 303);
     EXPECT_NE(here->Page()->body.find("Balance"), std::string::npos);
     EXPECT_EQ(elsewhere->Page()->body.find("Balance"), std::string::npos);
     EXPECT_EQ(elsewhere->Post("/web/account/payout", "amount=1&token=" + elsewhere->Token)->status, 403);

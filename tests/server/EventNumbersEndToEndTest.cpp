@@ -17,9 +17,9 @@
 #include "settings/RegistryPrinterCfg.h"
 #include "settings/RegistryTermApp.h"
 
+#include "InProcessServer.h"
 #include "storage/Database.h"
 #include "storage/DatabasePool.h"
-#include "InProcessServer.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -57,8 +57,11 @@ protected:
 
     std::string MakeCode(const std::string& form) {
         httplib::Client client(Server->BaseUrl());
-        const auto page = client.Post("/web/prebet", form, "application/x-www-form-urlencoded");
-        EXPECT_TRUE(page && page->status == 200);
+        const auto made = client.Post("/web/prebet", form, "application/x-www-form-urlencoded");
+        EXPECT_TRUE(made && made->status == 303);
+        if (!made)
+            return {};
+        const auto page = client.Get(made->get_header_value("Location"));
         if (!page)
             return {};
         const std::size_t from = page->body.find("<b>", page->body.find("id=\"prebet-code\"")) + 3;

@@ -1,8 +1,8 @@
-#include "base/Clock.h"
-#include "storage/Database.h"
-#include "seed/FixtureSeeder.h"
-#include "coupon/PrebetCodes.h"
 #include "ServerFixture.h"
+#include "base/Clock.h"
+#include "coupon/PrebetCodes.h"
+#include "seed/FixtureSeeder.h"
+#include "storage/Database.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,10 @@ protected:
 
     // Makes a code on the customer's page; empty when the page refused.
     std::string MakeCode(const TFormList& picks) {
-        const TServerReply page = Post("/web/prebet", picks);
+        const TServerReply made = Post("/web/prebet", picks);
+        if (made.HttpStatus != 303)
+            return {};
+        const TServerReply page = Get(made.Header("Location"));
         const std::size_t at = page.Body.find("id=\"prebet-code\"");
         if (page.HttpStatus != 200 || at == std::string::npos)
             return {};

@@ -1,9 +1,9 @@
 #include "ServerFixture.h"
 
+#include "logon/PageTokens.h"
 #include "seed/AccountSeeder.h"
 #include "storage/Database.h"
 #include "storage/DatabasePool.h"
-#include "logon/PageTokens.h"
 
 #include <algorithm>
 #include <map>
@@ -18,10 +18,25 @@ namespace {
 // fixtures: a query that walks one of them costs more with each day of trading.
 const std::set<std::string> GrowingTables = {
     "events",
-    "bets",           "bet_selections",    "bet_payouts",       "sessions",          "login_log",
-    "sms_outbox",     "money_audit",       "prebet_codes",      "prebet_selections", "prebet_loads",
-    "generated_coupons", "generated_selections", "deposits",    "payout_requests",   "payout_code_misses",
-    "authorisations", "client_messages",   "admin_notifications", "client_web_sessions",
+    "bets",
+    "bet_selections",
+    "bet_payouts",
+    "sessions",
+    "login_log",
+    "sms_outbox",
+    "money_audit",
+    "prebet_codes",
+    "prebet_selections",
+    "prebet_loads",
+    "generated_coupons",
+    "generated_selections",
+    "deposits",
+    "payout_requests",
+    "payout_code_misses",
+    "authorisations",
+    "client_messages",
+    "admin_notifications",
+    "client_web_sessions",
 };
 
 // The table each name after FROM or JOIN stands for, aliases included.
@@ -121,24 +136,34 @@ protected:
 
         const TServerReply coupon =
             SessionPost("gencgb", demo, {{"stake", "10.00"}, {"win", "200.00"}, {"cid", "1"}});
-        SessionPost("placecgb", demo,
-                    {{"CT", "30000"}, {"MCOUNT", "3"}, {"CGBID", coupon.Value("CGBID")}, {"COUPON_TYPE", "30000"}});
+        SessionPost(
+            "placecgb", demo,
+            {{"CT", "30000"}, {"MCOUNT", "3"}, {"CGBID", coupon.Value("CGBID")}, {"COUPON_TYPE", "30000"}});
 
         const TServerReply event = SessionPost("eventlist", demo, {{"evcode", "2001"}});
-        const TServerReply page = Post("/web/prebet", {{"m" + event.Value("EventID"), event.Value("ObjectID_1")}});
+        const TServerReply made =
+            Post("/web/prebet", {{"m" + event.Value("EventID"), event.Value("ObjectID_1")}});
+        const TServerReply page = Get(made.Header("Location"));
         const std::size_t at = page.Body.find("<b>", page.Body.find("id=\"prebet-code\""));
         if (at != std::string::npos)
-            SessionPost("prebetevents", demo, {{"code", page.Body.substr(at + 3, page.Body.find("</b>", at) - at - 3)}});
+            SessionPost("prebetevents", demo,
+                        {{"code", page.Body.substr(at + 3, page.Body.find("</b>", at) - at - 3)}});
 
         SessionPost("placedeposit", demo,
                     {{"BET_TYPE", "40000"}, {"DAC", "MARIA.K"}, {"AMOUNT", "5.00"}, {"RND", "77"}});
-        const TServerReply request = SessionPost("requestpayout", demo, {{"rcode", TAccountSeeder::RequestCode}});
+        const TServerReply request =
+            SessionPost("requestpayout", demo, {{"rcode", TAccountSeeder::RequestCode}});
         SessionPost("effectpayout", demo,
-                    {{"rcode", TAccountSeeder::ReceiptCode}, {"comment", ""}, {"forc", "0"}, {"wid", request.Value("WID")}});
+                    {{"rcode", TAccountSeeder::ReceiptCode},
+                     {"comment", ""},
+                     {"forc", "0"},
+                     {"wid", request.Value("WID")}});
 
         EXPECT_EQ(SessionPost("getwin", demo, {{"Type", "1"}, {"RECEIPT", "5.9001"}}).ErrCode(), 0);
         EXPECT_EQ(SessionPost("inspay", demo, {{"Type", "2"}, {"RECEIPT", "9001"}}).ErrCode(), 0);
-        EXPECT_EQ(SessionPost("getreport", demo, {{"STARTDATE", "2020-01-01"}, {"ENDDATE", "2020-01-02"}}).ErrCode(), 0);
+        EXPECT_EQ(SessionPost("getreport", demo, {{"STARTDATE", "2020-01-01"}, {"ENDDATE", "2020-01-02"}})
+                      .ErrCode(),
+                  0);
         EXPECT_EQ(Get(HandedPage(demo, TPageTokens::LedgerParam)).HttpStatus, 200);
         SessionPost("logout", demo, {{"logoutlogid", std::to_string(demo.LoginId)}});
     }
@@ -150,11 +175,11 @@ TEST_F(QueryPlans, EveryQueryOfATradingDayReachesItsRowsThroughAnIndex) {
     TradeADay();
     const std::set<std::string> asked = PreparedSql(Server->Pool());
     const auto db = TDatabase::Open(Db->Target());
-    for (const char* key :
-         {"MAX(receipt_number)", "b.receipt_number = ?1", "bet_payouts p", "prebet_loads", "fs.kind = 1 AND e.offer_code"}) {
-        EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [&](const std::string& sql) {
-            return sql.find(key) != std::string::npos;
-        })) << "the day did not ask for " << key;
+    for (const char* key : {"MAX(receipt_number)", "b.receipt_number = ?1", "bet_payouts p", "prebet_loads",
+                            "fs.kind = 1 AND e.offer_code"}) {
+        EXPECT_TRUE(std::any_of(asked.begin(), asked.end(),
+                                [&](const std::string& sql) { return sql.find(key) != std::string::npos; }))
+            << "the day did not ask for " << key;
     }
     for (const std::string& sql : asked)
         EXPECT_EQ(GrowthIn(*db, sql), "") << sql;

@@ -90,9 +90,9 @@ TEST_F(TraderPages, DecisionsNeedAPostWithTheTradersToken) {
     }
     EXPECT_EQ(
         Send("POST", DecidePath, "id=" + std::to_string(id) + "&action=take&token=" + token, cookie)->status,
-        200);
+        303);
     EXPECT_EQ(StatusOf(id), 3);
-    EXPECT_EQ(Send("POST", DecidePath, accept + "&token=" + token, cookie)->status, 200);
+    EXPECT_EQ(Send("POST", DecidePath, accept + "&token=" + token, cookie)->status, 303);
     EXPECT_EQ(StatusOf(id), 12);
 }
 
@@ -153,7 +153,7 @@ TEST_F(TraderPages, ASessionEndsAfterAnIdleHalfHourOrTheLogOut) {
     EXPECT_EQ(Send("POST", "/web/admin/logout", "token=forged", leaving)->status, 403);
     EXPECT_EQ(Send("GET", ListPath, {}, leaving)->status, 200);
     const auto out = Send("POST", "/web/admin/logout", "token=" + token, leaving);
-    EXPECT_EQ(out->status, 200);
+    EXPECT_EQ(out->status, 303);
     EXPECT_NE(out->get_header_value("Set-Cookie").find("Max-Age=0"), std::string::npos);
     EXPECT_EQ(Send("GET", ListPath, {}, leaving)->status, 401);
 }

@@ -1,10 +1,8 @@
 #include "ServerFixture.h"
 
 #include "base/Clock.h"
-#include "storage/Database.h"
 #include "logon/PageTokens.h"
-
-#include <openssl/evp.h>
+#include "storage/Database.h"
 
 using namespace kalvo_server;
 
@@ -113,21 +111,8 @@ TEST_F(WebPages, TerminalPagesAnswerOnlyTheSignedAddressOfALiveSession) {
     EXPECT_EQ(Get(fresh + "?terminalid=1").HttpStatus, 403) << "the session ended";
 }
 
-namespace {
-
-std::string Sha256Base64(const std::string& text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
-    unsigned char encoded[64];
-    const int n = EVP_EncodeBlock(encoded, digest, static_cast<int>(length));
-    return std::string(reinterpret_cast<const char*>(encoded), static_cast<size_t>(n));
-}
-
-} // namespace
-
 // Pages, refusals and script replies alike: nothing is sniffed into another type, no address of ours
-// leaks to another site, and a page runs nothing and loads nothing but its own style.
+// leaks to another site, and a page loads nothing but its own stylesheet and script.
 TEST_F(WebPages, EveryAnswerSendsTheBrowserSafetyHeaders) {
     for (const std::string path : {"/web/main", "/web/coupon", "/web/prebet", "/web/ledger?terminalid=1",
                                    "/web/account", "/web/admin/authorisations", "/scripts/browse_payoutac",
@@ -140,11 +125,9 @@ TEST_F(WebPages, EveryAnswerSendsTheBrowserSafetyHeaders) {
         EXPECT_NE(policy.find("frame-ancestors 'none'"), std::string::npos) << path;
         EXPECT_EQ(policy.find("unsafe"), std::string::npos) << path;
     }
-    // The one inline style a page has is the one the policy lets through.
+    // A page's only style is the stylesheet of our own address, which the policy lets through.
     const TServerReply page = Get("/web/prebet");
-    const size_t from = page.Body.find("<style>") + 7;
-    const std::string style = page.Body.substr(from, page.Body.find("</style>") - from);
-    EXPECT_NE(page.Header("Content-Security-Policy").find("style-src 'sha256-" + Sha256Base64(style) + "'"),
-              std::string::npos);
+    EXPECT_NE(page.Header("Content-Security-Policy").find("style-src 'self';"), std::string::npos);
+    EXPECT_EQ(page.Body.find("<style"), std::string::npos);
     EXPECT_EQ(page.Body.find(" style="), std::string::npos) << "an inline style attribute is refused";
 }

@@ -147,9 +147,9 @@ TEST_F(WinPayout, ResultsSettleBetsAsTheReceiptPromised) {
 
         clock.Advance(std::chrono::hours(2));
         const std::string token = TraderToken("trader", "trader1234", ResultsPath);
-        EXPECT_EQ(PostResult("event=101&" + c.Home, token)->status, 200);
+        EXPECT_EQ(PostResult("event=101&" + c.Home, token)->status, 303);
         EXPECT_EQ(GetWin(demo, receipt).ErrCode(), 2);
-        EXPECT_EQ(PostResult("event=102&" + c.Draw, token)->status, 200);
+        EXPECT_EQ(PostResult("event=102&" + c.Draw, token)->status, 303);
 
         const TServerReply win = GetWin(demo, receipt);
         EXPECT_EQ(win.ErrCode(), c.ErrCode);
@@ -176,7 +176,7 @@ TEST_F(WinPayout, AResultNeedsTheTraderTheTokenAndAStartedEvent) {
     EXPECT_EQ(PostResult("event=101&action=result", token)->status, 400);
     EXPECT_EQ(One("SELECT COUNT(*) FROM outcomes WHERE result IS NOT NULL"), 0);
 
-    EXPECT_EQ(PostResult("event=101&action=result&won=1011", token)->status, 200);
+    EXPECT_EQ(PostResult("event=101&action=result&won=1011", token)->status, 303);
     EXPECT_EQ(PostResult("event=101&action=void", token)->status, 400);
     EXPECT_EQ(One("SELECT COUNT(*) FROM outcomes WHERE event_id = 101 AND result = 'won'"), 1);
 }

@@ -57,8 +57,16 @@ httplib::Result TClientBrowser::Page() const {
     return client.Get("/web/account", httplib::Headers{{"Cookie", Cookie}});
 }
 
+httplib::Result TClientBrowser::Follow(const httplib::Result& answer) const {
+    httplib::Client client("127.0.0.1", FPort);
+    return client.Get(answer->get_header_value("Location"), httplib::Headers{{"Cookie", Cookie}});
+}
+
 std::string TClientBrowser::AskPayout(const std::string& amount) const {
     const auto res =
         Post("/web/account/payout", kalvo_server::TFormData::Encode({{"token", Token}, {"amount", amount}}));
-    return res && res->status == 200 ? TextAfter(res->body, "Your request code is ", 8) : std::string();
+    if (!res || res->status != 303)
+        return {};
+    const auto page = Follow(res);
+    return page ? TextAfter(page->body, "id=\"request-code\" class=\"big\">", 8) : std::string();
 }

@@ -23,7 +23,9 @@ public:
     void OpenLoginPage();
     httplib::Result Post(const std::string& path, const std::string& body) const;
     httplib::Result Page() const;
-    // Asks for a payout; the request code the page shows, empty when it was refused.
+    // The page a form's answer (a 303) leads to, opened with the browser's cookie.
+    httplib::Result Follow(const httplib::Result& answer) const;
+    // Asks for a payout; the request code the page it leads to shows, empty when it was refused.
     std::string AskPayout(const std::string& amount) const;
 
     std::string Cookie;
