@@ -36,6 +36,9 @@ include(\"${CMAKE_SOURCE_DIR}/packaging/InstallSystemFiles.cmake\")" COMPONENT t
 
 if(TARGET kalvo-server)
     install(TARGETS kalvo-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)
+    # Several server processes behind nginx: an example to copy into nginx's configuration.
+    install(FILES packaging/nginx/kalvo-balancer.conf
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kalvo-server/examples COMPONENT server)
     install(CODE "${KALVO_INSTALL_VARIABLES}
 set(KALVO_PART server)
 include(\"${CMAKE_SOURCE_DIR}/packaging/InstallSystemFiles.cmake\")" COMPONENT server)
