@@ -95,7 +95,7 @@ std::string PlaceBody(const std::string& session, int rnd) {
 
 // Logs terminal `index` on, waits for every other terminal, then places until the window ends.
 void RunClient(int port, int index, std::atomic<int>& ready, int clients, Clock::time_point& end,
-               TResults& out, Clock::duration window = Window) {
+               TResults& out, Clock::duration window) {
     httplib::Client client("127.0.0.1", port);
     client.set_read_timeout(60, 0);
     const std::string number = std::to_string(100000 + index);
@@ -239,7 +239,7 @@ void BM_Placing(benchmark::State& state) {
             std::vector<std::thread> clients;
             for (int i = 0; i < terminals; ++i)
                 clients.emplace_back(RunClient, ports[static_cast<size_t>(i % processes)], i, std::ref(ready),
-                                     terminals, std::ref(end), std::ref(results));
+                                     terminals, std::ref(end), std::ref(results), Clock::duration(Window));
             for (auto& t : clients)
                 t.join();
         }
@@ -264,7 +264,7 @@ void BM_Placing(benchmark::State& state) {
 }
 
 // The server tier's scaling: 1, 2 and 3 kalvo-server programs on one PostgreSQL database, each held
-// to the same share of a core (KALVO_BENCH_CORE_SHARE, 0.25 by default) so that the database and the
+// to the same share of a core (KALVO_BENCH_CORE_SHARE, 0.1 by default) so that the database and the
 // terminals here keep spare CPU, under the same load of CappedTerminals terminals spread over them in
 // turn. Reports placings per second, their ratio to one program's, how often the programs used their
 // whole share (near 1: the share bounds them, the tier scales; well below: something they share holds
@@ -275,8 +275,8 @@ double OneCappedProcess = 0;
 
 double CoreShare() {
     const char* text = std::getenv("KALVO_BENCH_CORE_SHARE");
-    const double share = text ? std::atof(text) : 0.25;
-    return share > 0 && share <= 1 ? share : 0.25;
+    const double share = text ? std::atof(text) : 0.1;
+    return share > 0 && share <= 1 ? share : 0.1;
 }
 
 // The PostgreSQL server process (the postmaster) on this machine that serves target; 0 when unknown.

@@ -140,7 +140,8 @@ protected:
         example << in.rdbuf();
         std::string conf = example.str();
         for (int i = 0; i < Programs; ++i)
-            if (!Replace(conf, "127.0.0.1:" + std::to_string(8081 + i), "127.0.0.1:" + std::to_string(Ports[i])))
+            if (!Replace(conf, "server 127.0.0.1:" + std::to_string(8081 + i),
+                         "server 127.0.0.1:" + std::to_string(Ports[i])))
                 return false;
         if (!Replace(conf, "listen 8080;", "listen 127.0.0.1:" + std::to_string(BalancerPort) + ";"))
             return false;
@@ -268,5 +269,6 @@ TEST_F(Balancer, AProgramKilledMidRunLosesNoAnsweredPlacingAndTheCountersCarryOn
     // The killed program had its share of the run before it died.
     std::ifstream log(Dir / "access.log");
     const std::string served((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    EXPECT_NE(served.find("127.0.0.1:" + std::to_string(Ports.front()) + " 200"), std::string::npos);
+    EXPECT_NE(served.find("127.0.0.1:" + std::to_string(Ports.front()) + " 200"), std::string::npos)
+        << served.substr(0, 2000);
 }
