@@ -9,12 +9,10 @@
 #include <string>
 #include <vector>
 
-// What a process has used so far, from /proc: CPU seconds (user and system; with its children's that
-// have ended, for a server that forks one process per connection) and the bytes it read and wrote
-// through system calls, sockets included.
+// The CPU a process has used so far, from /proc: user and system seconds, with its ended children's
+// for a server that forks a process per connection.
 struct TProcessUsage {
     double CpuSeconds = 0;
-    double Bytes = 0;
 
     static TProcessUsage Of(long pid, bool withEndedChildren = false) {
         TProcessUsage usage;
@@ -34,12 +32,6 @@ struct TProcessUsage {
         if (withEndedChildren)
             cpu += std::atof(f[13].c_str()) + std::atof(f[14].c_str());
         usage.CpuSeconds = cpu / ticks;
-        std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-        std::string key;
-        double value = 0;
-        while (io >> key >> value)
-            if (key == "rchar:" || key == "wchar:")
-                usage.Bytes += value;
         return usage;
     }
 
@@ -62,22 +54,16 @@ struct TProcessUsage {
             std::string state;
             long parent = 0;
             fields >> state >> parent;
-            if (parent == pid) {
-                const TProcessUsage u = Of(child);
-                total.CpuSeconds += u.CpuSeconds;
-                total.Bytes += u.Bytes;
-            }
+            if (parent == pid)
+                total.CpuSeconds += Of(child).CpuSeconds;
         }
         ::closedir(proc);
         return total;
     }
 
-    TProcessUsage operator-(const TProcessUsage& before) const {
-        return {CpuSeconds - before.CpuSeconds, Bytes - before.Bytes};
-    }
+    TProcessUsage operator-(const TProcessUsage& before) const { return {CpuSeconds - before.CpuSeconds}; }
     TProcessUsage& operator+=(const TProcessUsage& other) {
         CpuSeconds += other.CpuSeconds;
-        Bytes += other.Bytes;
         return *this;
     }
 };

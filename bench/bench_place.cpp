@@ -9,6 +9,10 @@
 // The database is an SQLite file, or with KALVO_TEST_DB set (scripts/with-postgres) a new PostgreSQL
 // database; two server processes need PostgreSQL. Every bet is checked against the fixtures and
 // written in its own transaction.
+//
+// A second benchmark shows the server tier scaling: 1, 2 and 3 programs, each held to a fixed share
+// of a core, on PostgreSQL (below, BM_CappedProcesses). Run as root for the cgroup cpu controller:
+//   scripts/with-postgres build/bench/bench_place --benchmark_filter=BM_CappedProcesses
 #include "storage/Database.h"
 #include "storage/Migrations.h"
 #include "seed/Seeder.h"
@@ -376,8 +380,6 @@ void BM_CappedProcesses(benchmark::State& state) {
         state.counters["pg_cpu_ms"] = bets > 0 && postmaster > 0 ? 1000.0 * databaseUse.CpuSeconds / bets : 0.0;
         state.counters["req_bytes"] = bets > 0 ? static_cast<double>(results.RequestBytes) / bets : 0.0;
         state.counters["reply_bytes"] = bets > 0 ? static_cast<double>(results.ReplyBytes) / bets : 0.0;
-        // Everything the programs read and wrote (terminals and database) per placing.
-        state.counters["server_io_bytes"] = bets > 0 ? serverUse.Bytes / bets : 0.0;
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
