@@ -29,8 +29,8 @@ public:
         const QString cpulimit = QStandardPaths::findExecutable("cpulimit");
         if (cpulimit.isEmpty())
             return;
-        FLimiter.start(cpulimit, {"-p", QString::number(pid), "-l", QString::number(static_cast<int>(coreShare * 100)),
-                                  "-z"});
+        FLimiter.start(cpulimit, {"-p", QString::number(pid), "-l",
+                                  QString::number(static_cast<int>(coreShare * 100)), "-z"});
         if (FLimiter.waitForStarted(5000))
             FHow = "cpulimit";
     }

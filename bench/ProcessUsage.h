@@ -23,7 +23,8 @@ struct TProcessUsage {
         if (close == std::string::npos)
             return usage;
         std::istringstream fields(text.substr(close + 2));
-        std::vector<std::string> f{std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>()};
+        std::vector<std::string> f{std::istream_iterator<std::string>(fields),
+                                   std::istream_iterator<std::string>()};
         if (f.size() < 15)
             return usage;
         // utime, stime, cutime, cstime are fields 14 to 17 of the line, 11 to 14 after the command.

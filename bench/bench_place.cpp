@@ -61,7 +61,8 @@ struct TResults {
 
 // The head the terminal's HTTP client sends with a placing, for the bytes on the wire.
 std::size_t TerminalHeadBytes(const std::string& path, std::size_t bodyBytes) {
-    return ("POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1:8080\r\n"
+    return ("POST " + path +
+            " HTTP/1.1\r\nHost: 127.0.0.1:8080\r\n"
             "User-Agent: Mozilla/3.0 (compatible; Kalvo Terminal)\r\nAccept: text/html, */*\r\n"
             "Content-Type: application/x-www-form-urlencoded; charset=utf-8\r\nContent-Length: " +
             std::to_string(bodyBytes) + "\r\n\r\n")
@@ -319,9 +320,9 @@ void BM_CappedProcesses(benchmark::State& state) {
         for (int p = 0; p < processes; ++p) {
             QProcess& server = servers.emplace_back();
             ports.push_back(StartServer(server, database.Target()));
-            const TCpuCap& cap = caps.emplace_back(server.processId(), CoreShare(),
-                                                   "kalvo-bench-" + std::to_string(::getpid()) + "-" +
-                                                       std::to_string(p));
+            const TCpuCap& cap =
+                caps.emplace_back(server.processId(), CoreShare(),
+                                  "kalvo-bench-" + std::to_string(::getpid()) + "-" + std::to_string(p));
             if (cap.How().empty()) {
                 state.SkipWithError("cannot cap a process: no writable cgroup cpu controller, no cpulimit");
                 return;
@@ -377,7 +378,8 @@ void BM_CappedProcesses(benchmark::State& state) {
         state.counters["throttled"] = throttled;
         state.counters["place_p50_ms"] = Percentile(results.PlaceMs, 0.50);
         state.counters["server_cpu_ms"] = bets > 0 ? 1000.0 * serverUse.CpuSeconds / bets : 0.0;
-        state.counters["pg_cpu_ms"] = bets > 0 && postmaster > 0 ? 1000.0 * databaseUse.CpuSeconds / bets : 0.0;
+        state.counters["pg_cpu_ms"] =
+            bets > 0 && postmaster > 0 ? 1000.0 * databaseUse.CpuSeconds / bets : 0.0;
         state.counters["req_bytes"] = bets > 0 ? static_cast<double>(results.RequestBytes) / bets : 0.0;
         state.counters["reply_bytes"] = bets > 0 ? static_cast<double>(results.ReplyBytes) / bets : 0.0;
     }

@@ -66,7 +66,8 @@ std::string TForwardedFor::Client(const std::string& peer, std::string_view head
         return peer;
     const std::string_view value = LastHeaderValue(head);
     const std::size_t comma = value.rfind(',');
-    const std::string client = Canonical(Trimmed(comma == std::string_view::npos ? value : value.substr(comma + 1)));
+    const std::string client =
+        Canonical(Trimmed(comma == std::string_view::npos ? value : value.substr(comma + 1)));
     return client.empty() ? peer : client;
 }
 

@@ -75,8 +75,8 @@ void Address(const sockaddr_storage& address, std::string& ip, int& port) {
 // A whole request, read already, as the HTTP library's stream; answers go straight to the socket.
 class TBufferedStream : public httplib::Stream {
 public:
-    TBufferedStream(const TRequestGate::TConnection& c, const std::string& request, const std::string& clientIp,
-                    std::chrono::milliseconds writeTime)
+    TBufferedStream(const TRequestGate::TConnection& c, const std::string& request,
+                    const std::string& clientIp, std::chrono::milliseconds writeTime)
         : FConnection(c), FRequest(request), FClientIp(clientIp), FWriteTime(writeTime) {}
 
     bool is_readable() const override { return FRead < FRequest.size(); }
@@ -296,11 +296,11 @@ std::string WithoutExpect(std::string request, std::size_t headLength) {
 
 } // namespace
 
-TRequestGate::TRequestGate(const std::string& host, int port, TLimits limits, TProcess process, TTriage triage,
-                           TForwardedFor forwarded)
-    : FLimits(limits), FProcess(std::move(process)), FTriage(std::move(triage)), FForwarded(std::move(forwarded)),
-      FListen(Listen(host, port)),
-      FPort(BoundPort(FListen)), FMaxConnections(ConnectionCap()) {
+TRequestGate::TRequestGate(const std::string& host, int port, TLimits limits, TProcess process,
+                           TTriage triage, TForwardedFor forwarded)
+    : FLimits(limits), FProcess(std::move(process)), FTriage(std::move(triage)),
+      FForwarded(std::move(forwarded)), FListen(Listen(host, port)), FPort(BoundPort(FListen)),
+      FMaxConnections(ConnectionCap()) {
     FEpoll = epoll_create1(EPOLL_CLOEXEC);
     FWake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (FEpoll < 0 || FWake < 0)

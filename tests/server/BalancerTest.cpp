@@ -4,9 +4,9 @@
 // programs that are left, sending a placing that got no answer again with the same RND.
 #include "ServerFixture.h"
 
+#include "http/FormData.h"
 #include "seed/Seeder.h"
 #include "storage/Database.h"
-#include "http/FormData.h"
 
 #include <QFile>
 #include <QProcess>
@@ -196,11 +196,13 @@ protected:
 
     // A request sent again until it is answered, as an operator would after a connection failure; the
     // reply body, empty when none came in time.
-    static std::string UntilAnswered(httplib::Client& client, const std::string& path, const std::string& body) {
+    static std::string UntilAnswered(httplib::Client& client, const std::string& path,
+                                     const std::string& body) {
         const auto giveUp = std::chrono::steady_clock::now() + 20s;
         while (std::chrono::steady_clock::now() < giveUp) {
             const auto r = client.Post(path.c_str(), body, "application/x-www-form-urlencoded");
-            if (r && r->status == 200 && ValueOf(r->body, "STATUS") == "0" && ValueOf(r->body, "ERRCODE") != "1203")
+            if (r && r->status == 200 && ValueOf(r->body, "STATUS") == "0" &&
+                ValueOf(r->body, "ERRCODE") != "1203")
                 return r->body;
             std::this_thread::sleep_for(50ms);
         }
@@ -224,9 +226,9 @@ TEST_F(Balancer, AProgramKilledMidRunLosesNoAnsweredPlacingAndTheCountersCarryOn
     auto counter = [&](int i) {
         httplib::Client client = CounterClient(i);
         const std::string number = std::to_string(100000 + i);
-        const std::string logon =
-            UntilAnswered(client, "/scripts/login",
-                          TFormData::Encode(LogonPairs("counter" + std::to_string(i), "counter-pw", 100000 + i)));
+        const std::string logon = UntilAnswered(
+            client, "/scripts/login",
+            TFormData::Encode(LogonPairs("counter" + std::to_string(i), "counter-pw", 100000 + i)));
         const std::string terminal = ValueOf(logon, "TerminalID");
         const TFormList session = {{"loginid", ValueOf(logon, "LoginID")}, {"sessionid", number}};
         for (int rnd = 1; rnd <= PlacingsPerCounter; ++rnd) {
@@ -234,10 +236,12 @@ TEST_F(Balancer, AProgramKilledMidRunLosesNoAnsweredPlacingAndTheCountersCarryOn
             for (const auto& pair :
                  PlacePairs({{101, 1, "1.85", 4}, {102, 2, "4.00", 2}}, "5.00", "7.40", std::to_string(rnd)))
                 pairs.push_back(pair);
-            const std::string reply = UntilAnswered(client, "/scripts/place?data1=" + terminal, TFormData::Encode(pairs));
+            const std::string reply =
+                UntilAnswered(client, "/scripts/place?data1=" + terminal, TFormData::Encode(pairs));
             const std::lock_guard<std::mutex> lock(mutex);
             if (ValueOf(reply, "ERRCODE") != "0") {
-                refusals.push_back("counter " + std::to_string(i) + " RND " + std::to_string(rnd) + ": " + reply);
+                refusals.push_back("counter " + std::to_string(i) + " RND " + std::to_string(rnd) + ": " +
+                                   reply);
                 return;
             }
             answered.push_back({std::stoll(terminal), rnd, ValueOf(reply, "BETID")});
@@ -248,7 +252,8 @@ TEST_F(Balancer, AProgramKilledMidRunLosesNoAnsweredPlacingAndTheCountersCarryOn
     std::vector<std::thread> counters;
     for (int i = 0; i < Counters; ++i)
         counters.emplace_back(counter, i);
-    while (answeredCount < KillAfter && answeredCount + static_cast<int>(refusals.size()) < Counters * PlacingsPerCounter)
+    while (answeredCount < KillAfter &&
+           answeredCount + static_cast<int>(refusals.size()) < Counters * PlacingsPerCounter)
         std::this_thread::sleep_for(5ms);
     ::kill(static_cast<pid_t>(Servers.front().processId()), SIGKILL);
     killed = true;

@@ -38,8 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
         TForwardCase{"NoHeaderIsTheBalancerItself", "127.0.0.9", "POST / HTTP/1.1\r\nHost: x", "127.0.0.9"},
         TForwardCase{"NoAddressIsTheBalancerItself", "127.0.0.9",
                      "POST / HTTP/1.1\r\nX-Forwarded-For: 10.1.1.1, unknown", "127.0.0.9"},
-        TForwardCase{"SixAddressesAreWrittenOneWay", "::1", "GET / HTTP/1.1\r\nX-Forwarded-For: 2001:DB8:0::1",
-                     "2001:db8::1"}),
+        TForwardCase{"SixAddressesAreWrittenOneWay", "::1",
+                     "GET / HTTP/1.1\r\nX-Forwarded-For: 2001:DB8:0::1", "2001:db8::1"}),
     [](const ::testing::TestParamInfo<TForwardCase>& info) { return std::string(info.param.Name); });
 
 } // namespace
@@ -51,9 +51,10 @@ protected:
 
     TServerReply Via(const std::string& peer, const std::string& client, const std::string& script,
                      const TLogonIds& ids) {
-        return PostFrom(peer, Url(script) + "?data1=" + std::to_string(ids.TerminalId),
-                        {{"loginid", std::to_string(ids.LoginId)}, {"sessionid", std::to_string(ids.SessionNumber)}},
-                        {{"X-Forwarded-For", client}});
+        return PostFrom(
+            peer, Url(script) + "?data1=" + std::to_string(ids.TerminalId),
+            {{"loginid", std::to_string(ids.LoginId)}, {"sessionid", std::to_string(ids.SessionNumber)}},
+            {{"X-Forwarded-For", client}});
     }
 };
 
