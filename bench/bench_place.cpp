@@ -314,8 +314,9 @@ void BM_CappedProcesses(benchmark::State& state) {
     {
         TTestDatabase database(dir);
         Prepare(database.Target(), CappedTerminals);
-        std::list<QProcess> servers;
+        // The programs end before their groups go (a group with a process in it cannot be removed).
         std::list<TCpuCap> caps;
+        std::list<QProcess> servers;
         std::vector<int> ports;
         for (int p = 0; p < processes; ++p) {
             QProcess& server = servers.emplace_back();
