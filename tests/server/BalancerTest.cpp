@@ -222,8 +222,9 @@ TEST_F(Balancer, AProgramKilledMidRunLosesNoAnsweredPlacingAndTheCountersCarryOn
     std::vector<std::string> refusals;
     std::atomic<int> answeredCount{0};
     std::atomic<bool> killed{false};
+    std::atomic<int> finished{0};
     std::vector<int> afterKill(Counters, 0);
-    auto counter = [&](int i) {
+    auto place = [&](int i) {
         httplib::Client client = CounterClient(i);
         const std::string number = std::to_string(100000 + i);
         const std::string logon = UntilAnswered(
@@ -251,9 +252,11 @@ TEST_F(Balancer, AProgramKilledMidRunLosesNoAnsweredPlacingAndTheCountersCarryOn
     };
     std::vector<std::thread> counters;
     for (int i = 0; i < Counters; ++i)
-        counters.emplace_back(counter, i);
-    while (answeredCount < KillAfter &&
-           answeredCount + static_cast<int>(refusals.size()) < Counters * PlacingsPerCounter)
+        counters.emplace_back([&, i] {
+            place(i);
+            ++finished;
+        });
+    while (answeredCount < KillAfter && finished < Counters)
         std::this_thread::sleep_for(5ms);
     ::kill(static_cast<pid_t>(Servers.front().processId()), SIGKILL);
     killed = true;
