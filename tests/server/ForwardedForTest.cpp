@@ -15,6 +15,10 @@ struct TForwardCase {
     const char* Client;
 };
 
+void PrintTo(const TForwardCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 const TForwardedFor Balancer({"127.0.0.9", "::1"});
 
 class ForwardedFor : public ::testing::TestWithParam<TForwardCase> {};
