@@ -18,6 +18,7 @@
 #include "seed/Seeder.h"
 #include "TestDatabase.h"
 #include "CpuCap.h"
+#include "NginxBalancer.h"
 #include "ProcessUsage.h"
 
 #include <QProcess>
@@ -34,6 +35,7 @@
 #include <filesystem>
 #include <fstream>
 #include <list>
+#include <memory>
 #include <sstream>
 #include <mutex>
 #include <random>
@@ -271,12 +273,14 @@ void BM_Placing(benchmark::State& state) {
 // The server tier's scaling: 1, 2 and 3 kalvo-server programs on one PostgreSQL database, each held
 // to the same share of a core (KALVO_BENCH_CORE_SHARE, 0.1 by default) so that the database and the
 // terminals here keep spare CPU, under the same load of CappedTerminals terminals spread over them in
-// turn. Reports placings per second, their ratio to one program's, how often the programs used their
+// turn, straight or through nginx (configured from the shipped example, uncapped). Reports placings
+// per second, their ratio to one program's, how often the programs used their
 // whole share (near 1: the share bounds them, the tier scales; well below: something they share holds
 // them up), and per placing the CPU of the programs and of PostgreSQL and the bytes on the wire.
 constexpr int CappedTerminals = 48;
 constexpr auto CappedWindow = std::chrono::seconds(10);
-double OneCappedProcess = 0;
+// Placings per second of one program, straight and through nginx.
+double OneCappedProcess[2] = {0, 0};
 
 double CoreShare() {
     const char* text = std::getenv("KALVO_BENCH_CORE_SHARE");
@@ -304,8 +308,13 @@ long Postmaster(const std::string& target) {
 
 void BM_CappedProcesses(benchmark::State& state) {
     const int processes = static_cast<int>(state.range(0));
+    const bool throughNginx = state.range(1) != 0;
     if (!TTestDatabase::OnPostgres()) {
         state.SkipWithError("several server processes need PostgreSQL (KALVO_TEST_DB)");
+        return;
+    }
+    if (throughNginx && TNginxBalancer::Program().isEmpty()) {
+        state.SkipWithError("nginx is not installed (scripts/setup)");
         return;
     }
     const auto dir = std::filesystem::temp_directory_path() /
@@ -334,6 +343,14 @@ void BM_CappedProcesses(benchmark::State& state) {
             return;
         }
         const long postmaster = Postmaster(database.Target());
+        std::unique_ptr<TNginxBalancer> nginx;
+        if (throughNginx) {
+            nginx = std::make_unique<TNginxBalancer>(dir, ports);
+            if (!nginx->Error().empty()) {
+                state.SkipWithError(nginx->Error().c_str());
+                return;
+            }
+        }
 
         TResults results;
         TProcessUsage serverUse, databaseUse;
@@ -342,8 +359,9 @@ void BM_CappedProcesses(benchmark::State& state) {
             Clock::time_point end = Clock::time_point::max();
             std::vector<std::thread> clients;
             for (int i = 0; i < CappedTerminals; ++i)
-                clients.emplace_back(RunClient, ports[static_cast<size_t>(i % processes)], i, std::ref(ready),
-                                     CappedTerminals, std::ref(end), std::ref(results), CappedWindow);
+                clients.emplace_back(
+                    RunClient, nginx ? nginx->Port() : ports[static_cast<size_t>(i % processes)], i,
+                    std::ref(ready), CappedTerminals, std::ref(end), std::ref(results), CappedWindow);
             // The figures of the placing window alone, not of the log-ons before it.
             while (ready < CappedTerminals)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -368,14 +386,17 @@ void BM_CappedProcesses(benchmark::State& state) {
         }
         const double bets = static_cast<double>(results.PlaceMs.size());
         const double placings = bets / std::chrono::duration<double>(CappedWindow).count();
+        nginx.reset();
         if (processes == 1)
-            OneCappedProcess = placings;
+            OneCappedProcess[throughNginx] = placings;
         state.SetLabel(caps.front().How());
         state.counters["processes"] = processes;
         state.counters["core_share"] = CoreShare();
         state.counters["failures"] = results.Failures.load();
         state.counters["place_per_s"] = placings;
-        state.counters["x_one_process"] = OneCappedProcess > 0 ? placings / OneCappedProcess : 0.0;
+        const double one = OneCappedProcess[throughNginx];
+        state.counters["x_one_process"] = one > 0 ? placings / one : 0.0;
+        state.counters["nginx"] = throughNginx;
         state.counters["throttled"] = throttled;
         state.counters["place_p50_ms"] = Percentile(results.PlaceMs, 0.50);
         state.counters["server_cpu_ms"] = bets > 0 ? 1000.0 * serverUse.CpuSeconds / bets : 0.0;
@@ -389,10 +410,13 @@ void BM_CappedProcesses(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CappedProcesses)
-    ->ArgNames({"processes"})
-    ->Args({1})
-    ->Args({2})
-    ->Args({3})
+    ->ArgNames({"processes", "nginx"})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({3, 0})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->Args({3, 1})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);

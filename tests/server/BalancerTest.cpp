@@ -1,30 +1,28 @@
 // Three kalvo-server programs on one PostgreSQL database behind nginx, configured from the example
-// that ships in packaging/nginx. Counters place bets through the balancer while one program is killed:
-// every placing a counter was answered for is stored once, and the counters carry on through the
+// that ships in packaging/nginx (TNginxBalancer). Counters place bets through the balancer while one program
+// is killed: every placing a counter was answered for is stored once, and the counters carry on through the
 // programs that are left, sending a placing that got no answer again with the same RND.
 #include "ServerFixture.h"
+
+#include "NginxBalancer.h"
 
 #include "http/FormData.h"
 #include "seed/Seeder.h"
 #include "storage/Database.h"
 
-#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <fstream>
 #include <list>
+#include <memory>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
 using namespace kalvo_server;
@@ -48,19 +46,6 @@ std::string ValueOf(const std::string& reply, const std::string& key) {
     return text.substr(start, text.find('\r', start) - start);
 }
 
-// A port nobody listens on now, for nginx, which cannot be asked for a free one.
-int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 struct TAnswered {
     long long Terminal;
     int Rnd;
@@ -74,8 +59,7 @@ protected:
     void SetUp() override {
         if (!TTestDatabase::OnPostgres())
             GTEST_SKIP() << "needs KALVO_TEST_DB (scripts/with-postgres)";
-        Nginx = QStandardPaths::findExecutable("nginx", {"/usr/sbin", "/usr/local/sbin"});
-        if (Nginx.isEmpty())
+        if (TNginxBalancer::Program().isEmpty())
             GTEST_SKIP() << "needs nginx (scripts/setup installs it)";
         TServerFixture::SetUp();
         AddCounters();
@@ -83,14 +67,14 @@ protected:
             Ports.push_back(StartProgram(Servers.emplace_back()));
         for (const int port : Ports)
             ASSERT_GT(port, 0) << "a kalvo-server program did not start";
-        BalancerPort = FreePort();
-        ASSERT_TRUE(StartNginx());
+        Nginx = std::make_unique<TNginxBalancer>(Dir, Ports);
+        ASSERT_EQ(Nginx->Error(), "");
     }
 
     void TearDown() override {
+        Nginx.reset();
         for (QProcess& p : Servers)
             Stop(p);
-        Stop(NginxProcess);
         TServerFixture::TearDown();
     }
 
@@ -132,56 +116,9 @@ protected:
         return 0;
     }
 
-    // The shipped example with this test's ports, inside a configuration of the test's own: its own
-    // prefix and temporary folders, in the foreground, as the user running the test.
-    bool StartNginx() {
-        std::ifstream in(KALVO_BALANCER_CONF);
-        std::stringstream example;
-        example << in.rdbuf();
-        std::string conf = example.str();
-        for (int i = 0; i < Programs; ++i)
-            if (!Replace(conf, "server 127.0.0.1:" + std::to_string(8081 + i),
-                         "server 127.0.0.1:" + std::to_string(Ports[i])))
-                return false;
-        if (!Replace(conf, "listen 8080;", "listen 127.0.0.1:" + std::to_string(BalancerPort) + ";"))
-            return false;
-        const std::string dir = Dir.string();
-        std::ofstream(dir + "/kalvo-balancer.conf") << conf;
-        std::ofstream(dir + "/nginx.conf")
-            << (::geteuid() == 0 ? "user root;\n" : "") << "daemon off;\nworker_processes 1;\npid " << dir
-            << "/nginx.pid;\nerror_log " << dir << "/error.log warn;\nevents { worker_connections 512; }\n"
-            << "http {\n  log_format upstream '$upstream_addr $status';\n  access_log " << dir
-            << "/access.log upstream;\n  client_body_temp_path " << dir << "/body;\n  proxy_temp_path " << dir
-            << "/proxy;\n  fastcgi_temp_path " << dir << "/fastcgi;\n  uwsgi_temp_path " << dir
-            << "/uwsgi;\n  scgi_temp_path " << dir << "/scgi;\n  include " << dir
-            << "/kalvo-balancer.conf;\n}\n";
-        NginxProcess.setProcessChannelMode(QProcess::MergedChannels);
-        NginxProcess.start(Nginx, {"-p", QString::fromStdString(dir + "/"), "-c",
-                                   QString::fromStdString(dir + "/nginx.conf"), "-e",
-                                   QString::fromStdString(dir + "/error.log")});
-        for (int i = 0; i < 100 && NginxProcess.state() != QProcess::NotRunning; ++i) {
-            httplib::Client probe("127.0.0.1", BalancerPort);
-            if (probe.Get("/web/version.txt"))
-                return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        ADD_FAILURE() << NginxProcess.readAll().toStdString();
-        return false;
-    }
-
-    static bool Replace(std::string& text, const std::string& from, const std::string& to) {
-        const auto at = text.find(from);
-        if (at == std::string::npos) {
-            ADD_FAILURE() << "the example has no " << from;
-            return false;
-        }
-        text.replace(at, from.size(), to);
-        return true;
-    }
-
     // A client of the balancer from counter i's own loopback address, a fresh connection per request.
     httplib::Client CounterClient(int i) const {
-        httplib::Client client("127.0.0.1", BalancerPort);
+        httplib::Client client("127.0.0.1", Nginx->Port());
         const std::string from = "127.0.1." + std::to_string(i + 1);
         client.set_socket_options([from](socket_t sock) {
             sockaddr_in address{};
@@ -209,11 +146,9 @@ protected:
         return {};
     }
 
-    QString Nginx;
-    QProcess NginxProcess;
     std::list<QProcess> Servers;
     std::vector<int> Ports;
-    int BalancerPort = 0;
+    std::unique_ptr<TNginxBalancer> Nginx;
 };
 
 TEST_F(Balancer, AProgramKilledMidRunLosesNoAnsweredPlacingAndTheCountersCarryOn) {
@@ -275,8 +210,7 @@ TEST_F(Balancer, AProgramKilledMidRunLosesNoAnsweredPlacingAndTheCountersCarryOn
     EXPECT_EQ(One("SELECT COUNT(*) FROM bets WHERE terminal_id >= " + std::to_string(FirstCounter)),
               Counters * PlacingsPerCounter);
     // The killed program had its share of the run before it died.
-    std::ifstream log(Dir / "access.log");
-    const std::string served((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    EXPECT_NE(served.find("127.0.0.1:" + std::to_string(Ports.front()) + " 200"), std::string::npos)
-        << served.substr(0, 2000);
+    EXPECT_NE(Nginx->AccessLog().find("127.0.0.1:" + std::to_string(Ports.front()) + " 200"),
+              std::string::npos)
+        << Nginx->AccessLog().substr(0, 2000);
 }
