@@ -106,7 +106,7 @@ bool TNginxBalancer::Configure(const std::vector<int>& ports) {
     const std::string dir = FFolder.string();
     std::ofstream(dir + "/kalvo-balancer.conf") << conf;
     std::ofstream(dir + "/nginx.conf")
-        << (::geteuid() == 0 ? "user root;\n" : "") << "daemon off;\nworker_processes 1;\npid " << dir
+        << (::geteuid() == 0 ? "user root;\n" : "") << "daemon off;\nworker_processes auto;\npid " << dir
         << "/nginx.pid;\nerror_log " << dir << "/error.log warn;\nevents { worker_connections 1024; }\n"
         << "http {\n  log_format upstream '$upstream_addr $status';\n  access_log " << dir
         << "/access.log upstream;\n  client_body_temp_path " << dir << "/body;\n  proxy_temp_path " << dir
