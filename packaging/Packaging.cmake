@@ -39,6 +39,9 @@ if(TARGET kalvo-server)
     install(TARGETS kalvo-server kalvo-admin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)
     install(FILES server/FEED.md data/sample-fixtures.csv DESTINATION ${CMAKE_INSTALL_DATADIR}/kalvo/server
             COMPONENT server)
+    # Several server processes behind nginx: an example to copy into nginx's configuration.
+    install(FILES packaging/nginx/kalvo-balancer.conf
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kalvo-server/examples COMPONENT server)
     install(CODE "${KALVO_INSTALL_VARIABLES}
 set(KALVO_PART server)
 include(\"${CMAKE_SOURCE_DIR}/packaging/InstallSystemFiles.cmake\")" COMPONENT server)

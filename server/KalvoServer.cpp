@@ -83,7 +83,8 @@ void TKalvoServer::Start() {
         },
         [this](std::string_view method, std::string_view path, const std::string& remote) {
             return FTriage ? FTriage->Sort(method, path, remote) : TRequestGate::TVerdict{};
-        });
+        },
+        TForwardedFor(FConfig.TrustedProxies));
     FPort = FGate->Port();
     FBaseUrl =
         FConfig.BaseUrl.empty() ? "http://" + FConfig.Host + ":" + std::to_string(FPort) : FConfig.BaseUrl;

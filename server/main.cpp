@@ -1,6 +1,7 @@
 #include "seed/BettingSeeder.h"
 #include "storage/Database.h"
 #include "KalvoServer.h"
+#include "http/ForwardedFor.h"
 #include "storage/Migrations.h"
 #include "seed/Seeder.h"
 
@@ -46,6 +47,8 @@ const char* const Usage =
     "  --page-token-key KEY   key that signs the ledger and payout page addresses (default: drawn at the\n"
     "                         first start and kept in the database)\n"
     "  --page-token-hours N   how long such an address works at most (default 24)\n"
+    "  --trusted-proxy ADDR   a balancer in front of this server (an IP address; may be given again):\n"
+    "                         its requests count as sent from the last address of X-Forwarded-For\n"
     "  --log                  log method, path and status of every request to stderr\n"
     "  --version              print the version and stop\n"
     "  --help                 this text\n"
@@ -169,6 +172,10 @@ std::optional<TOptions> Parse(int argc, char** argv) {
         } else if (arg == "--trader-idle" && (value = next())) {
             if (!Positive(*value, 24 * 60, o.Config.TraderIdleMinutes))
                 return Wants(arg, "a number of minutes up to a day");
+        } else if (arg == "--trusted-proxy" && (value = next())) {
+            if (!TForwardedFor::IsAddress(*value))
+                return Wants(arg, "an IPv4 or IPv6 address");
+            o.Config.TrustedProxies.push_back(*value);
         } else if (arg == "--page-token-key" && (value = next())) {
             o.Config.PageTokenKey = *value;
         } else if (const auto setting = NumberSetting(arg, o.Config)) {

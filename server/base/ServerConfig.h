@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace kalvo_server {
 
@@ -54,6 +55,9 @@ struct TServerConfig {
     int LoginsPerMinute = 10;
     // A trader's page session ends after this long without a page.
     int TraderIdleMinutes = 30;
+    // Balancers in front of us: a request from one of these addresses is taken to come from the client
+    // its X-Forwarded-For names. Empty: every request is its connection's peer's.
+    std::vector<std::string> TrustedProxies;
 };
 
 } // namespace kalvo_server

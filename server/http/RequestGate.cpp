@@ -49,6 +49,8 @@ struct TRequestGate::TConnection {
 struct TRequestGate::TJob {
     std::unique_ptr<TConnection> Connection;
     std::string Request;
+    // The sender: the connection's peer, or the client a trusted balancer names.
+    std::string ClientIp;
 };
 
 namespace {
@@ -74,8 +76,8 @@ void Address(const sockaddr_storage& address, std::string& ip, int& port) {
 class TBufferedStream : public httplib::Stream {
 public:
     TBufferedStream(const TRequestGate::TConnection& c, const std::string& request,
-                    std::chrono::milliseconds writeTime)
-        : FConnection(c), FRequest(request), FWriteTime(writeTime) {}
+                    const std::string& clientIp, std::chrono::milliseconds writeTime)
+        : FConnection(c), FRequest(request), FClientIp(clientIp), FWriteTime(writeTime) {}
 
     bool is_readable() const override { return FRead < FRequest.size(); }
     bool is_writable() const override { return true; }
@@ -106,7 +108,7 @@ public:
         return static_cast<ssize_t>(size);
     }
     void get_remote_ip_and_port(std::string& ip, int& port) const override {
-        ip = FConnection.RemoteIp;
+        ip = FClientIp;
         port = FConnection.RemotePort;
     }
     void get_local_ip_and_port(std::string& ip, int& port) const override {
@@ -127,6 +129,7 @@ private:
     std::string FStatusLine;
     const TRequestGate::TConnection& FConnection;
     const std::string& FRequest;
+    const std::string& FClientIp;
     std::chrono::milliseconds FWriteTime;
     size_t FRead = 0;
 };
@@ -293,9 +296,11 @@ std::string WithoutExpect(std::string request, std::size_t headLength) {
 
 } // namespace
 
-TRequestGate::TRequestGate(const std::string& host, int port, TLimits limits, TProcess process, TTriage triage)
-    : FLimits(limits), FProcess(std::move(process)), FTriage(std::move(triage)), FListen(Listen(host, port)),
-      FPort(BoundPort(FListen)), FMaxConnections(ConnectionCap()) {
+TRequestGate::TRequestGate(const std::string& host, int port, TLimits limits, TProcess process,
+                           TTriage triage, TForwardedFor forwarded)
+    : FLimits(limits), FProcess(std::move(process)), FTriage(std::move(triage)),
+      FForwarded(std::move(forwarded)), FListen(Listen(host, port)), FPort(BoundPort(FListen)),
+      FMaxConnections(ConnectionCap()) {
     FEpoll = epoll_create1(EPOLL_CLOEXEC);
     FWake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (FEpoll < 0 || FWake < 0)
@@ -470,10 +475,11 @@ void TRequestGate::Examine(int fd) {
         }
         std::string request = c.In.substr(0, total);
         c.In.erase(0, total);
+        std::string client = FForwarded.Client(c.RemoteIp, std::string_view(request).substr(0, head->Length));
         TVerdict verdict;
         if (FTriage) {
             const auto [method, path] = MethodAndPath(request);
-            verdict = FTriage(method, path, c.RemoteIp);
+            verdict = FTriage(method, path, client);
         }
         if (verdict.Answer) {
             // Answered here, the connection waits for its next request like any other.
@@ -495,7 +501,7 @@ void TRequestGate::Examine(int fd) {
         epoll_ctl(FEpoll, EPOLL_CTL_DEL, fd, nullptr);
         std::unique_ptr<TConnection> owned = std::move(FWaiting.at(fd));
         FWaiting.erase(fd);
-        Queue({std::move(owned), std::move(request)}, verdict.SlowLane);
+        Queue({std::move(owned), std::move(request), std::move(client)}, verdict.SlowLane);
         return;
     }
 }
@@ -606,7 +612,7 @@ void TRequestGate::Work(bool slow) {
 }
 
 void TRequestGate::Answer(TJob& job) {
-    TBufferedStream stream(*job.Connection, job.Request, FLimits.WriteTime);
+    TBufferedStream stream(*job.Connection, job.Request, job.ClientIp, FLimits.WriteTime);
     bool closed = false;
     bool kept = false;
     try {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "http/ForwardedFor.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -62,8 +64,10 @@ public:
     using TTriage =
         std::function<TVerdict(std::string_view method, std::string_view path, const std::string& remoteIp)>;
 
-    // Binds and listens; throws when that fails. Port 0 picks a free port.
-    TRequestGate(const std::string& host, int port, TLimits limits, TProcess process, TTriage triage = {});
+    // Binds and listens; throws when that fails. Port 0 picks a free port. forwarded says whose
+    // X-Forwarded-For names the client; the triage and the request see that client as the sender.
+    TRequestGate(const std::string& host, int port, TLimits limits, TProcess process, TTriage triage = {},
+                 TForwardedFor forwarded = {});
     ~TRequestGate();
     TRequestGate(const TRequestGate&) = delete;
     TRequestGate& operator=(const TRequestGate&) = delete;
@@ -99,6 +103,7 @@ private:
     TLimits FLimits;
     TProcess FProcess;
     TTriage FTriage;
+    TForwardedFor FForwarded;
     int FListen = -1;
     int FEpoll = -1;
     int FWake = -1;

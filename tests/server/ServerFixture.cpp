@@ -163,7 +163,7 @@ std::string TServerFixture::HandedPage(const TLogonIds& ids, int param) {
 }
 
 TServerReply TServerFixture::PostFrom(const std::string& sourceAddress, const std::string& pathAndQuery,
-                                      const TFormList& pairs) {
+                                      const TFormList& pairs, const httplib::Headers& headers) {
     httplib::Client client("127.0.0.1", Server->Port());
     // Every 127.x.y.z address reaches loopback, so binding the client to another one looks like a
     // second machine to the server.
@@ -173,8 +173,8 @@ TServerReply TServerFixture::PostFrom(const std::string& sourceAddress, const st
         inet_pton(AF_INET, sourceAddress.c_str(), &from.sin_addr);
         ::bind(sock, reinterpret_cast<const sockaddr*>(&from), sizeof from);
     });
-    return Read(
-        client.Post(pathAndQuery.c_str(), TFormData::Encode(pairs), "application/x-www-form-urlencoded"));
+    return Read(client.Post(pathAndQuery.c_str(), headers, TFormData::Encode(pairs),
+                            "application/x-www-form-urlencoded"));
 }
 
 TServerReply TServerFixture::LogonFrom(const std::string& sourceAddress, const std::string& user,

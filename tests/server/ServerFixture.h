@@ -82,7 +82,7 @@ protected:
     TServerReply Get(const std::string& pathAndQuery);
     // The request from another machine: the connection comes from this loopback address.
     TServerReply PostFrom(const std::string& sourceAddress, const std::string& pathAndQuery,
-                          const TFormList& pairs);
+                          const TFormList& pairs, const httplib::Headers& headers = {});
     TServerReply PostRaw(const std::string& pathAndQuery, const std::string& body, int port = 0);
 
     static TFormList LogonPairs(const std::string& user, const std::string& password,
