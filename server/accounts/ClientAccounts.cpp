@@ -210,12 +210,14 @@ void Replay(TReply& reply, const std::string& stored) {
 }
 
 // The receipt figures; the time is the shop's own, as on every receipt its counter prints.
+// The new balance goes with them so that the counter can tell the client what the account now holds.
 TLines DepositLines(std::int64_t depositId, const TDepositAccount& account, std::int64_t cents,
-                    const std::string& local) {
+                    std::int64_t balanceCents, const std::string& local) {
     return {{"RECEIPT", std::to_string(depositId)},
             {"TRANSNUM", std::to_string(depositId)},
             {"ACCOUNT", account.Name},
             {"AMOUNT", FormatCents(cents)},
+            {"BALANCE", FormatCents(balanceCents)},
             {"DATEYEAR", local.substr(0, 4)},
             {"DATEMONTH", local.substr(5, 2)},
             {"DATEDAY", local.substr(8, 2)},
@@ -236,6 +238,18 @@ std::int64_t InsertDeposit(TDatabase& db, const TSession& session, std::int64_t 
     q.Run();
     q.Reset();
     return id;
+}
+
+// The balance after the credit, read in the same statement so no other writer comes between.
+std::int64_t Credit(TDatabase& db, std::int64_t accountId, std::int64_t cents) {
+    TStatement& q = db.Query(
+        "UPDATE client_accounts SET balance_cents = balance_cents + ? WHERE id = ? RETURNING balance_cents");
+    q.Bind(1, cents).Bind(2, accountId);
+    q.Step();
+    const std::int64_t balance = q.Int(0);
+    q.Run();
+    q.Reset();
+    return balance;
 }
 
 } // namespace
@@ -395,12 +409,9 @@ void TClientAccounts::Deposit(TDatabase& db, const TSession& session, const TFor
     }
     const std::int64_t rndUse = earlier ? earlier->Use + 1 : 0;
     const std::int64_t id = InsertDeposit(db, session, account.Id, *rnd, rndUse, *cents, TClock::Format(at));
-    db.Query("UPDATE client_accounts SET balance_cents = balance_cents + ? WHERE id = ?")
-        .Bind(1, *cents)
-        .Bind(2, account.Id)
-        .Run();
+    const std::int64_t balance = Credit(db, account.Id, *cents);
     AuditMoney(db, {"deposit", id, *cents, account.Id, &session, "deposit " + std::to_string(id)});
-    const TLines lines = DepositLines(id, account, *cents,
+    const TLines lines = DepositLines(id, account, *cents, balance,
                                       TClock::FormatIn(at, TBetBook::ShopTimeZone(db, session.TerminalId)));
     db.Query("UPDATE deposits SET reply = ? WHERE id = ?").Bind(1, Store(lines)).Bind(2, id).Run();
     transaction.Commit();

@@ -21,16 +21,25 @@ struct TMatchSeed {
 };
 
 const TMatchSeed Matches[TBettingSeeder::EventCount] = {
-    {1, "Arsenal", "Chelsea", 3, {185, 340, 420}, 1},  {1, "Liverpool", "Everton", 5, {150, 400, 600}, 1},
-    {1, "Leeds", "Fulham", 26, {210, 320, 330}, 1},    {1, "Brighton", "Wolves", 50, {250, 310, 280}, 1},
-    {2, "Bayern", "Dortmund", 4, {175, 360, 450}, 1},  {2, "Koeln", "Mainz", 27, {300, 330, 230}, 1},
-    {2, "Leipzig", "Bochum", 28, {120, 650, 1100}, 1}, {2, "Freiburg", "Bremen", 52, {195, 340, 360}, 1},
-    {1, "Villa", "Spurs", 30, {160, 380, 500}, 3},     {2, "Hertha", "Union", -1, {220, 300, 320}, 1},
+    {1, "Carrick Vale", "Dunholm Park", 3, {185, 340, 420}, 1},
+    {1, "Wexley Forest", "Briarmouth", 5, {150, 400, 600}, 1},
+    {1, "Tarnside", "Holloway Cross", 26, {210, 320, 330}, 1},
+    {1, "Shorehaven", "Greymoor", 50, {250, 310, 280}, 1},
+    {2, "Eichental", "Rabenfeld", 4, {175, 360, 450}, 1},
+    {2, "Lindenau", "Sturmbach", 27, {300, 330, 230}, 1},
+    {2, "Kaltenbrunn", "Ostwalde", 28, {120, 650, 1100}, 1},
+    {2, "Felsingen", "Moorhafen", 52, {195, 340, 360}, 1},
+    {1, "Ashworth Town", "Kelby Rovers", 30, {160, 380, 500}, 3},
+    {2, "Weidenhof", "Brunnstadt", -1, {220, 300, 320}, 1},
 };
 
-const char* const SetNames[] = {"Premier League", "Bundesliga"};
-const char* const OutcomeNames[] = {"Home", "Draw", "Away"};
+const char* const SetNames[] = {"Football - Harbour League", "Fussball - Nordliga"};
 const int OutcomeCodes[] = {4, 2, 1};
+
+// The operator reads a match back to the customer by its sides, so the outcomes carry their names.
+std::string OutcomeName(const TMatchSeed& m, int k) {
+    return k == 0 ? m.Home : k == 1 ? "Draw" : m.Away;
+}
 
 std::string UtcInHours(int hours) {
     const std::time_t at =
@@ -73,7 +82,7 @@ void TBettingSeeder::Seed(TDatabase& db, const TSeedOptions& options) {
                          " min_folds) VALUES (?1, ?2, 1, 'Match result', ?3, ?4, ?5, ?6, ?7, ?8)");
             o.Bind(1, eventId * 10 + k + 1)
                 .Bind(2, eventId)
-                .Bind(3, OutcomeNames[k])
+                .Bind(3, OutcomeName(m, k))
                 .Bind(4, OutcomeCodes[k]);
             o.Bind(5, m.Prices[k])
                 .Bind(6, UkText(m.Prices[k]))

@@ -22,11 +22,11 @@ struct TSettledSeed {
 };
 
 const TSettledSeed Bets[] = {
-    {TSettledBetSeeder::WonReceipt, "won", 1000, 2.50, 2500, "Home"},
+    {TSettledBetSeeder::WonReceipt, "won", 1000, 2.50, 2500, "Demo Rovers"},
     {TSettledBetSeeder::LostReceipt, "lost", 500, 3.40, 0, "Draw"},
-    {TSettledBetSeeder::PaidReceipt, "paid", 2000, 1.85, 3700, "Home"},
-    {TSettledBetSeeder::VoidReceipt, "void", 800, 4.20, 800, "Away"},
-    {TSettledBetSeeder::OpenReceipt, "open", 1200, 2.10, 0, "Home"},
+    {TSettledBetSeeder::PaidReceipt, "paid", 2000, 1.85, 3700, "Demo Rovers"},
+    {TSettledBetSeeder::VoidReceipt, "void", 800, 4.20, 800, "Demo Athletic"},
+    {TSettledBetSeeder::OpenReceipt, "open", 1200, 2.10, 0, "Demo Rovers"},
 };
 
 std::int64_t PastSession(TDatabase& db, const std::string& at) {

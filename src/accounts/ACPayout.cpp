@@ -86,11 +86,11 @@ void TF_ACPayout::BuildControls() {
     btnReqCode = Make<QPushButton>(this, "btnReqCode", QStringLiteral("Submit Request Code"));
     btnReqCode->setEnabled(false);
     labPromptAmount = Make<QLabel>(this, "labPromptAmount", QStringLiteral("Amount: "));
-    labAmount = Make<QLabel>(this, "labAmount", QStringLiteral("0"));
+    labAmount = Make<QLabel>(this, "labAmount", QStringLiteral("0.00"));
     labPromptCharge = Make<QLabel>(this, "labPromptCharge", QStringLiteral("Charge: "));
-    labCharge = Make<QLabel>(this, "labCharge", QStringLiteral("0"));
+    labCharge = Make<QLabel>(this, "labCharge", QStringLiteral("0.00"));
     labPromptTotal = Make<QLabel>(this, "labPromptTotal", QStringLiteral("Total: "));
-    labTotal = Make<QLabel>(this, "labTotal", QStringLiteral("0"));
+    labTotal = Make<QLabel>(this, "labTotal", QStringLiteral("0.00"));
     labReceiptCode = Make<QLabel>(this, "labReceiptCode", QStringLiteral("Receipt Code"));
     edReceiptCode = Make<QLineEdit>(this, "edReceiptCode");
     btnReceiptCode = Make<QPushButton>(this, "btnReceiptCode", QStringLiteral("Submit Receipt Code"));

@@ -3,6 +3,8 @@
 #include "accounts/AccountControls.h"
 #include "accounts/AccountReceipts.h"
 #include "accounts/OpenClientAC.h"
+#include "net/AgentBaseData.h"
+#include "net/BaseStringList.h"
 #include "net/DFValueClass.h"
 #include "net/HttpBaseConnection.h"
 #include "net/UrlList.h"
@@ -98,8 +100,11 @@ void TF_EnterDeposit::BuildControls() {
     buttons->addWidget(btnNewAC);
     buttons->addStretch(1);
     buttons->addWidget(btnClose);
+    labDepositDone = Make<QLabel>(this, "labDepositDone");
+    labDepositDone->setStyleSheet(QStringLiteral("color: #006400; font-weight: bold;"));
     auto* column = new QVBoxLayout(this);
     column->addWidget(GBClientAcc);
+    column->addWidget(labDepositDone);
     column->addLayout(buttons);
 
     new TKeyFilter(edMobNum, &DigitsAndDot, true);
@@ -199,6 +204,7 @@ void TF_EnterDeposit::btnOkClick() {
 }
 
 void TF_EnterDeposit::SendDeposit() {
+    labDepositDone->clear();
     QStringList lines = DepositLines();
     const QString request = lines.join(u'\n');
     if (request != FPendingLines || FPendingRnd == 0) {
@@ -234,9 +240,27 @@ void TF_EnterDeposit::DepositAccepted() {
     FPendingLines.clear();
     FPendingRnd = 0;
     PrintReceipt();
+    // The form empties for the next client: say what went in and what the account holds now, as the
+    // server booked it, before the typed figures are gone.
+    labDepositDone->setText(DoneText(reply));
     for (QLineEdit* edit : {edMobNum, edEmail, edCustID, edAmount})
         edit->clear();
     FOkButton->setEnabled(false);
+}
+
+QString TF_EnterDeposit::DoneText(const TBaseStringList& reply) const {
+    const QString currency = Session().Currency + QLatin1Char(' ');
+    TDFValueClass amount;
+    amount.SetFromText(reply.Value(QStringLiteral("AMOUNT")).isEmpty() ? edAmount->text()
+                                                                      : reply.Value(QStringLiteral("AMOUNT")));
+    QString text = T(DepositDoneText) + QLatin1Char(' ') + currency + amount.AsText();
+    const QString balanceText = reply.Value(QStringLiteral("BALANCE"));
+    if (!balanceText.isEmpty()) {
+        TDFValueClass balance;
+        balance.SetFromText(balanceText);
+        text += QLatin1Char('\n') + T(NewBalanceText) + QLatin1Char(' ') + currency + balance.AsText();
+    }
+    return text;
 }
 
 void TF_EnterDeposit::PrintReceipt() {

@@ -10,6 +10,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TBaseStringList;
 class TTerminalButton;
 
 // Cash paid into a client account, named by a mobile number or an account identifier. The dialog stays
@@ -17,6 +18,10 @@ class TTerminalButton;
 class TF_EnterDeposit : public QDialog {
     Q_OBJECT
 public:
+    // Display texts of the confirmation a booked deposit leaves in the form.
+    static constexpr int DepositDoneText = 480;
+    static constexpr int NewBalanceText = 481;
+
     explicit TF_EnterDeposit(QWidget* owner = nullptr);
     ~TF_EnterDeposit() override;
 
@@ -46,6 +51,8 @@ public:
     QLabel* labAmount = nullptr;
     QLineEdit* edEmail = nullptr;
     QLabel* labEmail = nullptr;
+    // What the last deposit booked: its amount and the account's new balance.
+    QLabel* labDepositDone = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnNewAC = nullptr;
     QPushButton* btnClose = nullptr;
@@ -63,6 +70,7 @@ private:
     void SendDeposit();
     void DepositAccepted();
     void PrintReceipt();
+    QString DoneText(const TBaseStringList& reply) const;
 
     TTerminalButton* FOkButton = nullptr;
     TTerminalButton* FCloseButton = nullptr;

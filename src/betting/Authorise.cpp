@@ -1,5 +1,6 @@
 #include "betting/Authorise.h"
 
+#include "platform/Convert.h"
 #include "platform/Globals.h"
 #include "platform/TerminalButton.h"
 #include "net/HttpBaseConnection.h"
@@ -96,6 +97,9 @@ void TF_Authorise::FormShow() {
     labBetDescription->setText(Texts().Text(371));
     labAllowedStake->setText(AllowedStakeText);
     labStakePrompt->setText(Texts().Text(AllowedStakeText.isEmpty() ? 373 : 372));
+    // The operator opened this dialog by answering yes to asking for authorisation: ask at once rather
+    // than make them say so a second time. Once the dialog runs, since a refusal closes it.
+    QTimer::singleShot(0, this, &TF_Authorise::btnReqAuthClick);
 }
 
 void TF_Authorise::CoverButtons() {
@@ -122,28 +126,43 @@ void TF_Authorise::ShowStatus(int textNumber) {
 void TF_Authorise::btnReqAuthClick() {
     Timer1.stop();
     SetButtonEnabled(ReqAuthButton, false);
-    SetButtonEnabled(AcceptBetButton, false);
+    // While the trader thinks, the customer may still settle for what the counter can take alone.
+    SetButtonEnabled(AcceptBetButton, HasAllowedStake());
     ShowStatus(374);
     Poll(0);
+    // Nothing reached the server: let the operator try again instead of leaving only Cancel.
+    if (AuthStatus == 1)
+        SetButtonEnabled(ReqAuthButton, true);
+}
+
+bool TF_Authorise::HasAllowedStake() const {
+    return TolerantStrToFloat(AllowedStakeText) > 0.0;
 }
 
 void TF_Authorise::btnAcceptBetClick() {
     Timer1.stop();
     SetButtonEnabled(AcceptBetButton, false);
     SetButtonEnabled(CancelButton, false);
-    if (Offered || FullyAuthorised)
+    if (Offered || FullyAuthorised) {
         Poll(CommandPlaceAuthorised);
-    else
-        done(QDialog::Accepted);
+        return;
+    }
+    // Taking the counter's own limit instead: the trader must not go on deciding a bet nobody waits for.
+    WithdrawPendingRequest();
+    done(QDialog::Accepted);
 }
 
 void TF_Authorise::btnCancelClick() {
     Timer1.stop();
+    WithdrawPendingRequest();
+    done(QDialog::Rejected);
+}
+
+void TF_Authorise::WithdrawPendingRequest() {
     // The server only holds a request once it has answered with a waiting or refused status; only then
     // is there something to withdraw.
     if (ShownStatus != 0)
         AuthRequest(CommandWithdraw);
-    done(QDialog::Rejected);
 }
 
 void TF_Authorise::Timer1Timer() {

@@ -80,6 +80,8 @@ private:
     void FormShow();
     int AuthRequest(int command);
     void Poll(int command);
+    bool HasAllowedStake() const;
+    void WithdrawPendingRequest();
     void OnWaiting(int status, int textNumber);
     void OnRefused();
     void OnAuthorisedAmount();

@@ -1,6 +1,7 @@
 #include "betting/Ledger.h"
 
 #include "platform/Globals.h"
+#include "platform/TerminalButton.h"
 #include "platform/WebView.h"
 #include "settings/AppTextStrings.h"
 #include "settings/RegistryTermApp.h"
@@ -31,6 +32,10 @@ TF_Ledger::TF_Ledger(QWidget* owner) : QDialog(owner) {
     column->addWidget(WebBrow, 1);
     connect(Button1, &QPushButton::clicked, this, [this] { WebBrow->Navigate(LedgerAddress()); });
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    // The same touch buttons as every other task, clicking through to the buttons they cover.
+    const QColor colour = TAppTextStrings::ColourFromRef(Texts().ButtonTextColour());
+    MainMenuButton = new TTerminalButton(this, Button1, colour, 0, false, true);
+    CloseButton = new TTerminalButton(this, BitBtn1, colour, 0, false, true);
 }
 
 QString TF_Ledger::LedgerAddress() const {

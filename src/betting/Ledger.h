@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QPushButton;
+class TTerminalButton;
 class TWebView;
 
 // The terminal's ledger, a page of the server's web site shown in the embedded browser.
@@ -17,6 +18,8 @@ public:
     QPushButton* Button1 = nullptr;
     QPushButton* BitBtn1 = nullptr;
     TWebView* WebBrow = nullptr;
+    TTerminalButton* MainMenuButton = nullptr;
+    TTerminalButton* CloseButton = nullptr;
 
     // The server hands the ledger's address, signed for the session, as this text parameter.
     static constexpr int AddressParam = 40;

@@ -23,6 +23,8 @@ const QString NotSettledCode = QStringLiteral("2");
 // ... and this one for a plain number that several counters of the shop have printed: the operator must
 // be told to type the counter's number and a dot in front, not that there is no winning bet.
 const QString SharedNumberCode = QStringLiteral("4");
+// ... and this one for a settled bet that lost: the customer is to hear that, not that no bet was found.
+const QString LostCode = QStringLiteral("3");
 const QString AlreadyPaid = QStringLiteral("1");
 
 } // namespace
@@ -61,6 +63,8 @@ void TF_PayoutBetWin::BuildControls() {
     edAmount->setObjectName(QStringLiteral("edAmount"));
     edAmount->setReadOnly(true);
     edAmount->setEnabled(false);
+    // Disabled only so that it cannot be typed into: the amount to hand over must read clearly.
+    edAmount->setStyleSheet(QStringLiteral("QLineEdit { color: black; background: white; font-weight: bold; }"));
     btnGetWin = makeButton("btnGetWin", "Receipt", false, &TF_PayoutBetWin::btnGetWinClick);
     btnOk = makeButton("btnOk", "Payout", false, &TF_PayoutBetWin::btnOkClick);
     btnCancel = makeButton("btnCancel", "Cancel", true, &TF_PayoutBetWin::btnCancelClick);
@@ -180,6 +184,8 @@ int TF_PayoutBetWin::RefusalText(const QString& errCode) {
         return 399;
     if (errCode == SharedNumberCode)
         return 428;
+    if (errCode == LostCode)
+        return LostBetText;
     return 173;
 }
 

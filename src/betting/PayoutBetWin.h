@@ -13,6 +13,9 @@ class TTerminalButton;
 class TF_PayoutBetWin : public QDialog {
     Q_OBJECT
 public:
+    // Display text telling the operator that the receipt's bet lost.
+    static constexpr int LostBetText = 482;
+
     explicit TF_PayoutBetWin(QWidget* owner);
     ~TF_PayoutBetWin() override;
 

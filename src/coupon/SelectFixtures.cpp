@@ -73,9 +73,18 @@ TCouponTotals TCouponTotals::Compute(int count, int required, const TOdds& total
                          TDFValueClass(potentialReturn, 3, 2).AsText();
         }
     }
-    totals.Line = T(116) + QLatin1Char(' ') + QString::number(count) + QStringLiteral(", ") + T(117) +
-                  oddsPart + returnPart;
+    // The server's caption ends in a colon; the figure must not run into it.
+    totals.Line = T(116) + QLatin1Char(' ') + QString::number(count) + QStringLiteral(", ") + T(117).trimmed() +
+                  QLatin1Char(' ') + oddsPart + returnPart;
     return totals;
+}
+
+QString TCouponTotals::ShownLine() const {
+    const QString separator = QStringLiteral(", ");
+    QStringList parts = Line.split(separator);
+    for (QString& part : parts)
+        part.replace(QLatin1Char(' '), QChar(QChar::Nbsp));
+    return parts.join(separator);
 }
 
 double TCouponTotals::StakeFactorFromTax(const QString& storedTax) {
@@ -599,7 +608,7 @@ void TF_SelectFixtures::ExtraClick(int row, int fixtureId) {
 void TF_SelectFixtures::UpdateTotals() {
     const TCouponTotals totals = TCouponTotals::Compute(
         Slip.Count(), Slip.FoldsRequired, TotalOdds, TolerantStrToFloat(edTotalStake->text()), StakeFactor);
-    panTotalSelection->setText(totals.Line);
+    panTotalSelection->setText(totals.ShownLine());
     EnterBetButton->setEnabled(totals.EnterBetEnabled);
 }
 

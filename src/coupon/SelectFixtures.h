@@ -33,6 +33,9 @@ struct TCouponTotals {
                                  double stakeFactor);
     // The stake tax is stored as a per-cent rate ("5.00"); an unreadable or empty value means none.
     static double StakeFactorFromTax(const QString& storedTax);
+    // The line as the narrow coupon column shows it: it may wrap between its parts, never inside one,
+    // so a figure always stays beside its caption.
+    QString ShownLine() const;
 };
 
 // The coupon: the operator picks outcomes from the server's fixture sets into the bet slip and enters

@@ -8,10 +8,11 @@
 
 namespace {
 
-const QColor BandGreen(0, 190, 0);
-const QColor Red(255, 0, 0);
-constexpr int BandSize = 8;
-constexpr int LineSize = 6;
+// Dark type on a pale band: bright colours and white type fade on a shop's laser printer.
+const QColor BandShade(214, 234, 214);
+const QColor Ink(Qt::black);
+constexpr int PreviewBandSize = 8;
+constexpr int PreviewLineSize = 6;
 constexpr int TextLeft = 100;
 constexpr int HeaderRightMargin = 50;
 constexpr int HeaderAdvance = 13;
@@ -148,13 +149,15 @@ int TFixturePrnList::TextHeightAt(int size) {
     return FCanvas->TextHeight(QStringLiteral("WWWWWWWWWWWWWWWWWW"));
 }
 
-void TFixturePrnList::StartDrawing(TPrintCanvas& canvas) {
+void TFixturePrnList::StartDrawing(TPrintCanvas& canvas, bool printed) {
     FCanvas = &canvas;
     FWidth = canvas.PageWidth();
     FCursor = 0;
-    FBandHeight = TextHeightAt(BandSize);
-    FLineHeight = TextHeightAt(LineSize);
-    SetTextFont(LineSize, false, Qt::black);
+    FBandSize = printed ? PrintBandSize : PreviewBandSize;
+    FLineSize = printed ? PrintLineSize : PreviewLineSize;
+    FBandHeight = TextHeightAt(FBandSize);
+    FLineHeight = TextHeightAt(FLineSize);
+    SetTextFont(FLineSize, false, Ink);
     FCanvas->SetBrushClear();
     FLastBandWasTitle = true;
 }
@@ -162,7 +165,7 @@ void TFixturePrnList::StartDrawing(TPrintCanvas& canvas) {
 void TFixturePrnList::DrawPreview(TPrintCanvas& canvas, int visibleTop, int visibleBottom) {
     if (FKinds.empty())
         return;
-    StartDrawing(canvas);
+    StartDrawing(canvas, false);
     FVisibleTop = visibleTop;
     FVisibleBottom = visibleBottom;
     FY = 5;
@@ -176,7 +179,7 @@ void TFixturePrnList::DrawSteps(bool paged) {
     DrawBandRow(FCursor);
     FSteps = 0;
     while (FCursor < Count()) {
-        FCanvas->SetFontColor(Qt::black);
+        FCanvas->SetFontColor(Ink);
         ++FSteps;
         if (paged && FSteps > FFit)
             NewPage();
@@ -186,7 +189,6 @@ void TFixturePrnList::DrawSteps(bool paged) {
             DrawBandRow(FCursor);
             continue;
         }
-        FCanvas->SetFontColor(FSteps % 2 == 1 ? Red : QColor(Qt::black));
         if (FLayout == TwoUp)
             DrawTwoUpLine();
         else
@@ -204,33 +206,33 @@ void TFixturePrnList::DrawBandRow(int row) {
 }
 
 void TFixturePrnList::DrawOddsBand(int row) {
-    FCanvas->SetBrushColor(BandGreen);
+    FCanvas->SetBrushColor(BandShade);
     if (FKinds[row] == FixturePrnItemType::Heading) {
         FCanvas->FillRect(QRect(15, FY, FWidth - 30, FLineHeight));
-        SetTextFont(LineSize, true, Qt::white);
+        SetTextFont(FLineSize, true, Ink);
         FCanvas->SetBrushClear();
         DrawEventRow(row);
     } else {
         FCanvas->FillRect(QRect(15, FY, FWidth - 30, FBandHeight));
-        SetTextFont(BandSize, true, Qt::white);
+        SetTextFont(FBandSize, true, Ink);
         FCanvas->SetBrushClear();
         FCanvas->TextOut(TextLeft, FY, Cell(row, 1));
         FY += FBandHeight;
     }
-    SetTextFont(LineSize, false, Qt::black);
+    SetTextFont(FLineSize, false, Ink);
 }
 
 void TFixturePrnList::DrawTwoUpBand(int row) {
     const double v = FWidth - 200;
-    FCanvas->SetBrushColor(BandGreen);
+    FCanvas->SetBrushColor(BandShade);
     FCanvas->FillRect(QRect(15, FY, FWidth - 30, FBandHeight));
-    SetTextFont(BandSize, true, Qt::white);
+    SetTextFont(FBandSize, true, Ink);
     FCanvas->SetBrushClear();
     FCanvas->TextOut(15, FY, Cell(row, 1));
     if (FKinds[row] == FixturePrnItemType::Heading)
         FCanvas->TextOut(Trunc(200 + 0.55 * v), FY, HeadingPrefix + QLatin1Char(' ') + Cell(row, 6));
     FY += FBandHeight;
-    SetTextFont(LineSize, false, Qt::black);
+    SetTextFont(FLineSize, false, Ink);
 }
 
 void TFixturePrnList::DrawCentred(int left, int width, const QString& text) {
@@ -245,11 +247,12 @@ void TFixturePrnList::DrawEventRow(int row) {
     const double v = FWidth - 200;
     FCanvas->TextOut(TextLeft, FY, Cell(row, 0));
     FCanvas->TextOut(TextLeft + FCanvas->TextWidth(QStringLiteral("wwwwwww")), FY, Cell(row, 1));
-    const double oddsLefts[] = {0.38, 0.46, 0.54};
+    // The match's two sides take the widest column: a customer finds a match by its names.
+    const double oddsLefts[] = {0.46, 0.54, 0.62};
     for (int c = 2; c <= 4; ++c)
         DrawCentred(Trunc(TextLeft + oddsLefts[c - 2] * v), Trunc(0.08 * v), Cell(row, c));
-    DrawCentred(Trunc(TextLeft + 0.62 * v), Trunc(0.05 * v), Cell(row, 5));
-    DrawCentred(Trunc(TextLeft + 0.67 * v), Trunc(0.22 * v), Cell(row, 6));
+    DrawCentred(Trunc(TextLeft + 0.70 * v), Trunc(0.05 * v), Cell(row, 5));
+    DrawCentred(Trunc(TextLeft + 0.75 * v), Trunc(0.22 * v), Cell(row, 6));
     FY += FLineHeight;
 }
 
@@ -283,7 +286,7 @@ bool TFixturePrnList::Print(TPrintCanvas& canvas, const QImage& logo, const QStr
     if (!canvas.BeginDoc(QStringLiteral("Fixtures")))
         return false;
     FPrintDate = printDate;
-    StartDrawing(canvas);
+    StartDrawing(canvas, true);
     FPage = 1;
     FY = 5;
     DrawPageHeader();
@@ -304,7 +307,7 @@ bool TFixturePrnList::Print(TPrintCanvas& canvas, const QImage& logo, const QStr
 }
 
 void TFixturePrnList::DrawPageHeader() {
-    SetTextFont(LineSize, false, Qt::black);
+    SetTextFont(FLineSize, false, Ink);
     FCanvas->SetBrushColor(Qt::white);
     const QString text = FPrintDate + PageLabel + QLatin1Char(' ') + QString::number(FPage);
     FCanvas->TextOut(FWidth - HeaderRightMargin - FCanvas->TextWidth(text), 5, text);
@@ -315,9 +318,7 @@ void TFixturePrnList::NewPage() {
     FCanvas->NewPage();
     ++FPage;
     FY = FLineHeight + 5;
-    const QColor keep = FSteps % 2 == 1 ? Red : QColor(Qt::black);
     DrawPageHeader();
-    FCanvas->SetFontColor(keep);
     FY += HeaderAdvance;
     FSteps = 1;
     FUsable = FCanvas->PageHeight() - FY;

@@ -18,6 +18,10 @@ enum class FixturePrnItemType { Event = 0, Heading = 1, Title = 2 };
 class TFixturePrnList {
 public:
     static constexpr int Columns = 7;
+    // Point sizes of a printed list: it hangs on the shop's wall and is read at arm's length. The
+    // preview keeps smaller type so that its rows match the preview's fixed row height.
+    static constexpr int PrintBandSize = 13;
+    static constexpr int PrintLineSize = 10;
     enum TLayout { Empty = 0, OddsList = 1, TwoUp = 4 };
     // Rows 1 to the last of a string grid: the cells of each row.
     using TGridRows = std::vector<QStringList>;
@@ -57,7 +61,7 @@ private:
     void AddTitle(const QString& text);
     bool TakeLayout(TLayout layout, int question, const TConfirm& confirm);
 
-    void StartDrawing(TPrintCanvas& canvas);
+    void StartDrawing(TPrintCanvas& canvas, bool printed);
     void DrawSteps(bool paged);
     void DrawBandRow(int row);
     void DrawOddsBand(int row);
@@ -90,6 +94,8 @@ private:
     int FY = 5;
     int FBandHeight = 0;
     int FLineHeight = 0;
+    int FBandSize = 0;
+    int FLineSize = 0;
     int FFit = 0;
     int FSteps = 0;
     int FUsable = 0;

@@ -14,6 +14,7 @@
 #include "platform/FormParts.h"
 #include "platform/Globals.h"
 #include "platform/ProgressMonitor.h"
+#include "platform/TerminalButton.h"
 #include "settings/AppTextStrings.h"
 #include "settings/RegistryTermApp.h"
 #include "settings/ShopTime.h"
@@ -142,6 +143,14 @@ TF_SelPrintFixtures::TF_SelPrintFixtures(QWidget* owner) : QDialog(owner) {
     btnPrint->setText(T(45));
     labFixHdr->setText(T(18));
     labFixSetHdr->setText(T(27));
+
+    // Touch buttons like every other task's; the form goes on switching the buttons they cover.
+    const QColor colour = TAppTextStrings::ColourFromRef(Texts().ButtonTextColour());
+    for (QPushButton* source : {btnAddToPrint, btnPrint, btnClose}) {
+        auto* cover = new TTerminalButton(this, source, colour, 0, false, true);
+        cover->setObjectName(source->objectName() + QStringLiteral("Touch"));
+        cover->FollowSourceEnabling();
+    }
 
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnAddToPrint, &QPushButton::clicked, this, &TF_SelPrintFixtures::AddToPrint);
@@ -425,6 +434,7 @@ void TF_SelPrintFixtures::ShowOddsList() {
 void TF_SelPrintFixtures::AddToPrint() {
     if (!FPrintForm)
         FPrintForm = new TF_PrintFixtures(this);
+    Dialogs::PlaceOverOwner(*FPrintForm);
     FPrintForm->show();
     btnPrint->setEnabled(true);
     switch (FView) {
@@ -447,6 +457,7 @@ void TF_SelPrintFixtures::AddToPrint() {
 void TF_SelPrintFixtures::ShowPrintPreview() {
     if (!FPrintForm)
         FPrintForm = new TF_PrintFixtures(this);
+    Dialogs::PlaceOverOwner(*FPrintForm);
     FPrintForm->show();
 }
 

@@ -5,7 +5,9 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTranslator>
+#include <algorithm>
 
 namespace Dialogs {
 namespace {
@@ -52,7 +54,32 @@ public:
 TDesktopBackend DesktopBackend;
 TBackend* Current = &DesktopBackend;
 
+// The window a dialog should open over: its owner's, or the nearest one up the owners that shows.
+QWidget* ShownOwnerWindow(const QDialog& dialog) {
+    for (QWidget* owner = dialog.parentWidget(); owner; owner = owner->window()->parentWidget())
+        if (owner->window()->isVisible())
+            return owner->window();
+    return QApplication::activeWindow();
+}
+
 } // namespace
+
+void PlaceOverOwner(QDialog& dialog) {
+    QWidget* anchor = ShownOwnerWindow(dialog);
+    if (!anchor || anchor == &dialog || dialog.isVisible())
+        return;
+    dialog.ensurePolished();
+    if (!dialog.testAttribute(Qt::WA_Resized))
+        dialog.adjustSize();
+    QRect target(QPoint(), dialog.size());
+    target.moveCenter(anchor->frameGeometry().center());
+    if (const QScreen* screen = anchor->screen()) {
+        const QRect area = screen->availableGeometry();
+        target.moveLeft(std::max(area.left(), std::min(target.left(), area.right() - target.width())));
+        target.moveTop(std::max(area.top(), std::min(target.top(), area.bottom() - target.height())));
+    }
+    dialog.move(target.topLeft());
+}
 
 void ShowMessage(const QString& text) {
     Current->ShowMessage(text);
@@ -70,6 +97,7 @@ void ProcessMessages(int times) {
     Current->ProcessMessages(times);
 }
 int RunModal(QDialog& dialog) {
+    PlaceOverOwner(dialog);
     return Current->RunModal(dialog);
 }
 

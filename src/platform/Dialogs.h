@@ -30,8 +30,13 @@ void Information(const QString& text, const QPoint& topLeft);
 void Beep();
 // Lets the interface repaint and handle input `times` times; used only where the flow asks for it.
 void ProcessMessages(int times = 1);
-// Shows the dialog modally and returns its result code (QDialog::Accepted / Rejected / done(n)).
+// Shows the dialog modally, centred over its owner's window, and returns its result code
+// (QDialog::Accepted / Rejected / done(n)).
 int RunModal(QDialog& dialog);
+// Centres a dialog that is about to open over the nearest shown window among its owners. Qt centres
+// on the owner's own window only, and many dialogs are owned by a form that never shows (the placing
+// form of a bet), which would put them in the screen's top-left corner.
+void PlaceOverOwner(QDialog& dialog);
 
 // The caption of every message box: the program's title, then its application name once the configuration
 // names it. Kept here and not as Qt's application display name, which the window system would append to

@@ -17,6 +17,10 @@
 
 namespace {
 
+// Room the face's bevel and rounded ends take at each side: a caption stays inside it.
+constexpr int CaptionSideMargin = 7;
+constexpr int CaptionTopMargin = 3;
+
 QString ImagePath(const char* name) {
     // Beside the program first; a build tree keeps the images beside the executable while the
     // configuration may live in a separate home folder.
@@ -78,6 +82,7 @@ void TTerminalButton::InitImage() {
     FLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     FLabel->setAlignment(Qt::AlignCenter);
     FLabel->setWordWrap(true);
+    FLabel->setContentsMargins(CaptionSideMargin, CaptionTopMargin, CaptionSideMargin, CaptionTopMargin);
     QFont font(FFontName);
     // Scaled up from the design's point size: these are touch targets read from arm's length.
     font.setPointSizeF(FFontSize * 1.5);
@@ -225,7 +230,8 @@ void TTerminalButton::setCaption(const QString& caption) {
 
 void TTerminalButton::FitCaption() {
     // Server texts are worded per region and are often longer than the English the buttons were sized
-    // for: the caption wraps and, if it still does not fit, shrinks until it does, never clipped.
+    // for: the caption wraps and, if it still does not fit, shrinks until it does, never clipped. It is
+    // measured against the label's contents, inside the face's edges, not against the whole face.
     constexpr double MinimumPointSize = 6.0;
     const QRect room = FLabel->contentsRect().isEmpty() ? rect() : FLabel->contentsRect();
     QFont font = FLabel->font();
@@ -256,6 +262,17 @@ void TTerminalButton::OnPressAction() {
         setPalette(pal);
     }
     FLabel->raise();
+}
+
+void TTerminalButton::FollowSourceEnabling() {
+    if (FSource)
+        FSource->installEventFilter(this);
+}
+
+bool TTerminalButton::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FSource && event->type() == QEvent::EnabledChange)
+        setEnabled(FSource->isEnabled());
+    return QFrame::eventFilter(watched, event);
 }
 
 void TTerminalButton::Click() {

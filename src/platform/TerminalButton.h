@@ -62,6 +62,8 @@ public:
     void OnPressAction();
     // What a completed touch does: the handler, then Clicked(tag).
     void Click();
+    // For forms that switch the covered button on and off themselves: the cover follows it.
+    void FollowSourceEnabling();
 
     // The tag of the control a click came from: a terminal button, or a source button it covers.
     static int TagOf(const QObject* sender);
@@ -77,6 +79,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void InitButton(QWidget* owner);

@@ -89,6 +89,8 @@ TEST_F(ACPayoutTest, ShowsThePayoutPageAndTakesOnlyLettersForTheRequestCode) {
     EXPECT_TRUE(Dialog->edReqCode->isEnabled());
     EXPECT_FALSE(Dialog->edReceiptCode->isEnabled());
     EXPECT_FALSE(Dialog->memForce->isEnabled());
+    for (const QLabel* amount : {Dialog->labAmount, Dialog->labCharge, Dialog->labTotal})
+        EXPECT_EQ(amount->text(), "0.00") << "money before a check, not a bare zero";
 
     TypeText(Dialog->edReqCode, "abc1defg");
     EXPECT_EQ(Dialog->edReqCode->text(), "ABCDEFG");

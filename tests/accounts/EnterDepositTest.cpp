@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -18,7 +19,8 @@
 namespace {
 
 const char* const Accepted = "STATUS=0\r\nERRCODE=0\r\nRECEIPT=812\r\nTRANSNUM=T1\r\nDATEDAY=13\r\n"
-                             "DATEMONTH=12\r\nDATEYEAR=2026\r\nDATEHOUR=9\r\nDATEMIN=5\r\nDATESEC=7\r\n";
+                             "DATEMONTH=12\r\nDATEYEAR=2026\r\nDATEHOUR=9\r\nDATEMIN=5\r\nDATESEC=7\r\n"
+                             "AMOUNT=12.50\r\nBALANCE=112.50\r\n";
 
 QString TransTime() {
     return DateTimeText(QDateTime(QDate(2026, 12, 13), QTime(9, 5, 7)));
@@ -30,6 +32,7 @@ class EnterDepositTest : public TAccountsFixture {
 protected:
     void SetUp() override {
         TAccountsFixture::SetUp();
+        StoreNumberedTexts({TF_EnterDeposit::DepositDoneText, TF_EnterDeposit::NewBalanceText});
         Server->Reply("/scripts/placedeposit", Accepted);
         Dialog = std::make_unique<TF_EnterDeposit>(nullptr);
         Dialog->show();
@@ -130,6 +133,7 @@ TEST_F(EnterDepositTest, ADepositIsSentAsTypedAndPrinted) {
         EXPECT_TRUE(Dialog->edAmount->text().isEmpty());
         EXPECT_FALSE(OkEnabled());
         EXPECT_TRUE(Dialog->isVisible()) << "open for the next deposit";
+        EXPECT_EQ(Dialog->labDepositDone->text(), "T480 EUR 12.50\nT481 EUR 112.50");
     }
     EXPECT_TRUE(Recorder->Messages().isEmpty());
 }

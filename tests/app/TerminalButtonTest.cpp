@@ -189,13 +189,14 @@ TEST(TerminalButton, TakesTheSourcesPlaceInALayout) {
 
 TEST(TerminalButton, CaptionsFitTheirButton) {
     TTestHome home;
-    for (const char* caption :
-         {"OK", "Anmeldung erzwingen", "Kontoauszahlung", "Spielplan drucken bitte jetzt"}) {
+    for (const char* caption : {"OK", "Event Number", "Wette erfassen", "Anmeldung erzwingen", "Kontoauszahlung",
+                                "Spielplan drucken bitte jetzt"}) {
         TForm form;
         TTerminalButton button(&form.parent, form.source, Qt::yellow, 0, false, true);
         button.setCaption(QString::fromUtf8(caption));
         const QLabel* label = button.CaptionLabel();
-        const QRect room = label->contentsRect();
+        // Inside the face's bevel and rounded ends, which take about five pixels at each side.
+        const QRect room = button.rect().adjusted(5, 2, -5, -2);
         const QRect used =
             QFontMetrics(label->font()).boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, label->text());
         EXPECT_TRUE(room.contains(used)) << caption << ": " << used.width() << "x" << used.height();

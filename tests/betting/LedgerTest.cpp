@@ -1,6 +1,7 @@
 #include "betting/Ledger.h"
 #include "GlobalsFixture.h"
 #include "platform/Globals.h"
+#include "platform/TerminalButton.h"
 #include "platform/WebView.h"
 #include "settings/RegistryTermApp.h"
 
@@ -44,9 +45,12 @@ TEST_F(LedgerTest, MainMenuReturnsToTheLedgerStart) {
     ledger.TerminalIdText = "8";
     ledger.show();
     ledger.WebBrow->Navigate("http://srv/web/ledger/bet/1");
-    ledger.Button1->click();
+    // The touch buttons the operator presses, like those of every other task.
+    ASSERT_NE(ledger.MainMenuButton, nullptr);
+    ledger.MainMenuButton->Click();
     EXPECT_EQ(ledger.WebBrow->Url(), "http://srv/web/ledger?terminalid=8");
-    ledger.BitBtn1->click();
+    EXPECT_FALSE(ledger.Button1->isVisible());
+    ledger.CloseButton->Click();
     EXPECT_EQ(ledger.result(), QDialog::Accepted);
 }
 

@@ -4,7 +4,9 @@
 #include "platform/Dialogs.h"
 #include "platform/TerminalButton.h"
 
+#include <QImage>
 #include <QLineEdit>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,7 +26,8 @@ protected:
                     {384, "No connection"},
                     {399, "Not settled"},
                     {428, "Type counter dot number"},
-                    {424, "Refused"}});
+                    {424, "Refused"},
+                    {TF_PayoutBetWin::LostBetText, "Lost"}});
         Server->Reply("/scripts/getwin", WinReply);
         Server->Reply("/scripts/inspay", PaidReply);
         Dialog = std::make_unique<TF_PayoutBetWin>(nullptr);
@@ -72,7 +75,7 @@ TEST_F(PayoutBetWinTest, EveryAnswerOfTheLookUpHasItsMessage) {
     };
     const TCase cases[] = {
         {"STATUS=0\r\nERRCODE=2\r\n", 200, "Not settled"},
-        {"STATUS=0\r\nERRCODE=3\r\n", 200, "No win"},
+        {"STATUS=0\r\nERRCODE=3\r\n", 200, "Lost"},
         {"STATUS=0\r\nERRCODE=4\r\n", 200, "Type counter dot number"},
         {"STATUS=0\r\n", 200, "No win"},
         {"STATUS=0\r\nERRCODE=0\r\nBETID=0\r\nAMOUNT=5.00\r\n", 200, "No win"},
@@ -92,6 +95,17 @@ TEST_F(PayoutBetWinTest, EveryAnswerOfTheLookUpHasItsMessage) {
         Server->Reply("/scripts/getwin", WinReply);
     }
     EXPECT_EQ(Dialog->edAmount->text(), "8.00");
+}
+
+// The operator reads the amount to hand over off the screen: it must not be greyed out like the field.
+TEST_F(PayoutBetWinTest, TheAmountToPayReadsInDarkType) {
+    Scan("9001");
+    const QImage shown = Dialog->edAmount->grab().toImage();
+    int darkest = 255;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            darkest = std::min(darkest, qGray(shown.pixel(x, y)));
+    EXPECT_LT(darkest, 60);
 }
 
 TEST_F(PayoutBetWinTest, APayoutClearsTheFormAndAFailedOneLeavesItForARetry) {

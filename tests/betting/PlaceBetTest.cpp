@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -185,33 +186,46 @@ TEST_F(PlaceBetTest, LimitCodesShowTheRefusalWhenAuthorisationIsOffOrDeclined) {
     EXPECT_DOUBLE_EQ(Slip.Stake, 80.0);
 }
 
-TEST_F(PlaceBetTest, AcceptingTheAllowedStakeBeforeAnyRequestRetriesWithIt) {
+// Runs in the real modal loop: the request goes out while the dialog shows, before the operator acts.
+TEST_F(PlaceBetTest, YesAsksAtOnceAndAcceptStillTakesTheAllowedStakeWithdrawingTheRequest) {
     Server->Reply(PlacePath, Limit(-3516, "50.00", true));
+    Server->ReplyInTurn(AuthPath, {Auth(2), Auth(13)});
     Recorder->AnswerConfirm(true);
-    OnAuthorise([](TF_Authorise& d) {
-        EXPECT_EQ(d.labAllowedStake->text(), "50.00");
-        EXPECT_EQ(d.labStakePrompt->text(), "T372");
-        EXPECT_EQ(d.labShowStatus->text(), "Status(1): T379");
-        EXPECT_EQ(d.ReqAuthButton->getCaption(), "T379");
-        EXPECT_TRUE(d.AcceptBetButton->isEnabled());
-        d.AcceptBetButton->Click();
+    size_t requestsWhenShown = 0;
+    Recorder->OperateModal<TF_Authorise>([this, &requestsWhenShown](TF_Authorise& d) {
+        // The operator looks once the dialog has settled.
+        QTimer::singleShot(0, &d, [this, &d, &requestsWhenShown] {
+            requestsWhenShown = Server->RequestsTo(AuthPath).size();
+            EXPECT_EQ(d.labAllowedStake->text(), "50.00");
+            EXPECT_EQ(d.labStakePrompt->text(), "T372");
+            EXPECT_EQ(d.labShowStatus->text(), "Status(2): T374");
+            EXPECT_FALSE(d.ReqAuthButton->isEnabled());
+            EXPECT_TRUE(d.Timer1.isActive());
+            EXPECT_TRUE(d.AcceptBetButton->isEnabled());
+            d.AcceptBetButton->Click();
+        });
     });
     EXPECT_EQ(Place("80"), TF_PlaceBet::OutcomeRetryWithAllowedStake);
+    EXPECT_EQ(requestsWhenShown, 1u);
     EXPECT_DOUBLE_EQ(Slip.Stake, 50.0);
     EXPECT_DOUBLE_EQ(PlacingStake, 50.0);
-    EXPECT_EQ(Server->RequestsTo(AuthPath).size(), 0u);
+    const auto requests = Server->RequestsTo(AuthPath);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].Form("data4"), "");
+    EXPECT_EQ(requests[1].Form("data4"), "14");
     EXPECT_EQ(ReceiptSteps, 0);
 }
 
-TEST_F(PlaceBetTest, AcceptingWithoutAnAllowedStakeIsAnError) {
+TEST_F(PlaceBetTest, WithoutAnAllowedStakeOnlyTheTraderCanHelp) {
     Server->Reply(PlacePath, Limit(-3800, "", true));
+    Server->ReplyInTurn(AuthPath, {Auth(2), Auth(13)});
     Recorder->AnswerConfirm(true);
     OnAuthorise([](TF_Authorise& d) {
         EXPECT_EQ(d.labStakePrompt->text(), "T373");
-        d.AcceptBetButton->Click();
+        EXPECT_FALSE(d.AcceptBetButton->isEnabled());
+        d.CancelButton->Click();
     });
     EXPECT_EQ(Place("80"), TF_PlaceBet::OutcomeNotAuthorised);
-    EXPECT_EQ(Recorder->Messages(), (QStringList{"Over your limit", "Error in Stake: Stake="}));
     EXPECT_DOUBLE_EQ(Slip.Stake, 80.0);
 }
 
@@ -220,9 +234,7 @@ TEST_F(PlaceBetTest, WaitingTwiceShowsItsTextOnceThenRefusalEndsIt) {
     Server->ReplyInTurn(AuthPath, {Auth(2), Auth(2), Auth(3), Auth(9)});
     Recorder->AnswerConfirm(true);
     OnAuthorise([this](TF_Authorise& d) {
-        d.ReqAuthButton->Click();
         EXPECT_FALSE(d.ReqAuthButton->isEnabled());
-        EXPECT_FALSE(d.AcceptBetButton->isEnabled());
         EXPECT_TRUE(d.Timer1.isActive());
         EXPECT_EQ(d.Timer1.interval(), 5000);
         EXPECT_EQ(d.ShownStatus, 2);
@@ -259,7 +271,6 @@ TEST_F(PlaceBetTest, StatedAmountThenTransactionNumberPlacesTheAuthorisedBet) {
                       ReceiptFigures)});
     Recorder->AnswerConfirm(true);
     OnAuthorise([](TF_Authorise& d) {
-        d.ReqAuthButton->Click();
         EXPECT_TRUE(d.Offered);
         EXPECT_FALSE(d.FullyAuthorised);
         EXPECT_EQ(d.AllowedStakeText, "40.00");
@@ -293,8 +304,6 @@ TEST_F(PlaceBetTest, AFullAuthorisationFoundByThePollIsPlacedWhenAccepted) {
                       ReceiptFigures)});
     Recorder->AnswerConfirm(true);
     OnAuthorise([this](TF_Authorise& d) {
-        d.ReqAuthButton->Click();
-        EXPECT_FALSE(d.AcceptBetButton->isEnabled());
         d.Timer1Timer();
         EXPECT_TRUE(d.FullyAuthorised);
         // 80.00 is what the trader allowed, above the counter's own 50.00: the prompt must say so.
@@ -337,8 +346,9 @@ TEST_P(PlaceBetCancel, WithdrawsOnlyAfterAWaitingStatusWasShown) {
     Recorder->AnswerConfirm(true);
     const size_t polls = c.Replies.size() - 1;
     OnAuthorise([polls](TF_Authorise& d) {
-        for (size_t i = 0; i < polls; ++i)
-            i == 0 ? d.ReqAuthButton->Click() : d.Timer1Timer();
+        // The first request went out as the dialog showed.
+        for (size_t i = 1; i < polls; ++i)
+            d.Timer1Timer();
         d.CancelButton->Click();
     });
     EXPECT_EQ(Place("80"), TF_PlaceBet::OutcomeNotAuthorised);
@@ -353,7 +363,7 @@ TEST_P(PlaceBetCancel, WithdrawsOnlyAfterAWaitingStatusWasShown) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlaceBetCancel,
     ::testing::Values(
-        TCancelCase{"BeforeAskingTheTrader", {Auth(14)}, false},
+        TCancelCase{"AfterTheRequestFailed", {"not a reply", Auth(14)}, false},
         TCancelCase{"WhileWaiting", {Auth(2), Auth(14)}, true},
         TCancelCase{"WhileWithTheTrader", {Auth(2), Auth(3), Auth(14)}, true},
         TCancelCase{"AfterAnAmountWasAuthorised", {Auth(11, "AUTHAMOUNT=40\r\n"), Auth(14)}, false},
@@ -365,7 +375,6 @@ TEST_F(PlaceBetTest, AFailedPollKeepsWaiting) {
     Server->ReplyInTurn(AuthPath, {Auth(2), "not a reply", Auth(11, "AUTHAMOUNT=45\r\n")});
     Recorder->AnswerConfirm(true);
     OnAuthorise([this](TF_Authorise& d) {
-        d.ReqAuthButton->Click();
         d.Timer1Timer();
         EXPECT_EQ(Recorder->Messages().last(), "T384");
         EXPECT_EQ(d.AuthStatus, 2);
@@ -377,18 +386,20 @@ TEST_F(PlaceBetTest, AFailedPollKeepsWaiting) {
     EXPECT_EQ(Place("80"), TF_PlaceBet::OutcomeNotAuthorised);
 }
 
-TEST_F(PlaceBetTest, AFailedFirstRequestLeavesOnlyCancel) {
+TEST_F(PlaceBetTest, AFailedFirstRequestCanBeSentAgain) {
     Server->Reply(PlacePath, Limit(-3516, "50.00", true));
-    Server->Reply(AuthPath, "garbage");
+    Server->ReplyInTurn(AuthPath, {"garbage", Auth(2), Auth(13)});
     Recorder->AnswerConfirm(true);
-    OnAuthorise([](TF_Authorise& d) {
-        d.ReqAuthButton->Click();
+    OnAuthorise([this](TF_Authorise& d) {
+        EXPECT_EQ(Recorder->Messages().last(), "T384");
         EXPECT_EQ(d.AuthStatus, 1);
         EXPECT_FALSE(d.Timer1.isActive());
-        EXPECT_FALSE(d.AcceptBetButton->isEnabled());
-        EXPECT_TRUE(d.CancelButton->isEnabled());
+        ASSERT_TRUE(d.ReqAuthButton->isEnabled());
+        d.ReqAuthButton->Click();
+        EXPECT_EQ(d.AuthStatus, 2);
+        EXPECT_FALSE(d.ReqAuthButton->isEnabled());
         d.CancelButton->Click();
     });
     EXPECT_EQ(Place("80"), TF_PlaceBet::OutcomeNotAuthorised);
-    EXPECT_EQ(Server->RequestsTo(AuthPath).size(), 1u);
+    EXPECT_EQ(Server->RequestsTo(AuthPath).size(), 3u);
 }

@@ -23,7 +23,7 @@ protected:
         FakeLogon(31, 4400, 987654321);
         StoreNumberedTexts({1,  3,  4,  16,  18,  22,  24,  27,  40,  66,  79, 80,
                             82, 85, 90, 102, 108, 120, 129, 264, 343, 384, 389});
-        StoreTexts({{116, "Selections"}, {117, "Odds "}, {204, "30"}});
+        StoreTexts({{116, "Selections"}, {117, "Odds"}, {204, "30"}});
         TermSettings().WriteInt(TermSettings().DataKey(), "FixEntryHeight", 30);
         Server->Reply("/scripts/leagueurl",
                       "STATUS=0\r\nITEM_COUNT=4\r\n"

@@ -99,10 +99,11 @@ TEST_F(Coupon, EnterBetWaitsForTheLargestMinimumAccumulator) {
     EXPECT_EQ(Recorder->Beeps(), 1);
 
     Click(0, OutcomeCodes::Home);
-    EXPECT_EQ(Form->panTotalSelection->text(), "Selections 1, Odds 2.00, T264: 18.00");
+    // The narrow column may break the line between its parts only: no figure leaves its caption.
+    EXPECT_EQ(Form->panTotalSelection->text(), QStringLiteral(u"Selections\u00a01, Odds\u00a02.00, T264:\u00a018.00"));
     EXPECT_FALSE(Form->EnterBetButton->isEnabled());
     Click(1, OutcomeCodes::Away);
-    EXPECT_EQ(Form->panTotalSelection->text(), "Selections 2, Odds 3.50, T264: 31.50");
+    EXPECT_EQ(Form->panTotalSelection->text(), QStringLiteral(u"Selections\u00a02, Odds\u00a03.50, T264:\u00a031.50"));
     EXPECT_TRUE(Form->EnterBetButton->isEnabled());
     EXPECT_TRUE(Form->memCoupon->toPlainText().contains("Home2 v Away2"))
         << Form->memCoupon->toPlainText().toStdString();

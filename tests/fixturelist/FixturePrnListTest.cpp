@@ -74,7 +74,7 @@ protected:
 
 } // namespace
 
-TEST_F(FixturePrnListTest, RowsRunOverPagesWithHeaderNumberAndColoursFromTheTop) {
+TEST_F(FixturePrnListTest, RowsRunOverPagesWithHeaderAndNumber) {
     ASSERT_TRUE(List.AddOddsBlock(QStringLiteral("  Premier"), OddsRows(250), Never));
     const std::vector<TDrawn> drawn = Print();
     ASSERT_GE(Canvas.Pages(), 3);
@@ -85,23 +85,38 @@ TEST_F(FixturePrnListTest, RowsRunOverPagesWithHeaderNumberAndColoursFromTheTop)
         for (const TDrawn& d : drawn) {
             if (d.Page != page)
                 continue;
-            hasHeader |= d.Text == header && d.Y == 5 && d.X == 1000 - 50 - 6 * header.size();
+            hasHeader |= d.Text == header && d.Y == 5 &&
+                         d.X == 1000 - 50 - TFixturePrnList::PrintLineSize * header.size();
             if (d.X == 100 && d.Text.startsWith(u'C') && d.Text != "Code")
                 rows.push_back(d);
             EXPECT_LT(d.Y, 1400) << d.Text.toStdString();
         }
         EXPECT_TRUE(hasHeader) << "page " << page;
         ASSERT_GE(rows.size(), 2u) << "page " << page;
-        // Steps count from the top of each page; on the first page the heading row is step 1.
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const bool odd = (i + (page == 1 ? 2 : 1)) % 2 == 1;
-            EXPECT_EQ(rows[i].Color, odd ? "#ff0000" : "#000000") << "page " << page << " row " << i;
-        }
     }
     int printed = 0;
     for (const TDrawn& d : drawn)
         printed += d.X == 100 && d.Text.startsWith(u'C') && d.Text != "Code";
     EXPECT_EQ(printed, 250) << "no row is lost or doubled at a page break";
+}
+
+// The list hangs in the shop: type large enough for arm's length, dark on light, every row alike.
+TEST_F(FixturePrnListTest, ThePrintoutIsDarkTypeOnLightBandsInReadableSizes) {
+    ASSERT_TRUE(List.AddOddsBlock(QStringLiteral("Premier"), OddsRows(40), Never));
+    Print();
+    int sizes = 0;
+    for (const QString& call : Canvas.Calls()) {
+        SCOPED_TRACE(call.toStdString());
+        if (call.startsWith(QLatin1String("Color ")))
+            EXPECT_LT(qGray(QColor(call.mid(6)).rgb()), 80);
+        else if (call.startsWith(QLatin1String("Brush #")))
+            EXPECT_GT(qGray(QColor(call.mid(6)).rgb()), 190);
+        else if (call.startsWith(QLatin1String("Size "))) {
+            EXPECT_GE(call.mid(5).toInt(), 10);
+            ++sizes;
+        }
+    }
+    EXPECT_GT(sizes, 0);
 }
 
 TEST_F(FixturePrnListTest, ATitleBandThatCannotEndItsBlockOnThePageMovesToTheNext) {
@@ -162,8 +177,10 @@ TEST_F(FixturePrnListTest, TwoUpGridRowsBecomeEventsHeadingsAndTitles) {
     EXPECT_EQ(at("3.50").X, 251 + 151);
     EXPECT_EQ(at("Celtic").X, 515);
     EXPECT_EQ(at("Celtic").Y, at("Rovers").Y) << "two events to a line";
-    EXPECT_EQ(at("United").Y, at("Rovers").Y + 12);
-    EXPECT_EQ(at("Golden boot").Y, at("United").Y + 12) << "a band closes the line of a lone event";
+    // The recording canvas's lines are twice the point size high.
+    const int line = 2 * TFixturePrnList::PrintLineSize;
+    EXPECT_EQ(at("United").Y, at("Rovers").Y + line);
+    EXPECT_EQ(at("Golden boot").Y, at("United").Y + line) << "a band closes the line of a lone event";
 }
 
 TEST_F(FixturePrnListTest, MixingLayoutsAsksFirstAndNoKeepsTheList) {

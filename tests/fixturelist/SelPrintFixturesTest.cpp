@@ -74,6 +74,10 @@ protected:
 TEST_F(SelPrintFixturesTest, OddsListOfMoreThan999RecordsKeepsEveryIdAndShowsEachDayOnce) {
     TF_SelPrintFixtures form(nullptr);
     form.show();
+    // The operator presses touch buttons, as on every other task; they follow the form's switching.
+    auto* addToPrint = form.findChild<TTerminalButton*>("btnAddToPrintTouch");
+    ASSERT_NE(addToPrint, nullptr);
+    EXPECT_FALSE(addToPrint->isEnabled());
     ASSERT_EQ(form.SetList()->RowCount(), 3);
     EXPECT_EQ(SetRow(form, 2).CellText(0), "Specials");
     EXPECT_EQ(Server->Requests().front().QueryPairs, (TPairs{{"data1", "42"}, {"prn", "1"}}));
@@ -93,8 +97,8 @@ TEST_F(SelPrintFixturesTest, OddsListOfMoreThan999RecordsKeepsEveryIdAndShowsEac
         EXPECT_EQ(form.HalfFullEventId(row), 7000 + row) << row;
         EXPECT_EQ(form.CorrectScoreEventId(row), row % 3 == 0 ? 0 : 5000 + row) << row;
     }
-    EXPECT_TRUE(form.btnAddToPrint->isEnabled());
-    EXPECT_TRUE(form.btnPrint->isEnabled());
+    EXPECT_TRUE(addToPrint->isEnabled());
+    EXPECT_TRUE(form.findChild<TTerminalButton*>("btnPrintTouch")->isEnabled());
 }
 
 TEST_F(SelPrintFixturesTest, CorrectScoreOnAFixtureWithoutThatMarketSaysSoAndChangesNothing) {

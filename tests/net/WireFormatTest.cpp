@@ -193,7 +193,7 @@ void AskAuthorisation(bool pollOnce) {
     TUBBet bet;
     TF_Authorise dialog(nullptr, bet, "50.00", slip, 7001);
     dialog.show();
-    dialog.ReqAuthButton->Click();
+    QCoreApplication::processEvents(); // the request goes out once the dialog runs
     if (pollOnce)
         dialog.Timer1Timer();
 }
@@ -676,7 +676,7 @@ const TReplyCase ReplyCases[] = {
          TUBBet bet;
          TF_Authorise dialog(nullptr, bet, "50.00", slip, 7001);
          dialog.show();
-         dialog.ReqAuthButton->Click();
+         QCoreApplication::processEvents();
          EXPECT_TRUE(dialog.labAllowedStake->text().contains("40.00"));
          EXPECT_TRUE(dialog.AcceptBetButton->isEnabled());
      }},

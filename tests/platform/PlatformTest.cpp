@@ -142,6 +142,25 @@ TEST(Dialogs, DesktopBoxesCarryTitleTextAndOkAndModalsGiveTheirResult) {
     EXPECT_EQ(Dialogs::RunModal(dialog), 7);
 }
 
+// A bet's dialogs are owned by the placing form, which never shows: they must still open over the
+// window the operator works in, not in the corner of the screen.
+TEST(Dialogs, AModalOpensCentredOverTheNearestShownOwner) {
+    QWidget main;
+    main.setGeometry(420, 300, 360, 260);
+    main.show();
+    QDialog placing(&main);
+    QDialog box(&placing);
+    box.resize(200, 120);
+    QPoint centre;
+    QTimer::singleShot(0, &box, [&box, &centre] {
+        centre = box.geometry().center();
+        box.done(1);
+    });
+    EXPECT_EQ(Dialogs::RunModal(box), 1);
+    EXPECT_LE((centre - main.frameGeometry().center()).manhattanLength(), 20)
+        << centre.x() << "," << centre.y();
+}
+
 TEST(ExecProcess, RunsOnlyAnAbsoluteProgramAndWaitsForIt) {
     QTemporaryDir dir;
     const QString script = dir.path() + "/updater.sh";

@@ -18,6 +18,7 @@
 #include <QDate>
 #include <QString>
 
+#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <thread>
@@ -138,9 +139,15 @@ TEST_F(ClientAccounts, ADepositSentAgainIsCreditedOnce) {
     for (const char* key : {"DATEDAY", "DATEMONTH", "DATEYEAR", "DATEHOUR", "DATEMIN", "DATESEC"})
         EXPECT_GE(first.Int(key), 0) << key;
 
+    const long long after = before + 1250;
+    char balance[32];
+    std::snprintf(balance, sizeof balance, "%lld.%02lld", after / 100, after % 100);
+    EXPECT_EQ(first.Value("BALANCE"), balance);
+
     const TServerReply again = Deposit(demo, {{"DAC", "MARIA.K"}}, "12,5", "777");
     EXPECT_EQ(again.ErrCode(), 0);
     EXPECT_EQ(again.Value("RECEIPT"), first.Value("RECEIPT"));
+    EXPECT_EQ(again.Value("BALANCE"), balance) << "a retry tells what the first answer told";
     EXPECT_EQ(Deposit(demo, {{"DAC", "MARIA.K"}}, "13.00", "777").ErrCode(), -4006);
     EXPECT_EQ(Balance("maria.k"), before + 1250);
 

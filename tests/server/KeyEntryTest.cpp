@@ -114,6 +114,25 @@ TEST_F(KeyEntry, MatchNumberAnswersTheMatchAndWithACodeItsExtraOffer) {
     EXPECT_EQ(Event(TennisMatch).Value("ObjectID_X"), "0");
 }
 
+// The operator reads a keyed match back to the customer from its outcomes: they must name the sides.
+TEST_F(KeyEntry, EverySeededMatchNamesItsSidesUnderANumberOfItsRange) {
+    const TServerReply early = Event("1101");
+    ASSERT_EQ(early.Int("ITEM_COUNT"), 1) << early.Body;
+    EXPECT_EQ(early.Value("Teams"), early.Value("ObjDescription_1") + " v " + early.Value("ObjDescription_2"));
+
+    const std::string matchResults = "FROM events e JOIN outcomes o ON o.event_id = e.id"
+                                     " WHERE e.offer_code = 'X' AND o.market = 'Match result'";
+    EXPECT_EQ(Rows("SELECT e.event_code " + matchResults +
+                   " AND ((o.outcome_code = 4 AND e.title NOT LIKE o.name || ' v %')"
+                   " OR (o.outcome_code = 1 AND e.title NOT LIKE '% v ' || o.name)) ORDER BY e.id"),
+              "");
+    EXPECT_EQ(Rows("SELECT DISTINCT e.event_code " + matchResults +
+                   " AND NOT (CAST(e.event_code AS INTEGER) BETWEEN 1101 AND 1110"
+                   " OR CAST(e.event_code AS INTEGER) BETWEEN 2001 AND 2040"
+                   " OR CAST(e.event_code AS INTEGER) BETWEEN 4001 AND 6000) ORDER BY e.event_code"),
+              "");
+}
+
 TEST_F(KeyEntry, BadMatchNumbersAnswerAnEmptyList) {
     for (const std::string bad :
          {"", "123", "12345", "2001ABCD", "20a1", "2001-", "9999", "2001CS", "8001"}) {

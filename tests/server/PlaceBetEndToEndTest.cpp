@@ -163,8 +163,6 @@ TEST_F(PlaceBetEndToEnd, AnOverLimitStakeIsAuthorisedAndPlacedForTheAuthorisedAm
     Recorder->AnswerConfirm(true);
     Recorder->OnModal("TF_Authorise", [](QDialog& d) {
         auto& dialog = dynamic_cast<TF_Authorise&>(d);
-        EXPECT_EQ(dialog.labAllowedStake->text(), "500.00");
-        dialog.ReqAuthButton->Click();
         EXPECT_EQ(dialog.AuthStatus, 11);
         EXPECT_EQ(dialog.labAllowedStake->text(), "1000.00");
         dialog.AcceptBetButton->Click();
@@ -205,7 +203,6 @@ TEST_F(PlaceBetEndToEnd, AnAuthorisedBetPrintsTheAuthorisedStakeAndWin) {
     Recorder->AnswerConfirm(true);
     Recorder->OnModal("TF_Authorise", [](QDialog& d) {
         auto& dialog = dynamic_cast<TF_Authorise&>(d);
-        dialog.ReqAuthButton->Click();
         dialog.AcceptBetButton->Click();
         return dialog.result();
     });
@@ -370,7 +367,6 @@ TEST_F(PlaceBetWithTraderEndToEnd, AStakeATraderAcceptsIsPlacedAndPrintedWithIts
         auto& dialog = dynamic_cast<TF_Authorise&>(d);
         // The counter polls every few seconds; the test need not wait that long between polls.
         dialog.Timer1.setInterval(20);
-        QTimer::singleShot(0, &dialog, [&dialog] { dialog.ReqAuthButton->Click(); });
         QTimer trader;
         QObject::connect(&trader, &QTimer::timeout, &dialog, [&] {
             if (traderSaid == "not asked" && dialog.ShownStatus == TF_Authorise::StatusWaiting) {
