@@ -16,9 +16,10 @@ QImage FirstPage(const QString& file) {
         return QImage(file);
     QTemporaryDir pages;
     QProcess pdftoppm;
-    pdftoppm.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"),
-                                                 QStringLiteral("-png"), QStringLiteral("-singlefile"), file,
-                                                 pages.filePath(QStringLiteral("page"))});
+    pdftoppm.start(QStringLiteral("pdftoppm"),
+                   {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"),
+                    QStringLiteral("-png"), QStringLiteral("-singlefile"), file,
+                    pages.filePath(QStringLiteral("page"))});
     if (!pdftoppm.waitForFinished(60000) || pdftoppm.exitCode() != 0)
         return QImage();
     return QImage(pages.filePath(QStringLiteral("page.png")));
@@ -41,9 +42,10 @@ int main(int argc, char** argv) {
     }
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::Code128);
-    const ZXing::Result result = ZXing::ReadBarcode(
-        {page.constBits(), page.width(), page.height(), ZXing::ImageFormat::Lum, static_cast<int>(page.bytesPerLine())},
-        hints);
+    const ZXing::Result result =
+        ZXing::ReadBarcode({page.constBits(), page.width(), page.height(), ZXing::ImageFormat::Lum,
+                            static_cast<int>(page.bytesPerLine())},
+                           hints);
     if (!result.isValid()) {
         err << "no barcode in " << args[1] << Qt::endl;
         return 1;

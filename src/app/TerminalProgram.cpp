@@ -189,8 +189,9 @@ void SellSmokeBet(TF_SelectFixtures& coupon, const QString& file) {
     coupon.done(QDialog::Rejected);
 }
 
-// The computer generated bet of the smoke run: a stake and a win on offer, the coupon generated and entered, and its receipt printed to the PDF printer in folder, so the demo can
-// read the receipt's barcode back and compare it with the number the dialog was given.
+// The computer generated bet of the smoke run: a stake and a win on offer, the coupon generated and entered,
+// and its receipt printed to the PDF printer in folder, so the demo can read the receipt's barcode back and
+// compare it with the number the dialog was given.
 void SellSmokeGeneratedBet(TF_ZephynBet& dialog, const QString& folder) {
     QTextStream out(stdout);
     Printers::SetPdfFolder(folder);
@@ -225,7 +226,8 @@ void SellSmokeGeneratedBet(TF_ZephynBet& dialog, const QString& folder) {
     if (dialog.BetId == 0)
         out << "generated bet not placed" << Qt::endl;
     else
-        out << "generated bet placed: receipt " << Session().ShopReceiptNumber(dialog.ReceiptText) << Qt::endl;
+        out << "generated bet placed: receipt " << Session().ShopReceiptNumber(dialog.ReceiptText)
+            << Qt::endl;
     out << (files.size() > printed ? QStringLiteral("generated bet receipt: ") + folder + u'/' + files.last()
                                    : QStringLiteral("generated bet receipt not printed"))
         << Qt::endl;
@@ -363,7 +365,8 @@ void ArmSmokeRun(TF_Kalvo400Main& window, const QString& file) {
                 [couponShot](TF_SelectFixtures& coupon) { SellSmokeBet(coupon, couponShot); });
             const QString folder = QFileInfo(file).absolutePath();
             RunSmokeTask<TF_ZephynBet>(
-                window, 6, [](TF_ZephynBet& d) { return d.MatchDisplay != nullptr && d.cbPayouts->count() > 1; },
+                window, 6,
+                [](TF_ZephynBet& d) { return d.MatchDisplay != nullptr && d.cbPayouts->count() > 1; },
                 [folder](TF_ZephynBet& d) { SellSmokeGeneratedBet(d, folder); });
             RunSmokeTask<TF_SelPrintFixtures>(
                 window, 8, [](TF_SelPrintFixtures& form) { return form.SetList() != nullptr; },

@@ -19,9 +19,21 @@
 namespace {
 
 const std::map<int, QString> ReceiptTexts = {
-    {18, "Event"},       {21, "Pick"},        {22, "Odds"},       {23, "Selections"},    {24, "Total stake"},
-    {38, "Receipt no."}, {121, "Stake"},      {187, "Date"},      {218, "Possible win"}, {219, "Stake tax"},
-    {405, "Win before bonus"}, {414, "Code"}, {418, "Stake paid"}, {419, "Net stake"}, {423, "Tip"},
+    {18, "Event"},
+    {21, "Pick"},
+    {22, "Odds"},
+    {23, "Selections"},
+    {24, "Total stake"},
+    {38, "Receipt no."},
+    {121, "Stake"},
+    {187, "Date"},
+    {218, "Possible win"},
+    {219, "Stake tax"},
+    {405, "Win before bonus"},
+    {414, "Code"},
+    {418, "Stake paid"},
+    {419, "Net stake"},
+    {423, "Tip"},
 };
 
 class BetReceiptTest : public TGlobalsFixture {

@@ -40,8 +40,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
-#include <QSet>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -157,8 +157,8 @@ protected:
             return std::stoll(One(std::string("SELECT ") + column + " FROM bets WHERE id = " + id));
         };
         const auto money = [](long long c) { return QString::number(c / 100.0, 'f', 2); };
-        const TBaseStringList reply =
-            TBaseStringList::FromText(QString::fromStdString(Rows("SELECT reply FROM bets WHERE id = " + id, "")));
+        const TBaseStringList reply = TBaseStringList::FromText(
+            QString::fromStdString(Rows("SELECT reply FROM bets WHERE id = " + id, "")));
         const long long gross = cents("stake_cents"), tax = cents("stake_tax_cents");
         const long long net = cents("net_stake_cents"), paid = cents("potential_win_cents");
         const long long bonus = cents("win_bonus_cents"), winTax = cents("win_tax_cents");
@@ -270,12 +270,13 @@ TEST_F(PlaceBetEndToEnd, EachReceiptLineShowsTheStoredFigureItNames) {
         const char* Name;
         int Picks;
         const char* Stake;
+        int StakeTaxPercent;
         bool FromPreBetCode;
     };
-    const TCase cases[] = {{"plain", 1, "10", false},
-                           {"stake and win tax", 2, "400", false},
-                           {"authorised, with bonus and win tax", 3, "1500", false},
-                           {"from a pre-bet code", 2, "10", true}};
+    const TCase cases[] = {{"plain", 1, "10", 0, false},
+                           {"stake and win tax", 2, "400", 5, false},
+                           {"authorised, with bonus and win tax", 3, "1500", 0, false},
+                           {"from a pre-bet code", 2, "10", 0, true}};
     Recorder->AnswerConfirm(true);
     Recorder->OnModal("TF_Authorise", [](QDialog& d) {
         auto& dialog = dynamic_cast<TF_Authorise&>(d);
@@ -285,10 +286,10 @@ TEST_F(PlaceBetEndToEnd, EachReceiptLineShowsTheStoredFigureItNames) {
     });
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        Server->Pool().Acquire()->Query(c.Picks == 2 && !c.FromPreBetCode
-                                            ? "UPDATE terminals SET stake_tax = 5"
-                                            : "UPDATE terminals SET stake_tax = 0")
-            .Run();
+        {
+            TDatabasePool::TLease db = Server->Pool().Acquire();
+            db->Query("UPDATE terminals SET stake_tax = ?1").Bind(1, c.StakeTaxPercent).Run();
+        }
         Slip.Clear();
         std::vector<std::int64_t> outcomes;
         for (int i = 0; i < c.Picks; ++i)
@@ -309,7 +310,8 @@ TEST_F(PlaceBetEndToEnd, EachReceiptLineShowsTheStoredFigureItNames) {
         EXPECT_EQ(figures, StoredFigures(BetId)) << text.toStdString();
         EXPECT_EQ(figures.size(), QSet<QString>(figures.begin(), figures.end()).size()) << "a caption twice";
         const QString preBet = Texts().Text(414) + ": ";
-        EXPECT_EQ(text.contains(preBet + QString::fromStdString(code)), c.FromPreBetCode) << text.toStdString();
+        EXPECT_EQ(text.contains(preBet + QString::fromStdString(code)), c.FromPreBetCode)
+            << text.toStdString();
         EXPECT_EQ(text.contains(preBet), c.FromPreBetCode) << text.toStdString();
     }
     EXPECT_EQ(One("SELECT COUNT(*) FROM bets WHERE authorisation_id IS NOT NULL AND win_bonus_cents > 0"
