@@ -296,9 +296,8 @@ TBetBook::TPlaced TBetBook::Insert(TDatabase& db, const TSession& session, const
     std::vector<std::int64_t> placedOutcomes;
     for (const TPricedSelection& s : selections)
         placedOutcomes.push_back(s.Order.ObjectId);
-    std::string prebet = TPrebetCodes::ClaimForBet(db, session.TerminalId, placedOutcomes);
-    if (prebet.empty())
-        prebet = "PB" + std::to_string(session.TerminalId) + "-" + std::to_string(receipt);
+    // Empty unless the customer brought the selections as a pre-bet code.
+    const std::string prebet = TPrebetCodes::ClaimForBet(db, session.TerminalId, placedOutcomes);
     const TLines lines =
         ReceiptLines(betId, receipt, prebet, f, terms, TClock::FormatIn(placedAt, counter.TimeZone));
     TPlaced placed{betId, Store(lines)};

@@ -141,6 +141,23 @@ void AddCoupon(TReply& reply, std::int64_t id, const std::vector<TCgbFixture>& f
     }
 }
 
+// The money of the coupon as its placing will print it, so the counter can tell the customer before
+// the bet is placed. A coupon whose figures do not fit in cents says nothing here; its placing refuses it.
+void AddFigures(TDatabase& db, TReply& reply, const TSession& session, std::int64_t stakeCents,
+                double totalOdds, int selections) {
+    const std::optional<TTerminalTerms> terms = TBetBook::Terms(db, session.TerminalId);
+    const std::optional<TBetFigures> f =
+        terms ? ComputeFigures(stakeCents, totalOdds, selections, terms->Bet) : std::nullopt;
+    if (!f)
+        return;
+    reply.Set("GROSSTAKE", FormatCents(f->GrossStake));
+    reply.Set("STAKETAX", FormatCents(f->StakeTax));
+    reply.Set("NETSTAKE", FormatCents(f->NetStake));
+    reply.Set("MAXWIN", FormatCents(f->MaxWin));
+    reply.Set("WINBONUS", FormatCents(f->WinBonus));
+    reply.Set("WINTAX", FormatCents(f->WinTax));
+}
+
 struct TStoredCoupon {
     std::int64_t TerminalId = 0;
     std::int64_t StakeCents = 0;
@@ -306,6 +323,8 @@ void TGeneratedBets::Generate(TDatabase& db, const TSession& session, const TFor
     const std::int64_t id = Store(db, session, *stake, *win, fixtures, *picks);
     transaction.Commit();
     AddCoupon(reply, id, fixtures, *picks, TBetBook::ShopTimeZone(db, session.TerminalId));
+    AddFigures(db, reply, session, *stake, TCgbGenerator::TotalOdds(fixtures, *picks),
+               static_cast<int>(picks->size()));
 }
 
 void TGeneratedBets::Place(TDatabase& db, const TSession& session, const TFormData& form, TReply& reply) {

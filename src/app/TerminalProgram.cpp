@@ -4,7 +4,9 @@
 #include "accounts/ACReport.h"
 #include "accounts/EnterDeposit.h"
 #include "app/Kalvo400Main.h"
+#include "betting/MatchDisplay.h"
 #include "betting/PayoutBetWin.h"
+#include "betting/ZephynBet.h"
 #include "coupon/BasePanel.h"
 #include "coupon/FixSelectBox.h"
 #include "coupon/FixtureEventList.h"
@@ -12,6 +14,7 @@
 #include "coupon/SelectFixtures.h"
 #include "fixturelist/PrintFixtures.h"
 #include "fixturelist/SelPrintFixtures.h"
+#include "net/AgentBaseData.h"
 #include "platform/Dialogs.h"
 #include "platform/Globals.h"
 #include "platform/KalvoApplication.h"
@@ -41,6 +44,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <unistd.h>
@@ -49,8 +53,8 @@ namespace {
 
 // --smoke=FILE (the demo's unattended run): logs on with KALVO_AUTOLOGON_USER / KALVO_AUTOLOGON_PASSWORD,
 // waits for the main page, saves a picture of the window to FILE, sells a bet of three picks on the coupon
-// (its picture and its receipt PDF beside FILE), prints a fixture list to a PDF beside them, prints
-// what it did and closes.
+// (its picture and its receipt PDF beside FILE), places a computer generated bet (its receipt PDF
+// too), prints a fixture list to a PDF beside them, prints what it did and closes.
 QString SmokeFile(const QStringList& arguments) {
     for (const QString& arg : arguments)
         if (arg.startsWith(QStringLiteral("--smoke=")))
@@ -185,6 +189,51 @@ void SellSmokeBet(TF_SelectFixtures& coupon, const QString& file) {
     coupon.done(QDialog::Rejected);
 }
 
+// The computer generated bet of the smoke run: a stake and a win on offer, the coupon generated and entered,
+// and its receipt printed to the PDF printer in folder, so the demo can read the receipt's barcode back and
+// compare it with the number the dialog was given.
+void SellSmokeGeneratedBet(TF_ZephynBet& dialog, const QString& folder) {
+    QTextStream out(stdout);
+    Printers::SetPdfFolder(folder);
+    AnswerAsTheOperator(&dialog);
+    const qsizetype printed = PrintedFiles(folder).size();
+    // 10.00 for a win of 200.00 when the shop offers them, else the first stake and the largest win
+    // offered (item 0 of each list is its prompt).
+    const auto choose = [](QComboBox* list, const QString& wanted, int otherwise) {
+        const int at = list->findText(wanted);
+        list->setCurrentIndex(at > 0 ? at : std::clamp(otherwise, 0, list->count() - 1));
+    };
+    choose(dialog.cbStakes, QStringLiteral("10.00"), 1);
+    choose(dialog.cbPayouts, QStringLiteral("200.00"), dialog.cbPayouts->count() - 1);
+    if (!dialog.btnGenBet->getEnabled()) {
+        out << "generated bet not placed: no stake below a win on offer" << Qt::endl;
+        dialog.done(QDialog::Rejected);
+        return;
+    }
+    dialog.btnGenBet->Click();
+    if (!dialog.btnAccept->getEnabled()) {
+        out << "generated bet not placed: no coupon generated" << Qt::endl;
+        dialog.done(QDialog::Rejected);
+        return;
+    }
+    const TMatchDisplay& display = *dialog.MatchDisplay;
+    out << "generated coupon: " << dialog.Coupon.ItemCount << " selections, stake "
+        << display.SummaryValue(TMatchDisplay::SumGrossStake) << ", possible win "
+        << display.SummaryValue(TMatchDisplay::SumWin) << Qt::endl;
+    dialog.grab().save(folder + QStringLiteral("/smoke-generated-bet.png"));
+    dialog.btnAccept->Click();
+    const QStringList files = PrintedFiles(folder);
+    if (dialog.BetId == 0)
+        out << "generated bet not placed" << Qt::endl;
+    else
+        out << "generated bet placed: receipt " << Session().ShopReceiptNumber(dialog.ReceiptText)
+            << Qt::endl;
+    out << (files.size() > printed ? QStringLiteral("generated bet receipt: ") + folder + u'/' + files.last()
+                                   : QStringLiteral("generated bet receipt not printed"))
+        << Qt::endl;
+    dialog.done(QDialog::Rejected);
+}
+
 // The fixture printing part: the first small match set's odds list added to the print list and
 // printed on the PDF printer into folder.
 void PrintSmokeFixtureList(TF_SelPrintFixtures& form, const QString& folder) {
@@ -315,6 +364,10 @@ void ArmSmokeRun(TF_Kalvo400Main& window, const QString& file) {
                 window, 5, [](TF_SelectFixtures& coupon) { return coupon.FixtureList != nullptr; },
                 [couponShot](TF_SelectFixtures& coupon) { SellSmokeBet(coupon, couponShot); });
             const QString folder = QFileInfo(file).absolutePath();
+            RunSmokeTask<TF_ZephynBet>(
+                window, 6,
+                [](TF_ZephynBet& d) { return d.MatchDisplay != nullptr && d.cbPayouts->count() > 1; },
+                [folder](TF_ZephynBet& d) { SellSmokeGeneratedBet(d, folder); });
             RunSmokeTask<TF_SelPrintFixtures>(
                 window, 8, [](TF_SelPrintFixtures& form) { return form.SetList() != nullptr; },
                 [folder](TF_SelPrintFixtures& form) { PrintSmokeFixtureList(form, folder); });

@@ -24,6 +24,7 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -211,16 +212,32 @@ void TF_ZephynBet::ShowCoupon(const TBaseStringList& reply) {
     Coupon.ReadItems(reply);
     Coupon.Stake = Stake;
     Coupon.Payout = Payout;
-    MatchDisplay->SetSummary(TMatchDisplay::SumStake, Shortest(Stake));
-    MatchDisplay->SetSummary(TMatchDisplay::SumWin, Shortest(Payout));
+    // The money as the server works it out for this coupon, which is what the receipt will say; a
+    // server that sends none leaves the customer's own choice on show.
+    TUBBetData figures;
+    figures.GrossStake.SetValue(Stake);
+    figures.NetStake.SetValue(Stake);
+    figures.NetWin.SetValue(Payout);
+    if (!reply.Value(QStringLiteral("MAXWIN")).isEmpty())
+        figures.ReadFigures(reply);
+    ShowFigures(figures);
     MatchDisplay->SetSummary(TMatchDisplay::SumSelections, QString::number(Coupon.ItemCount));
     for (int i = 0; i < Coupon.ItemCount; ++i) {
         const TZephynItem& item = Coupon.Item(i);
         MatchDisplay->AddMatch(item.League + QStringLiteral(" ,  ") + item.KickoffDisplay(),
                                QString::number(i + 1), QStringLiteral(" "), item.HomeTeam(), item.AwayTeam(),
-                               item.Team, QString());
+                               item.Team, item.Odds);
     }
     btnAccept->setEnabled(true);
+}
+
+void TF_ZephynBet::ShowFigures(const TUBBetData& figures) {
+    const auto money = [](double value) { return FormatFixed(value, 2).trimmed(); };
+    MatchDisplay->SetSummary(TMatchDisplay::SumStake, money(figures.NetStake.Value));
+    // Shown as the amount taken, as the server states it: stake and tax add up to the total.
+    MatchDisplay->SetSummary(TMatchDisplay::SumStakeTax, money(std::abs(figures.StakeTax.Value)));
+    MatchDisplay->SetSummary(TMatchDisplay::SumGrossStake, money(figures.GrossStake.Value));
+    MatchDisplay->SetSummary(TMatchDisplay::SumWin, money(figures.NetWin.Value));
 }
 
 int TF_ZephynBet::PlaceGenerated() {
@@ -252,10 +269,7 @@ int TF_ZephynBet::PlaceGenerated() {
                 result = bet.ReadPlaceReply(reply, 0.0);
                 answered = result != TUBBet::CodeUnreadable;
                 if (result >= 0) {
-                    MatchDisplay->SetSummary(TMatchDisplay::SumStakeTax, FormatFixed(bet.StakeTax.Value, 2));
-                    MatchDisplay->SetSummary(TMatchDisplay::SumStake, FormatFixed(bet.NetStake.Value, 2));
-                    MatchDisplay->SetSummary(TMatchDisplay::SumGrossStake,
-                                             FormatFixed(bet.GrossStake.Value, 2));
+                    ShowFigures(bet);
                     Coupon.DateTimeText = bet.DateTimeText;
                 }
             }

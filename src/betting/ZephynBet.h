@@ -12,6 +12,7 @@ class QScrollArea;
 class TBaseStringList;
 class TMatchDisplay;
 class TTerminalButton;
+class TUBBetData;
 
 // Computer generated bets: the customer names a stake and a wanted win, the server picks the
 // matches, the operator enters the bet and the receipt is printed or sent by SMS.
@@ -57,6 +58,7 @@ private:
     void FillAmounts(QComboBox* list, const TBaseStringList& reply, const QString& countKey,
                      const QString& amountKey);
     void ShowCoupon(const TBaseStringList& reply);
+    void ShowFigures(const TUBBetData& figures);
     void GenerateFailed(const QString& message);
 
     QPushButton* FGenBetDesign = nullptr;

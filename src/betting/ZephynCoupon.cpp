@@ -30,6 +30,7 @@ void TZephynItem::Read(const TBaseStringList& reply, int n) {
     Event = reply.Value(Key("Event", n));
     Mark = StrToIntDef(reply.Value(Key("MARK", n)), 1);
     Team = reply.Value(Key("Team", n));
+    Odds = reply.Value(Key("Odds", n));
     ObjectId = StrToInt(reply.Value(Key("Objectid", n)));
 }
 

@@ -24,6 +24,8 @@ public:
     QString Team;
     QString Event;
     QString League;
+    // The price as the server wrote it, shown in the coupon's odds column.
+    QString Odds;
     QDateTime Kickoff;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Globals.h"
 #include "platform/ProgramFolder.h"
+#include "receipts/ReceiptFigures.h"
 #include "receipts/ReceiptPrinter.h"
 #include "settings/AppTextStrings.h"
 #include "slip/UBBetData.h"
@@ -77,29 +78,13 @@ void TZephynReceipt::PrintSheet() {
                             item.Event.left(40), item.Team},
                            MatchWidths);
     }
+    ReceiptBarcode();
     LogoAtBottom(TReceiptPrinter::SheetLogo);
 }
 
 void TZephynReceipt::SheetFigures() {
-    const auto row = [this](const QString& caption, double value) {
-        FPrinter.ColumnRow({caption, FCurrency, Amount(value)}, FigureWidths);
-    };
-    row(T(121), FBet.NetStake.Value);
-    if (FBet.StakeTax.Value != 0.0)
-        row(T(219), FBet.StakeTax.Value);
-    row(T(24), FBet.GrossStake.Value);
-    if (FBet.WinBonus.Value > 0.0) {
-        row(T(405), FBet.MaxWin.Value);
-        row(FBet.WinBonusDescription, FBet.WinBonus.Value);
-    }
-    QString closing = T(218);
-    if (FBet.WinTax.Value != 0.0) {
-        // The win before tax is the gross win; the closing line is what the customer is paid.
-        row(FBet.WinBeforeTaxCaption, FBet.GrossWin.Value);
-        row(FBet.WinTaxDescription, FBet.WinTax.Value);
-        closing = FBet.WinAfterTaxCaption;
-    }
-    row(closing, FBet.NetWin.Value);
+    for (const TReceiptFigures::TRow& row : TReceiptFigures::Rows(FBet))
+        FPrinter.ColumnRow({row.Caption, FCurrency, Amount(row.Amount)}, FigureWidths);
 }
 
 void TZephynReceipt::PrintTillRoll() {
@@ -125,6 +110,7 @@ void TZephynReceipt::PrintTillRoll() {
     FPrinter.ProportionalRow({T(23), QString::number(FCoupon.ItemCount)}, {0.0, -1.0});
     TillRollFigures();
     FPrinter.RuleLine(u'.');
+    ReceiptBarcode();
     LogoAtBottom(TReceiptPrinter::TillRollLogo);
     FPrinter.RuleLine(u'.');
 }
@@ -135,21 +121,14 @@ void TZephynReceipt::LabelWithValue(const QString& label, const QString& value) 
 }
 
 void TZephynReceipt::TillRollFigures() {
-    LabelWithValue(T(121), Money(FBet.NetStake.Value));
-    if (FBet.StakeTax.Value != 0.0) {
-        LabelWithValue(T(219), Money(FBet.StakeTax.Value));
-        FPrinter.Line(QStringLiteral(" "));
-        LabelWithValue(T(180), Money(FBet.GrossStake.Value));
-    }
-    if (FBet.WinBonus.Value > 0.0)
-        LabelWithValue(FBet.WinBonusDescription, Money(FBet.WinBonus.Value));
-    if (FBet.WinTax.Value == 0.0) {
-        LabelWithValue(T(218), Money(FBet.NetWin.Value));
-        return;
-    }
-    LabelWithValue(FBet.WinBeforeTaxCaption, Money(FBet.GrossWin.Value));
-    LabelWithValue(FBet.WinTaxDescription, Money(FBet.WinTax.Value));
-    LabelWithValue(FBet.WinAfterTaxCaption, Money(FBet.NetWin.Value));
+    for (const TReceiptFigures::TRow& row : TReceiptFigures::Rows(FBet))
+        LabelWithValue(row.Caption, Money(row.Amount));
+}
+
+// The same barcode as every bet receipt: scanned at the payout it finds this bet.
+void TZephynReceipt::ReceiptBarcode() {
+    FPrinter.Line(QStringLiteral(" "));
+    FPrinter.Barcode(FReceiptText, TReceiptPrinter::AlignCentre);
 }
 
 void PrintZephynReceipt(const TZephynCoupon& coupon, const QString& receiptText, const TUBBetData& bet) {

@@ -7,7 +7,8 @@ class TUBBetData;
 class TZephynCoupon;
 
 // The receipt of a placed computer generated bet: the sheet or till-roll layout, chosen by the
-// printer's kind, with the generated matches and the figures of the server's reply.
+// printer's kind, with the generated matches, the figures of the server's reply and the receipt
+// number as a barcode, like every bet receipt.
 class TZephynReceipt {
 public:
     TZephynReceipt(TReceiptPrinter& printer, const TZephynCoupon& coupon, const QString& receiptText,
@@ -22,6 +23,7 @@ private:
     void SheetFigures();
     void TillRollFigures();
     void LabelWithValue(const QString& label, const QString& value);
+    void ReceiptBarcode();
     QString Money(double value) const;
 
     TReceiptPrinter& FPrinter;

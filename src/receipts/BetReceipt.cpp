@@ -6,6 +6,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Globals.h"
 #include "platform/ProgramFolder.h"
+#include "receipts/ReceiptFigures.h"
 #include "receipts/ReceiptPrinter.h"
 #include "settings/AppTextStrings.h"
 #include "slip/BetSlip400.h"
@@ -84,7 +85,9 @@ void TBetReceipt::LogoAtBottom(int kind) {
 void TBetReceipt::Footer() {
     FPrinter.Line(QStringLiteral(" "));
     FPrinter.RuleLine(u'-');
-    FPrinter.Line(T(414) + QStringLiteral(": ") + FBet.PreBetCode, TReceiptPrinter::AlignCentre);
+    // Only a bet sold from a customer's pre-bet code has one; the code is what the customer brought.
+    if (!FBet.PreBetCode.isEmpty())
+        FPrinter.Line(T(414) + QStringLiteral(": ") + FBet.PreBetCode, TReceiptPrinter::AlignCentre);
     FPrinter.Line(QStringLiteral(" "));
     FPrinter.Barcode(ReceiptNumberText(), TReceiptPrinter::AlignCentre);
 }
@@ -155,25 +158,9 @@ void TBetReceipt::SheetSelectionsTwoColumns() {
 }
 
 void TBetReceipt::SheetFigures() {
-    const auto row = [this](const QString& caption, const TDFValueClass& amount) {
-        FPrinter.ColumnRow({caption, FCurrency, amount.Format(10, 2)}, SheetFigureWidths);
-    };
-    row(T(121), FBet.NetStake);
-    if (FBet.StakeTax.Value != 0.0) {
-        row(T(219), FBet.StakeTax);
-        row(T(24), FBet.GrossStake);
-    }
-    if (FBet.WinBonus.Value > 0.0) {
-        row(FBet.WinBonusDescription, FBet.WinBonus);
-        row(FBet.WinBeforeTaxCaption, FBet.MaxWin);
-    }
-    QString closing = T(218);
-    if (FBet.WinTax.Value != 0.0) {
-        row(FBet.WinBeforeTaxCaption, FBet.MaxWin);
-        row(FBet.WinTaxDescription, FBet.WinTax);
-        closing = FBet.WinAfterTaxCaption;
-    }
-    row(closing, FBet.NetWin);
+    for (const TReceiptFigures::TRow& row : TReceiptFigures::Rows(FBet))
+        FPrinter.ColumnRow({row.Caption, FCurrency, TDFValueClass(row.Amount, 3, 2).Format(10, 2)},
+                           SheetFigureWidths);
 }
 
 void TBetReceipt::PrintTillRoll() {
@@ -223,27 +210,10 @@ void TBetReceipt::TillRollSelections() {
 }
 
 void TBetReceipt::TillRollFigures() {
-    if (FBet.StakeTax.Value == 0.0) {
-        LabelWithValue(T(121), Money(FBet.GrossStake.Value));
-    } else {
+    if (FBet.StakeTax.Value != 0.0)
         FPrinter.Line(QStringLiteral(" "));
-        LabelWithValue(T(418), Money(FBet.GrossStake.Value));
-        LabelWithValue(T(219), Money(FBet.StakeTax.Value));
-        LabelWithValue(T(419), Money(FBet.NetStake.Value));
-    }
-    if (FBet.WinBonus.Value > 0.0) {
-        LabelWithValue(FBet.WinBonusDescription, Money(FBet.WinBonus.Value));
-        LabelWithValue(FBet.WinBeforeTaxCaption, Money(FBet.MaxWin.Value));
-    }
-    if (FBet.WinTax.Value == 0.0) {
-        LabelWithValue(T(218), Money(FBet.NetWin.Value));
-        return;
-    }
-    // Each caption gets its own figure: the win before tax is the gross win, the tax taken off it
-    // leaves the net win the customer is paid.
-    LabelWithValue(FBet.WinBeforeTaxCaption, Money(FBet.GrossWin.Value));
-    LabelWithValue(FBet.WinTaxDescription, Money(FBet.WinTax.Value));
-    LabelWithValue(FBet.WinAfterTaxCaption, Money(FBet.NetWin.Value));
+    for (const TReceiptFigures::TRow& row : TReceiptFigures::Rows(FBet))
+        LabelWithValue(row.Caption, Money(row.Amount));
 }
 
 void PrintBetReceipt(const TBetSlip400& slip, quint32 receiptNumber, const TUBBetData& bet) {

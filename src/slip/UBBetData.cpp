@@ -16,7 +16,15 @@ void TakeCaption(QString& field, const TBaseStringList& reply, const char* key) 
 void TUBBetData::ReadReceiptData(const TBaseStringList& reply) {
     Xbdo = reply.IntValue(QStringLiteral("XBDO")) != 0;
     BetId = reply.IntValue(QStringLiteral("BETID"));
+    ReadFigures(reply);
+    ReadCaptions(reply);
 
+    ReadTransaction(reply);
+
+    PreBetCode = reply.Value(QStringLiteral("PREBETCODE"));
+}
+
+void TUBBetData::ReadFigures(const TBaseStringList& reply) {
     NetStake.SetValue(reply.FloatValue(QStringLiteral("NETSTAKE")));
     GrossStake.SetValue(reply.FloatValue(QStringLiteral("GROSSTAKE")));
     StakeTax.SetValue(reply.FloatValue(QStringLiteral("STAKETAX")));
@@ -28,12 +36,6 @@ void TUBBetData::ReadReceiptData(const TBaseStringList& reply) {
 
     GrossWin.SetValue(MaxWin.Value + WinBonus.Value);
     NetWin.SetValue(GrossWin.Value + WinTax.Value);
-
-    ReadCaptions(reply);
-
-    ReadTransaction(reply);
-
-    PreBetCode = reply.Value(QStringLiteral("PREBETCODE"));
 }
 
 void TUBBetData::ReadCaptions(const TBaseStringList& reply) {

@@ -13,6 +13,8 @@ public:
     // Reads every figure of an accepted bet's reply. A missing or unreadable date-time part raises
     // EConvertError; figures read before it keep their new values.
     void ReadReceiptData(const TBaseStringList& reply);
+    // Reads the stake, tax, bonus and win amounts alone, and works out the gross and net win from them.
+    void ReadFigures(const TBaseStringList& reply);
 
     int BetId = 0;
     QString WinTaxDescription;

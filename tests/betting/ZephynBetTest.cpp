@@ -37,8 +37,11 @@ std::string Item(int n, const std::string& event, const std::string& extra) {
 const std::string Generated = "STATUS=0\r\nCGBID=77\r\nITEM_COUNT=2\r\n" +
                               Item(1, "Alpha - Beta",
                                    "KO_YEAR_1=2026\r\nKO_MONTH_1=0\r\nKO_DAY_1=5\r\nKO_HOUR_1=18\r\n"
-                                   "KO_MIN_1=30\r\n") +
-                              Item(2, "Gamma", "");
+                                   "KO_MIN_1=30\r\nFIX_1_Odds=6.20\r\n") +
+                              Item(2, "Gamma", "FIX_2_Odds=8.00\r\n");
+// The coupon's money as the server works it out: a stake tax of 5 %, a bonus and no win tax.
+const std::string Figures = "GROSSTAKE=2.00\r\nSTAKETAX=0.10\r\nNETSTAKE=1.90\r\nMAXWIN=94.24\r\n"
+                            "WINBONUS=3.41\r\nWINTAX=0\r\n";
 
 const char* const Placed = "STATUS=0\r\nERRCODE=0\r\nBETID=901\r\nRECEIPT=12\r\nTRANSNUM=901\r\n"
                            "NETSTAKE=10.50\r\nGROSSTAKE=10.50\r\nSTAKETAX=0.00\r\nMAXWIN=100.00\r\n"
@@ -79,7 +82,7 @@ protected:
         FakeLogon(31, 4400, 987654321);
         StoreNumberedTexts({3, 4, 8, 66, 121, 262, 264, 265, 266, 267, 344, 384});
         Server->Reply(ParamsPath, Params);
-        Server->Reply(GeneratePath, Generated);
+        Server->Reply(GeneratePath, Generated + Figures);
         Server->Reply(PlacePath, Placed);
         // Receipts go to the PDF printer, in the program folder's own printout folder.
         TRegistryPrinterCfg printers(ApplicationName());
@@ -123,9 +126,15 @@ TEST_F(ZephynBet, ListsChooseGenerateShowsAndEnterBetPlaces) {
     ASSERT_TRUE(dialog.btnAccept->isEnabled());
     TMatchDisplay& display = *dialog.MatchDisplay;
     EXPECT_EQ(display.ShownRows(), 2);
-    EXPECT_EQ(display.Entry(0)->Texts(), QStringList({"1", " ", "Alpha", " - ", "Beta", "Tip1", ""}));
+    EXPECT_EQ(display.Entry(0)->Texts(), QStringList({"1", " ", "Alpha", " - ", "Beta", "Tip1", "6.20"}));
+    EXPECT_TRUE(display.Entry(1)->Label(6)->isVisibleTo(display.Entry(1)));
     EXPECT_TRUE(display.Description(0)->text().startsWith("League1 ,  "));
     EXPECT_EQ(display.SummaryValue(TMatchDisplay::SumSelections), "2");
+    // What the customer pays and may win, in money as the receipt will print it.
+    EXPECT_EQ(display.SummaryValue(TMatchDisplay::SumStake), "1.90");
+    EXPECT_EQ(display.SummaryValue(TMatchDisplay::SumStakeTax), "0.10");
+    EXPECT_EQ(display.SummaryValue(TMatchDisplay::SumGrossStake), "2.00");
+    EXPECT_EQ(display.SummaryValue(TMatchDisplay::SumWin), "97.65");
     EXPECT_EQ(display.SummaryLabel(TMatchDisplay::SumWin)->y(), 36 + 4 * 17);
 
     Recorder->OnModal("TF_SelectReceiptType", [](QDialog&) { return 0; });
@@ -143,6 +152,21 @@ TEST_F(ZephynBet, ListsChooseGenerateShowsAndEnterBetPlaces) {
     EXPECT_EQ(display.ShownRows(), 0);
     EXPECT_EQ(dialog.btnCancel->getCaption(), "T8");
     EXPECT_EQ(QDir(Printers::PdfFolder()).entryList({"*.pdf"}).size(), 1);
+}
+
+// A server that states no money for the coupon: the customer's own stake and win, as money.
+TEST_F(ZephynBet, ACouponWithoutFiguresShowsTheChosenAmountsAsMoney) {
+    Server->Reply(GeneratePath, Generated);
+    TF_ZephynBet dialog;
+    dialog.show();
+    dialog.cbStakes->setCurrentIndex(2);
+    dialog.cbPayouts->setCurrentIndex(2);
+    dialog.btnGenBet->Click();
+    const TMatchDisplay& display = *dialog.MatchDisplay;
+    EXPECT_EQ(display.SummaryValue(TMatchDisplay::SumStake), "10.50");
+    EXPECT_EQ(display.SummaryValue(TMatchDisplay::SumStakeTax), "0.00");
+    EXPECT_EQ(display.SummaryValue(TMatchDisplay::SumGrossStake), "10.50");
+    EXPECT_EQ(display.SummaryValue(TMatchDisplay::SumWin), "100.00");
 }
 
 TEST_F(ZephynBet, RefusalsShowTheirMessage) {
@@ -272,9 +296,6 @@ TEST_F(ZephynReceiptTest, SheetAndTillRollListTheGeneratedMatchesAndFigures) {
                                            "T121",
                                            "EUR",
                                            "     10.00",
-                                           "T24",
-                                           "EUR",
-                                           "     10.00",
                                            "T218",
                                            "EUR",
                                            "    100.00",
@@ -292,12 +313,18 @@ TEST_F(ZephynReceiptTest, SheetAndTillRollListTheGeneratedMatchesAndFigures) {
                                            "League2",
                                            ko2,
                                            "Gamma",
-                                           "Tip2"}));
+                                           "Tip2",
+                                           " ",
+                                           "2.12"}));
     EXPECT_EQ(Canvas.DocumentsEnded(), 1);
+    // Under the number, as on every bet receipt, its barcode.
+    EXPECT_GT(Canvas.Calls().filter("FillRect").size(), 10);
 
     const QStringList roll = Printed(true);
     EXPECT_TRUE(roll.contains("1 League1, " + ko1));
     EXPECT_TRUE(roll.contains("EUR    100.00"));
+    EXPECT_EQ(roll.count("2.12"), 2) << "the number at the top and under the barcode";
+    EXPECT_GT(Canvas.Calls().filter("FillRect").size(), 10);
     // The match is indented by a twentieth of the page; the tip stands against the right edge (four
     // characters of 10 units at the till roll's size 10).
     for (const auto& t : Canvas.Texts()) {

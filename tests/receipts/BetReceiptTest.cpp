@@ -19,9 +19,21 @@
 namespace {
 
 const std::map<int, QString> ReceiptTexts = {
-    {18, "Event"},       {21, "Pick"},        {22, "Odds"},       {23, "Selections"},    {24, "Total stake"},
-    {38, "Receipt no."}, {121, "Stake"},      {187, "Date"},      {218, "Possible win"}, {219, "Stake tax"},
-    {414, "Code"},       {418, "Stake paid"}, {419, "Net stake"}, {423, "Tip"},
+    {18, "Event"},
+    {21, "Pick"},
+    {22, "Odds"},
+    {23, "Selections"},
+    {24, "Total stake"},
+    {38, "Receipt no."},
+    {121, "Stake"},
+    {187, "Date"},
+    {218, "Possible win"},
+    {219, "Stake tax"},
+    {405, "Win before bonus"},
+    {414, "Code"},
+    {418, "Stake paid"},
+    {419, "Net stake"},
+    {423, "Tip"},
 };
 
 class BetReceiptTest : public TGlobalsFixture {
@@ -34,7 +46,7 @@ protected:
         // The second counter of its shop: every receipt number names the counter.
         Session().TerminalID = 2;
         Bet.DateTimeText = "13/12/2026 09:05:07";
-        Bet.PreBetCode = "PB-7";
+        Bet.PreBetCode = "K7MX3P";
         Bet.WinBonusDescription = "Bonus";
         Bet.WinBeforeTaxCaption = "Before tax";
         Bet.WinTaxDescription = "Win tax";
@@ -128,7 +140,7 @@ TEST_F(BetReceiptTest, SheetReceiptListsHeaderSelectionsFiguresAndCode) {
                                  selection1 + selection2 +
                                  QStringList{"-1000-1001-",  dashes, "Stake",      "EUR", "     10.00",
                                              "Possible win", "EUR",  "     25.00", " ",   QString(125, u'-'),
-                                             "Code: PB-7",   " ",    "2.123456"};
+                                             "Code: K7MX3P", " ",    "2.123456"};
     EXPECT_EQ(Texts(), expected);
     // Columns at 1, 41 and 61 average characters (8 units at size 8).
     EXPECT_EQ(Find("E1 League").X, 8);
@@ -137,38 +149,65 @@ TEST_F(BetReceiptTest, SheetReceiptListsHeaderSelectionsFiguresAndCode) {
     EXPECT_EQ(Canvas.DocumentsEnded(), 1);
 }
 
-TEST_F(BetReceiptTest, TaxAndBonusRowsFollowTheFigures) {
+// Each money line names its own figure, once: the stake paid and what plays after stake tax, the win
+// before the bonus, the win before tax (bonus included) and what is left after tax. Both layouts.
+TEST_F(BetReceiptTest, EachMoneyLineNamesItsOwnFigure) {
     struct TCase {
-        bool TillRoll;
+        const char* Name;
         double StakeTax, WinTax, Bonus;
         QStringList Rows;
     };
     const TCase cases[] = {
-        {false, 0, 0, 0, {"Stake=10.00", "Possible win=25.00"}},
-        {false, 0.5, 0, 0, {"Stake=9.50", "Stake tax=-0.50", "Total stake=10.00", "Possible win=25.00"}},
-        {false,
+        {"plain", 0, 0, 0, {"Stake=10.00", "Possible win=25.00"}},
+        {"stake tax",
+         0.5,
+         0,
+         0,
+         {"Stake paid=10.00", "Stake tax=-0.50", "Net stake=9.50", "Possible win=25.00"}},
+        {"bonus without win tax",
+         0,
+         0,
+         10,
+         {"Stake=10.00", "Win before bonus=25.00", "Bonus=10.00", "Possible win=35.00"}},
+        {"bonus and win tax",
          0,
          3.5,
          10,
-         {"Stake=10.00", "Bonus=10.00", "Before tax=25.00", "Before tax=25.00", "Win tax=-3.50",
+         {"Stake=10.00", "Win before bonus=25.00", "Bonus=10.00", "Before tax=35.00", "Win tax=-3.50",
           "After tax=31.50"}},
-        {true, 0, 0, 0, {"Stake=10.00", "Possible win=25.00"}},
-        {true, 0.5, 0, 0, {"Stake paid=10.00", "Stake tax=-0.50", "Net stake=9.50", "Possible win=25.00"}},
-        {true,
+        {"win tax without bonus",
          0,
-         3.5,
-         10,
-         {"Stake=10.00", "Bonus=10.00", "Before tax=25.00", "Before tax=35.00", "Win tax=-3.50",
-          "After tax=31.50"}},
+         2.5,
+         0,
+         {"Stake=10.00", "Before tax=25.00", "Win tax=-2.50", "After tax=22.50"}},
     };
     Fill(1);
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Rows.join(" | ").toStdString());
+    for (const bool tillRoll : {false, true}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (tillRoll ? " on a till roll" : " on a sheet"));
+            Canvas = TRecordingCanvas(1000, 1400);
+            SetTillRoll(tillRoll);
+            SetFigures(c.StakeTax, c.WinTax, c.Bonus);
+            Print(Canvas);
+            EXPECT_EQ(Figures(), c.Rows);
+        }
+    }
+}
+
+// A bet sold from a customer's pre-bet code prints that code; any other bet has no pre-bet line.
+TEST_F(BetReceiptTest, OnlyABetFromAPreBetCodePrintsTheCode) {
+    Fill(1);
+    for (const bool tillRoll : {false, true}) {
+        SCOPED_TRACE(tillRoll ? "till roll" : "sheet");
+        SetTillRoll(tillRoll);
         Canvas = TRecordingCanvas(1000, 1400);
-        SetTillRoll(c.TillRoll);
-        SetFigures(c.StakeTax, c.WinTax, c.Bonus);
+        Bet.PreBetCode = "K7MX3P";
         Print(Canvas);
-        EXPECT_EQ(Figures(), c.Rows);
+        EXPECT_EQ(Texts().filter("Code").join("|"), "Code: K7MX3P");
+        Canvas = TRecordingCanvas(1000, 1400);
+        Bet.PreBetCode.clear();
+        Print(Canvas);
+        EXPECT_EQ(Texts().filter("Code").join("|"), "");
     }
 }
 

@@ -70,7 +70,7 @@ TEST_F(Betting, PlacesTheTwoSelectionExampleWithEveryReceiptFigure) {
     EXPECT_EQ(r.Value("MAXWIN"), "74.00");
     EXPECT_EQ(r.Value("WINBONUS"), "0.00");
     EXPECT_EQ(r.Value("WINTAX"), "0.00");
-    EXPECT_EQ(r.Value("PREBETCODE"), "PB1-1");
+    EXPECT_EQ(r.Value("PREBETCODE"), "") << "a bet of the counter's own";
     for (const char* key : {"WBDESC", "WTDESC", "WINBTCAPTION", "WINATCAPTION", "DATEYEAR", "DATEMONTH",
                             "DATEDAY", "DATEHOUR", "DATEMIN", "DATESEC"})
         EXPECT_FALSE(r.Value(key).empty()) << key;

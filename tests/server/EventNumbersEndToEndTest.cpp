@@ -102,7 +102,7 @@ TEST_F(EventNumbersEndToEnd, PrebetCodeAndOneMatchArePlacedWithKeysAlone) {
     Key(Qt::Key_Return, "\r");
 
     // The match typed in beside the code's makes it the counter's own bet, not the code's.
-    EXPECT_EQ(Rows("SELECT COUNT(*) || ',' || MAX(prebet_code) FROM bets"), std::string("1,PB1-1;"))
+    EXPECT_EQ(Rows("SELECT COUNT(*) || ',' || MAX(prebet_code) FROM bets"), std::string("1,;"))
         << Recorder->Log().join("|").toStdString();
     EXPECT_EQ(Rows("SELECT event_code FROM bet_selections ORDER BY position"), "2001;2002;2003;");
     EXPECT_EQ(Rows("SELECT outcome_code FROM bet_selections ORDER BY position"), "4;1;4;");

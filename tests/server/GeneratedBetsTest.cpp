@@ -162,6 +162,9 @@ TEST_F(GeneratedBets, PlacesExactlyTheStoredCouponOnce) {
     const TServerReply first = PlaceCoupon(id);
     ASSERT_EQ(first.ErrCode(), 0) << first.Body;
     EXPECT_EQ(first.Value("GROSSTAKE"), "10.00");
+    // The coupon's money as offered is the money as placed.
+    for (const char* key : {"GROSSTAKE", "STAKETAX", "NETSTAKE", "MAXWIN", "WINBONUS", "WINTAX"})
+        EXPECT_EQ(g.Value(key), first.Value(key)) << key;
     const std::string bet = first.Value("BETID");
     EXPECT_EQ(
         Rows("SELECT outcome_id FROM bet_selections WHERE bet_id = " + bet + " ORDER BY position"),

@@ -11,6 +11,7 @@
 #include "betting/PlaceBet.h"
 #include "betting/ZephynBet.h"
 #include "net/AgentBaseData.h"
+#include "net/BaseStringList.h"
 #include "net/HttpBaseConnection.h"
 #include "net/UrlList.h"
 #include "platform/Globals.h"
@@ -29,6 +30,7 @@
 #include "InProcessServer.h"
 #include "seed/Seeder.h"
 #include "payouts/Settlement.h"
+#include "coupon/PrebetCodes.h"
 
 #include <map>
 
@@ -39,6 +41,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -117,6 +120,65 @@ protected:
         TakePrintedReceipts();
         Texts().StoreText(TAppTextStrings::ItemName(38), "Receipt no.");
     }
+    // The home win of the n-th open match of the plain home/draw/away offer, at its stored price.
+    std::int64_t PickHomeWin(int n) {
+        const std::string row = One(
+            "SELECT o.id || ',' || e.id || ',' || o.price FROM outcomes o JOIN events e ON e.id = o.event_id"
+            " JOIN fixture_sets fs ON fs.id = e.fixture_set_id WHERE fs.kind = 1 AND e.offer_code = 'X'"
+            " AND e.status = 'open' AND e.kickoff > '" +
+            TClock::Now() + "' AND o.bet_type = 1 AND o.outcome_code = 4 ORDER BY e.id LIMIT 1 OFFSET " +
+            std::to_string(n));
+        const QStringList parts = QString::fromStdString(row).split(',');
+        const int outcome = parts.value(0).toInt();
+        const int event = parts.value(1).toInt();
+        auto selection = std::make_unique<TBetEvent400>(
+            "Match", "League", "Match result", 0, QString::number(event), event, event, 1, 1, "", outcome, "",
+            "", 4, TOdds::FromDecimal(parts.value(2).toDouble() / 100.0), 0.0);
+        EXPECT_TRUE(Slip.Add(selection)) << row;
+        return outcome;
+    }
+
+    // The money lines of a printed sheet receipt as "caption=amount", top to bottom.
+    static QStringList PrintedFigures(const QString& text) {
+        static const QRegularExpression line(QStringLiteral("^\\s*(\\S.*?)\\s+EUR\\s+(-?\\d+\\.\\d\\d)\\s*$"),
+                                             QRegularExpression::MultilineOption);
+        QStringList figures;
+        for (auto it = line.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            figures << m.captured(1) + "=" + m.captured(2);
+        }
+        return figures;
+    }
+
+    // The same lines as the stored bet says they must read, in the texts the server sent.
+    QStringList StoredFigures(int betId) {
+        const std::string id = std::to_string(betId);
+        const auto cents = [&](const char* column) {
+            return std::stoll(One(std::string("SELECT ") + column + " FROM bets WHERE id = " + id));
+        };
+        const auto money = [](long long c) { return QString::number(c / 100.0, 'f', 2); };
+        const TBaseStringList reply = TBaseStringList::FromText(
+            QString::fromStdString(Rows("SELECT reply FROM bets WHERE id = " + id, "")));
+        const long long gross = cents("stake_cents"), tax = cents("stake_tax_cents");
+        const long long net = cents("net_stake_cents"), paid = cents("potential_win_cents");
+        const long long bonus = cents("win_bonus_cents"), winTax = cents("win_tax_cents");
+        QStringList figures;
+        if (tax == 0)
+            figures << Texts().Text(121) + "=" + money(gross);
+        else
+            figures << Texts().Text(418) + "=" + money(gross) << Texts().Text(219) + "=" + money(-tax)
+                    << Texts().Text(419) + "=" + money(net);
+        const long long beforeTax = paid + winTax;
+        if (bonus > 0)
+            figures << Texts().Text(405) + "=" + money(beforeTax - bonus)
+                    << reply.Value("WBDESC") + "=" + money(bonus);
+        if (winTax == 0)
+            return figures << Texts().Text(218) + "=" + money(paid);
+        return figures << reply.Value("WINBTCAPTION") + "=" + money(beforeTax)
+                       << reply.Value("WTDESC") + "=" + money(-winTax)
+                       << reply.Value("WINATCAPTION") + "=" + money(paid);
+    }
+
     TBetSlip400 Slip;
     int Receipt = 0;
     int BetId = 0;
@@ -195,6 +257,65 @@ TEST_F(PlaceBetEndToEnd, APlacedBetPrintsItsReceiptWithTheReplysFigures) {
     EXPECT_TRUE(text.contains(QRegularExpression("EUR\\s+10\\.00"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression("EUR\\s+74\\.00"))) << text.toStdString();
     EXPECT_TRUE(Recorder->Messages().isEmpty()) << Recorder->Messages().join("|").toStdString();
+}
+
+// Every money line of a printed receipt names its figure once and shows what the server stored for
+// the bet; the pre-bet line is there only for the bet sold from a customer's code, with that code.
+TEST_F(PlaceBetEndToEnd, EachReceiptLineShowsTheStoredFigureItNames) {
+    ASSERT_NO_FATAL_FAILURE(DownloadTexts());
+    UsePdfPrinter();
+    struct TCase {
+        const char* Name;
+        int Picks;
+        const char* Stake;
+        int StakeTaxPercent;
+        bool FromPreBetCode;
+    };
+    const TCase cases[] = {{"plain", 1, "10", 0, false},
+                           {"stake and win tax", 2, "400", 5, false},
+                           {"authorised, with bonus and win tax", 3, "1500", 0, false},
+                           {"from a pre-bet code", 2, "10", 0, true}};
+    Recorder->AnswerConfirm(true);
+    Recorder->OnModal("TF_Authorise", [](QDialog& d) {
+        auto& dialog = dynamic_cast<TF_Authorise&>(d);
+        dialog.ReqAuthButton->Click();
+        dialog.AcceptBetButton->Click();
+        return dialog.result();
+    });
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        {
+            TDatabasePool::TLease db = Server->Pool().Acquire();
+            db->Query("UPDATE terminals SET stake_tax = ?1").Bind(1, c.StakeTaxPercent).Run();
+        }
+        Slip.Clear();
+        std::vector<std::int64_t> outcomes;
+        for (int i = 0; i < c.Picks; ++i)
+            outcomes.push_back(PickHomeWin(i));
+        std::string code;
+        if (c.FromPreBetCode) {
+            TDatabasePool::TLease db = Server->Pool().Acquire();
+            db->InTransaction([&] {
+                code = std::get<std::string>(TPrebetCodes::Create(*db, outcomes, 48));
+                TPrebetCodes::RecordLoad(*db, code, Session().TerminalID);
+            });
+        }
+        const qsizetype printed = Pdfs().size();
+        ASSERT_EQ(Place(c.Stake), TF_PlaceBet::ResultPlaced) << Recorder->Log().join("|").toStdString();
+        ASSERT_EQ(Pdfs().size(), printed + 1);
+        const QString text = PdfText(Pdfs().last());
+        const QStringList figures = PrintedFigures(text);
+        EXPECT_EQ(figures, StoredFigures(BetId)) << text.toStdString();
+        EXPECT_EQ(figures.size(), QSet<QString>(figures.begin(), figures.end()).size()) << "a caption twice";
+        const QString preBet = Texts().Text(414) + ": ";
+        EXPECT_EQ(text.contains(preBet + QString::fromStdString(code)), c.FromPreBetCode)
+            << text.toStdString();
+        EXPECT_EQ(text.contains(preBet), c.FromPreBetCode) << text.toStdString();
+    }
+    EXPECT_EQ(One("SELECT COUNT(*) FROM bets WHERE authorisation_id IS NOT NULL AND win_bonus_cents > 0"
+                  " AND win_tax_cents > 0"),
+              "1");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM bets WHERE stake_tax_cents > 0 AND win_tax_cents > 0"), "1");
 }
 
 TEST_F(PlaceBetEndToEnd, AnAuthorisedBetPrintsTheAuthorisedStakeAndWin) {
@@ -303,6 +424,7 @@ TEST_F(PlaceBetEndToEnd, AGeneratedCouponWhoseReplyIsLostIsPlacedOnceWhenSentAga
                    " ORDER BY position"));
     ASSERT_EQ(Pdfs(), QStringList{"print-0001.pdf"});
     EXPECT_EQ(PrintedReceiptNumber(), QString::fromStdString("1." + One("SELECT receipt_number FROM bets")));
+    EXPECT_EQ(PdfBarcode("print-0001.pdf"), PrintedReceiptNumber());
     EXPECT_TRUE(PdfText("print-0001.pdf").contains(dialog.Coupon.Item(0).League.left(20)));
     EXPECT_FALSE(dialog.btnAccept->isEnabled());
     EXPECT_EQ(Recorder->Messages().size(), 1) << Recorder->Log().join("|").toStdString();
