@@ -19,8 +19,8 @@ const std::set<int> TerminalTextNumbers = {
     296, 297, 298, 299, 300, 301, 302, 303, 304, 308, 321, 325, 330, 332, 335, 338, 340, 341, 342, 343, 344,
     345, 346, 347, 348, 349, 350, 351, 352, 356, 357, 358, 359, 360, 361, 362, 363, 371, 372, 373, 374, 375,
     376, 377, 378, 379, 383, 384, 385, 388, 389, 390, 391, 392, 393, 394, 395, 399, 400, 401, 402, 405, 406,
-    407, 408, 409, 410, 411, 412, 413, 414, 415, 416, 417, 418, 419, 423, 424, 425, 426, 427, 428, 440,
-    450, 451, 452, 453, 454, 455};
+    407, 408, 409, 410, 411, 412, 413, 414, 415, 416, 417, 418, 419, 423, 424, 425, 426, 427, 428, 440, 450,
+    451, 452, 453, 454, 455, 456, 457, 458, 459, 460, 461, 462, 463, 464, 465, 466, 467, 468, 469};
 
 std::string Text(const TServerReply& r, int n) {
     return r.Value("TEXTSTRING(" + std::to_string(n) + ")");
@@ -60,7 +60,8 @@ TEST_F(Texts, EveryLanguageWordsEveryEnglishText) {
     ASSERT_GT(texts.Regions().size(), 1u);
     for (const int region : texts.Regions())
         for (const auto& [n, english] : texts.Texts(TTextTable::EnglishRegion))
-            EXPECT_TRUE(texts.Words(region, n)) << "region " << region << " lacks text " << n << ": " << english;
+            EXPECT_TRUE(texts.Words(region, n))
+                << "region " << region << " lacks text " << n << ": " << english;
 }
 
 TEST_F(Texts, AddressTextsPointAtThisServer) {
