@@ -67,13 +67,18 @@ TTextTable::TTextTable(std::string baseUrl, std::string_view english,
                        const std::map<int, std::string_view>& regions)
     : FBaseUrl(std::move(baseUrl)) {
     std::map<int, std::string> base;
-    for (auto& [n, text] : Parse(english))
+    std::set<int> numbers;
+    for (auto& [n, text] : Parse(english)) {
         base.emplace(n, WithBase(text, FBaseUrl));
-    FRegions[EnglishRegion] = {base, VersionOf(english, {}, FBaseUrl)};
+        numbers.insert(n);
+    }
+    FRegions[EnglishRegion] = {base, VersionOf(english, {}, FBaseUrl), numbers};
     for (const auto& [region, table] : regions) {
-        TRegionTable merged{base, VersionOf(english, table, FBaseUrl)};
-        for (auto& [n, text] : Parse(table))
+        TRegionTable merged{base, VersionOf(english, table, FBaseUrl), {}};
+        for (auto& [n, text] : Parse(table)) {
             merged.Texts[n] = WithBase(text, FBaseUrl);
+            merged.Own.insert(n);
+        }
         FRegions[region] = std::move(merged);
     }
 }
@@ -84,6 +89,19 @@ TTextTable TTextTable::FromResources(const std::string& baseUrl) {
 
 bool TTextTable::HasRegion(int region) const {
     return FRegions.count(region) > 0;
+}
+
+std::vector<int> TTextTable::Regions() const {
+    std::vector<int> list{EnglishRegion};
+    for (const auto& [region, table] : FRegions)
+        if (region != EnglishRegion)
+            list.push_back(region);
+    return list;
+}
+
+bool TTextTable::Words(int region, int n) const {
+    const auto it = FRegions.find(region);
+    return it != FRegions.end() && it->second.Own.count(n) > 0;
 }
 
 const TTextTable::TRegionTable& TTextTable::Region(int region) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,10 @@ public:
     static std::map<int, std::string> Parse(std::string_view table);
 
     bool HasRegion(int region) const;
+    // Every region with a table, English first.
+    std::vector<int> Regions() const;
+    // Whether the region's own table words text n (rather than lending the English one).
+    bool Words(int region, int n) const;
     // Every text of a region, by number; an unknown region gets the English texts.
     const std::map<int, std::string>& Texts(int region) const;
     int Version(int region) const;
@@ -34,6 +39,7 @@ private:
     struct TRegionTable {
         std::map<int, std::string> Texts;
         int Version = 0;
+        std::set<int> Own;
     };
     const TRegionTable& Region(int region) const;
 

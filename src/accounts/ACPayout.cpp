@@ -157,7 +157,7 @@ void TF_ACPayout::FormShow() {
     labPromptAmount->setText(T(175));
     labPromptTotal->setText(T(180));
 
-    ShowProgress(QLatin1String(TF_ProgressMonitor::DefaultText));
+    ShowProgress();
     Dialogs::ProcessMessages(3);
     const QString error = LoadParameters();
     CloseProgress();

@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Globals.h"
 #include "platform/TerminalButton.h"
+#include "settings/AppTextStrings.h"
 
 #include <QDateTimeEdit>
 #include <QGridLayout>
@@ -68,8 +69,11 @@ void TF_GetACReport::BuildControls() {
     labToDate = Make<QLabel>(this, "labToDate", QStringLiteral("To Date"));
     FromDate = Make<QDateTimeEdit>(this, "FromDate");
     ToDate = Make<QDateTimeEdit>(this, "ToDate");
+    // Days and months are named in the counter's language, as on its receipts.
+    const QLocale language = Texts().Language();
     for (QDateTimeEdit* picker : {FromDate, ToDate}) {
-        picker->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
+        picker->setLocale(language);
+        picker->setDisplayFormat(language.dateFormat(QLocale::LongFormat));
         picker->setCalendarPopup(true);
     }
     connect(FromDate, &QDateTimeEdit::dateTimeChanged, this, [this] { FromDateChanged(); });
@@ -134,6 +138,7 @@ void TF_GetACReport::FormShow() {
     labFromDate->setText(T(340));
     labBets->setText(T(178));
     labTax->setText(T(219));
+    labCancel->setText(T(455));
     labDep->setText(T(231));
     labPay->setText(T(179));
     labWins->setText(T(292));
@@ -248,9 +253,10 @@ TReportPrintout TF_GetACReport::Printout() const {
     };
     TReportPrintout p;
     p.Title = windowTitle();
-    p.DateTimeText = DateTimeText(QDateTime::currentDateTime());
-    p.FromDate = ShortDateText(FromDateTime().date());
-    p.ToDate = ShortDateText(ToDateTime().date());
+    const QDateTime now = QDateTime::currentDateTime();
+    p.DateTimeText = CounterDateText(now.date()) + u' ' + now.time().toString(QStringLiteral("hh:mm:ss"));
+    p.FromDate = CounterDateText(FromDateTime().date());
+    p.ToDate = CounterDateText(ToDateTime().date());
     p.Header = TReportRow{QString(), labCountHdr->text(), labAmountHdr->text()};
     p.Bets = row(labBets, labBetCount, labBetAmount);
     p.Tax = row(labTax, nullptr, labTaxAmount);

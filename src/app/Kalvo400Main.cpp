@@ -266,6 +266,16 @@ void TF_Kalvo400Main::CaptionButtons() {
             FButtons[i]->setCaption(T(Buttons()[i].TextNo));
 }
 
+// The title is worded by the texts too, so it changes language with them after a logon.
+void TF_Kalvo400Main::CaptionTitle() {
+    FTitle = T(50) + QStringLiteral(" V ") + FVersionText;
+    if (FLoggedIn)
+        FLoggedInSuffix = QStringLiteral(" - ") + T(450) + u' ' + Session().ShopName;
+    setWindowTitle(FTitle + FLoggedInSuffix);
+    if (HasProgressMonitor())
+        ProgressMonitor().SetWording(T(468), T(469));
+}
+
 void TF_Kalvo400Main::FormShow() {
     FLastUpdateCheck = QDateTime::currentDateTime();
     QPalette pal = panRight->palette();
@@ -286,9 +296,8 @@ void TF_Kalvo400Main::FormShow() {
         if (Texts().NeedsDownload() &&
             Texts().Download(std::nullopt, 1) == TAppTextStrings::TDownloadResult::Failed)
             FCloseRequested = true;
-        FTitle = T(50) + QStringLiteral(" V ") + FVersionText;
         CaptionButtons();
-        setWindowTitle(FTitle);
+        CaptionTitle();
         move(25, 25);
     } catch (const std::exception& e) {
         Dialogs::ShowMessage(QString::fromUtf8(e.what()) +
@@ -361,9 +370,8 @@ bool TF_Kalvo400Main::LogonStep() {
         if (result == QDialog::Accepted && Session().LoginID > 0) {
             FLoginId = Session().LoginID;
             FLoggedIn = true;
-            FLoggedInSuffix = QStringLiteral(" - Logged in as: ") + Session().ShopName;
             TermSettings().SetTeleAreaIntl(Session().EUMEMBER);
-            setWindowTitle(FTitle + FLoggedInSuffix);
+            CaptionTitle();
             LayoutButtons(true);
         }
     }
@@ -376,8 +384,10 @@ bool TF_Kalvo400Main::LogonStep() {
     }
     bool recaption = false;
     Texts().Download(Session().StringVersion, Session().REGIONID, &recaption);
-    if (recaption)
+    if (recaption) {
         CaptionButtons();
+        CaptionTitle();
+    }
     TParamBaseClass().DownloadAndStore();
     ShowMainPage();
     LayoutButtons(true);

@@ -103,6 +103,7 @@ private:
     void CreateGlobals();
     bool BuildButtons();
     void CaptionButtons();
+    void CaptionTitle();
     bool RunUpdateChecks(bool setVersion);
     void ShowMainPage();
     void RequestClose();

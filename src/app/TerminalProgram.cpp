@@ -33,6 +33,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -41,6 +43,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTextStream>
 #include <QTimer>
 
@@ -341,6 +344,61 @@ void RunSmokeMoney(TF_Kalvo400Main& window, const QString& folder) {
         });
 }
 
+// With KALVO_SMOKE_CAPTIONS=1, every word a window shows the operator, printed once as
+// "caption <window>: <text>" when the window closes (its texts are final then), so the demo can check
+// that a counter working in one language shows nothing in another. Only windows after the logon
+// count: the first logon of a new installation is worded before the terminal knows its shop's language.
+class TCaptionLister : public QObject {
+public:
+    explicit TCaptionLister(QObject* owner) : QObject(owner) { qApp->installEventFilter(this); }
+
+    void List(const QWidget& window) {
+        Print(window, window.windowTitle());
+        if (const auto* box = qobject_cast<const QMessageBox*>(&window))
+            Print(window, box->text());
+        for (const QWidget* child : window.findChildren<QWidget*>()) {
+            if (!child->isVisibleTo(&window))
+                continue;
+            if (const auto* label = qobject_cast<const QLabel*>(child))
+                Print(window, label->text());
+            else if (const auto* button = qobject_cast<const QAbstractButton*>(child))
+                Print(window, button->text());
+            else if (const auto* group = qobject_cast<const QGroupBox*>(child))
+                Print(window, group->title());
+            else if (const auto* edit = qobject_cast<const QLineEdit*>(child); edit && edit->text().isEmpty())
+                Print(window, edit->placeholderText());
+            else if (const auto* combo = qobject_cast<const QComboBox*>(child); combo && combo->count() == 0)
+                Print(window, combo->placeholderText());
+            else if (const auto* header = qobject_cast<const QHeaderView*>(child))
+                for (int i = 0; i < header->count(); ++i)
+                    Print(window, header->model()->headerData(i, header->orientation()).toString());
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+            const auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow())
+                List(*widget);
+        }
+        return false;
+    }
+
+private:
+    void Print(const QWidget& window, const QString& text) {
+        const QString shown = QString(text).remove(u'&').simplified();
+        const QString line = QStringLiteral("caption %1: %2")
+                                 .arg(QString::fromLatin1(window.metaObject()->className()), shown);
+        if (shown.isEmpty() || FPrinted.contains(line))
+            return;
+        FPrinted.insert(line);
+        QTextStream(stdout) << line << Qt::endl;
+    }
+
+    QSet<QString> FPrinted;
+};
+
 void ArmSmokeRun(TF_Kalvo400Main& window, const QString& file) {
     TF_Kalvo400Main::SetAutoLogon(qEnvironmentVariable("KALVO_AUTOLOGON_USER"),
                                   qEnvironmentVariable("KALVO_AUTOLOGON_PASSWORD"));
@@ -357,6 +415,8 @@ void ArmSmokeRun(TF_Kalvo400Main& window, const QString& file) {
         out << (saved ? "screenshot: " : "screenshot failed: ") << file
             << (window.LoggedIn() ? "" : " (not logged on)") << Qt::endl;
         PrintWhatTheOperatorSees(window, out);
+        if (window.LoggedIn() && qEnvironmentVariableIntValue("KALVO_SMOKE_CAPTIONS") != 0)
+            new TCaptionLister(&window);
         if (window.LoggedIn()) {
             const QString couponShot =
                 QString(file).replace(QStringLiteral(".png"), QStringLiteral("-coupon.png"));

@@ -21,7 +21,7 @@
 TF_Authorise::TF_Authorise(QWidget* owner, TUBBet& betData, const QString& allowedStakeText,
                            TBetSlip400& slip, int betId)
     : QDialog(owner), BetId(betId), AllowedStakeText(allowedStakeText), FBetData(betData), FSlip(slip) {
-    setWindowTitle(QStringLiteral("Authorise Bet"));
+    setWindowTitle(Texts().Text(458));
     BuildControls();
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(PollIntervalMs);

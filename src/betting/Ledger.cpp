@@ -13,13 +13,13 @@
 
 TF_Ledger::TF_Ledger(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("F_Ledger"));
-    setWindowTitle(QStringLiteral("Ledger"));
+    setWindowTitle(Texts().Text(321));
     resize(900, 640);
     auto* column = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
-    Button1 = new QPushButton(QStringLiteral("Main Menu"), this);
+    Button1 = new QPushButton(Texts().Text(456), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    BitBtn1 = new QPushButton(QStringLiteral("Close"), this);
+    BitBtn1 = new QPushButton(Texts().Text(1), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     for (QPushButton* b : {Button1, BitBtn1})
         b->setMinimumSize(150, 48);

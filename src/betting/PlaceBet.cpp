@@ -18,8 +18,8 @@
 
 TF_PlaceBet::TF_PlaceBet(QWidget* owner, TBetSlip400& slip, const QString& stakeText)
     : QDialog(owner), StakeText(stakeText), Slip(&slip) {
-    setWindowTitle(QStringLiteral("Placing Bet"));
-    panPlacing = new QLabel(QStringLiteral("Placing Bet"), this);
+    setWindowTitle(Texts().Text(383));
+    panPlacing = new QLabel(Texts().Text(383), this);
     panPlacing->setObjectName(QStringLiteral("panPlacing"));
     panPlacing->setAlignment(Qt::AlignCenter);
     panPlacing->setAutoFillBackground(true);

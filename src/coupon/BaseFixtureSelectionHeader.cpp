@@ -1,16 +1,26 @@
 #include "coupon/BaseFixtureSelectionHeader.h"
 
 #include "coupon/FixtureRowView.h"
+#include "platform/Globals.h"
+#include "settings/AppTextStrings.h"
 
 #include <QLabel>
 
 TBaseFixtureSelectionHeader::TBaseFixtureSelectionHeader(QWidget* parent)
-    : TBaseFixtureSelectionHeader(parent, {{" Code", false},
-                                           {" Fixture/Offer type", false},
-                                           {" Home", true},
-                                           {" Draw", true},
-                                           {" Away", true},
-                                           {"M", true}}) {}
+    : TBaseFixtureSelectionHeader(parent, {{QStringLiteral(" Code"), false},
+                                           {Spaced(453), false},
+                                           {Spaced(64), true},
+                                           {Spaced(63), true},
+                                           {Spaced(6), true},
+                                           {QStringLiteral("M"), true}}) {}
+
+QString TBaseFixtureSelectionHeader::Spaced(int n) {
+    return u' ' + Worded(n);
+}
+
+QString TBaseFixtureSelectionHeader::Worded(int n) {
+    return Texts().Text(n);
+}
 
 TBaseFixtureSelectionHeader::TBaseFixtureSelectionHeader(QWidget* parent,
                                                          std::initializer_list<TColumn> columns)
@@ -18,7 +28,7 @@ TBaseFixtureSelectionHeader::TBaseFixtureSelectionHeader(QWidget* parent,
     setObjectName(QStringLiteral("Header"));
     SetColour(FixtureColours::Silver);
     for (const TColumn& column : columns) {
-        auto* label = new QLabel(QString::fromLatin1(column.Caption), this);
+        auto* label = new QLabel(column.Caption, this);
         QFont font = label->font();
         font.setBold(true);
         label->setFont(font);

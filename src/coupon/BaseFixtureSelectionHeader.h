@@ -3,6 +3,7 @@
 #include "coupon/FixPanel.h"
 
 #include <QRect>
+#include <QString>
 #include <initializer_list>
 #include <vector>
 
@@ -20,9 +21,12 @@ public:
 
 protected:
     struct TColumn {
-        const char* Caption;
+        QString Caption;
         bool Centred;
     };
+    // A caption worded by display text n, after the blank that keeps it off the column's edge.
+    static QString Spaced(int n);
+    static QString Worded(int n);
     TBaseFixtureSelectionHeader(QWidget* parent, std::initializer_list<TColumn> columns);
     // One rectangle per label, in order; each is made one row high from the top.
     void PlaceLabels(std::initializer_list<QRect> rects, int rowHeight);

@@ -77,7 +77,7 @@ int MatchNumberOf(const QString& code) {
 
 TF_EventNumbers::TF_EventNumbers(QWidget* owner) : QDialog(owner), Slip(std::make_unique<TBetSlip400>()) {
     setObjectName(QStringLiteral("F_EventNumbers"));
-    setWindowTitle(QStringLiteral("Event Numbers"));
+    setWindowTitle(T(389));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     BuildControls();
     CoverButtons();
@@ -375,7 +375,7 @@ bool TF_EventNumbers::StakeKey(QKeyEvent* key) {
 }
 
 bool TF_EventNumbers::LoadMatch() {
-    ShowProgress(QStringLiteral("Loading Match, please wait"));
+    ShowProgress(T(461));
     Dialogs::ProcessMessages(LoadingPumps);
     bool loaded = false;
     if (Slip->Count() >= TBetSlip400::MaxSelections) {

@@ -83,7 +83,7 @@ const TEventDataObjectClass& OutcomeOf(const TEventDataClass& e, int outcomeTag)
 TF_FixtureSelectExtras::TF_FixtureSelectExtras(QWidget* owner, int fixtureId, TBetSlip400& slip)
     : QDialog(owner), FixtureId(fixtureId), Slip(slip) {
     setObjectName(QStringLiteral("F_FixtureSelectExtras"));
-    setWindowTitle(QStringLiteral("Select Extras"));
+    setWindowTitle(T(462));
     resize(927, 591);
     panTopHdr = new QLabel(this);
     panTopHdr->setObjectName(QStringLiteral("panTopHdr"));
@@ -91,9 +91,9 @@ TF_FixtureSelectExtras::TF_FixtureSelectExtras(QWidget* owner, int fixtureId, TB
     panTopHdr->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));
     panScrollPanel = new QWidget(this);
     panScrollPanel->setObjectName(QStringLiteral("panScrollPanel"));
-    BitBtn1 = new QPushButton(QStringLiteral("Cancel"), this);
+    BitBtn1 = new QPushButton(T(3), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK = new QPushButton(T(73), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setEnabled(false);
     for (QPushButton* b : {BitBtn1, btnOK}) {

@@ -3,15 +3,15 @@
 #include "coupon/FixtureRowView.h"
 
 TFixtureSelectionHeader::TFixtureSelectionHeader(QWidget* parent)
-    : TBaseFixtureSelectionHeader(parent, {{" Code", false},
-                                           {"Xtra", false},
-                                           {" Fixture/Offer type", false},
-                                           {" Home", false},
-                                           {" Draw", false},
-                                           {" Away", false},
-                                           {"M", true},
-                                           {"CSHF", true},
-                                           {"Kickoff", true}}) {}
+    : TBaseFixtureSelectionHeader(parent, {{QStringLiteral(" Code"), false},
+                                           {Worded(454), false},
+                                           {Spaced(453), false},
+                                           {Spaced(64), false},
+                                           {Spaced(63), false},
+                                           {Spaced(6), false},
+                                           {QStringLiteral("M"), true},
+                                           {QStringLiteral("CSHF"), true},
+                                           {Worded(71), true}}) {}
 
 void TFixtureSelectionHeader::LayoutColumns(int width, int rowHeight) {
     const TRowColumns c = TRowColumns::Coupon(width, rowHeight);

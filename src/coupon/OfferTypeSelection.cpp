@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FormParts.h"
 #include "platform/Globals.h"
+#include "settings/AppTextStrings.h"
 #include "settings/RegistryTermApp.h"
 
 #include <QCheckBox>
@@ -27,7 +28,7 @@ constexpr int FrameHeight = 60;
 
 TF_OfferTypeSelection::TF_OfferTypeSelection(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("F_OfferTypeSelection"));
-    setWindowTitle(QStringLiteral("Offer Type Selection"));
+    setWindowTitle(Texts().Text(463));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint);
 
@@ -42,11 +43,11 @@ TF_OfferTypeSelection::TF_OfferTypeSelection(QWidget* owner) : QDialog(owner) {
     panRight = new QWidget(this);
     panRight->setObjectName(QStringLiteral("panRight"));
     auto* buttons = new QVBoxLayout(panRight);
-    BitBtn1 = MakeButton(panRight, "BitBtn1", tr("OK"));
-    BitBtn2 = MakeButton(panRight, "BitBtn2", tr("Cancel"));
-    btnSelectAll = MakeButton(panRight, "btnSelectAll", QStringLiteral("Select All"));
-    btnRemoveAll = MakeButton(panRight, "btnRemoveAll", QStringLiteral("Remove All"));
-    btnRevert = MakeButton(panRight, "btnRevert", QStringLiteral("Revert"));
+    BitBtn1 = MakeButton(panRight, "BitBtn1", Texts().Text(73));
+    BitBtn2 = MakeButton(panRight, "BitBtn2", Texts().Text(3));
+    btnSelectAll = MakeButton(panRight, "btnSelectAll", Texts().Text(464));
+    btnRemoveAll = MakeButton(panRight, "btnRemoveAll", Texts().Text(465));
+    btnRevert = MakeButton(panRight, "btnRevert", Texts().Text(466));
     btnRevert->hide();
     for (QPushButton* b : {BitBtn1, BitBtn2, btnSelectAll, btnRemoveAll, btnRevert})
         buttons->addWidget(b);

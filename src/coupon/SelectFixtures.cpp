@@ -237,7 +237,7 @@ void TF_SelectFixtures::showEvent(QShowEvent* event) {
 }
 
 void TF_SelectFixtures::FormShow() {
-    ShowProgress(QLatin1String(TF_ProgressMonitor::DefaultText));
+    ShowProgress();
     Dialogs::ProcessMessages(1);
     Events = std::make_unique<TEventDataListClass>();
     RowHeight = TermSettings().FixEntryHeight();
@@ -341,7 +341,7 @@ void TF_SelectFixtures::LoadMatchFixtures() {
     if (!FixtureList)
         return;
     FixtureList->ScrollBox()->hide();
-    ShowProgress(QStringLiteral("Loading Fixtures..."));
+    ShowProgress(T(459));
     Dialogs::ProcessMessages(5);
     try {
         const bool sent = PostToKey("LLOFFERURL", {Pair("cat", SetNumber), Pair("oddstype", OddsNotation)});
@@ -359,7 +359,7 @@ void TF_SelectFixtures::LoadMatchFixtures() {
                 Events->Clear();
                 Events->LoadFromReply(reply, SetNumber, OddsNotation, [](int n, int count) {
                     if (HasProgressMonitor())
-                        ProgressMonitor().SetLogText(QStringLiteral("Loaded %1 of %2").arg(n - 1).arg(count));
+                        ProgressMonitor().SetLogText(T(460).arg(n - 1).arg(count));
                     Dialogs::ProcessMessages(1);
                 });
                 FixtureList->AddMatchEvents(*Events, Slip);
@@ -447,7 +447,7 @@ void TF_SelectFixtures::PickCompetitor(TBasePanel& row) {
         return;
     }
     if (Slip.HasEventId(WinnerEventId)) {
-        Dialogs::ShowMessage(QStringLiteral("Have selection from this event already..."));
+        Dialogs::ShowMessage(T(120));
     } else {
         auto selection =
             std::make_unique<TBetEvent400>(WinnerEventName, SetName, QString(), 0, QStringLiteral("0"),

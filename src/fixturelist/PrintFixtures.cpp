@@ -258,8 +258,9 @@ void TF_PrintFixtures::PrintList() {
         config.SetPrintoutPrinterIdx(index);
         config.SetPrintoutPrinterExist(true);
         const std::unique_ptr<TPrintCanvas> canvas = Printers::CreateCanvas(index);
-        const QString date = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat) +
-                             QStringLiteral("    ");
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString date = CounterDateText(now.date()) + u' ' +
+                             now.time().toString(QStringLiteral("hh:mm")) + QStringLiteral("    ");
         if (!FList->Print(*canvas, logo, date))
             Dialogs::ShowMessage(QStringLiteral("Error when printing..."));
     }

@@ -51,8 +51,13 @@ QTableWidget* MakeGrid(QWidget* parent, const char* name) {
     return grid;
 }
 
+// The lists are printed for the shop's customers: months in the counter's language once its texts
+// name one.
 QString Kickoff(const QDateTime& at) {
-    return QLocale::c().toString(at, QStringLiteral("dd MMM yyyy, hh:mm"));
+    const QString date = HasTexts() && Texts().NamesDateFormat()
+                             ? Texts().DateText(at.date())
+                             : QLocale::c().toString(at.date(), QStringLiteral("dd MMM yyyy"));
+    return date + QStringLiteral(", ") + at.time().toString(QStringLiteral("hh:mm"));
 }
 
 QString TwoDecimals(double value) {
@@ -132,9 +137,9 @@ TF_SelPrintFixtures::TF_SelPrintFixtures(QWidget* owner) : QDialog(owner) {
 
     pupCSHFMenu = new QMenu(this);
     pupCSHFMenu->setObjectName(QStringLiteral("pupCSHFMenu"));
-    CorrectScore1 = pupCSHFMenu->addAction(QStringLiteral("Correct Score"));
+    CorrectScore1 = pupCSHFMenu->addAction(T(96));
     CorrectScore1->setObjectName(QStringLiteral("CorrectScore1"));
-    HalfTimeFullTime1 = pupCSHFMenu->addAction(QStringLiteral("HalfTime - Full Time"));
+    HalfTimeFullTime1 = pupCSHFMenu->addAction(T(97));
     HalfTimeFullTime1->setObjectName(QStringLiteral("HalfTimeFullTime1"));
 
     setWindowTitle(T(346));
@@ -301,7 +306,7 @@ void TF_SelPrintFixtures::LoadOddsList() {
     FillOddsRow(1, 1);
     for (int n = 2; n <= count; ++n) {
         if (n % 100 == 0)
-            ShowProgress(QStringLiteral("Loaded %1 of %2").arg(n).arg(count));
+            ShowProgress(T(460).arg(n).arg(count));
         sgFixtures->setRowCount(n + 1);
         FillOddsRow(n, n);
     }

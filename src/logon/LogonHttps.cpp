@@ -54,7 +54,7 @@ TF_LogonHttps::TF_LogonHttps(QWidget* owner, const QString& versionText)
     edPassw->setMaxLength(25);
     edPassw->setEchoMode(QLineEdit::Password);
     cbShowLastLogin = Make<QCheckBox>(this, "cbShowLastLogin", {160, 154, 270, 30});
-    cbShowLastLogin->setText(QStringLiteral("Show Last Login"));
+    cbShowLastLogin->setText(T(467));
     cbShowLastLogin->setChecked(true);
     btnLogon = Make<QPushButton>(this, "btnLogon", {70, 210, 150, 50});
     btnLogon->setEnabled(false);

@@ -13,7 +13,7 @@ TF_ProgressMonitor::TF_ProgressMonitor(QWidget* owner) : QDialog(owner, Qt::Dial
     setWindowTitle(QStringLiteral("Loading in Progress, please wait..."));
     setModal(false);
     auto* layout = new QVBoxLayout(this);
-    panLog = new QLabel(QString::fromLatin1(DefaultText), this);
+    panLog = new QLabel(FDefaultText, this);
     panLog->setObjectName(QStringLiteral("panLog"));
     panLog->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panLog->setAutoFillBackground(true);
@@ -25,6 +25,13 @@ TF_ProgressMonitor::TF_ProgressMonitor(QWidget* owner) : QDialog(owner, Qt::Dial
     layout->addWidget(panLog);
 }
 
+void TF_ProgressMonitor::SetWording(const QString& title, const QString& defaultText) {
+    setWindowTitle(title);
+    if (panLog->text() == FDefaultText)
+        panLog->setText(defaultText);
+    FDefaultText = defaultText;
+}
+
 void TF_ProgressMonitor::SetLogText(const QString& text) {
     panLog->setText(text);
 }
@@ -34,7 +41,7 @@ QString TF_ProgressMonitor::LogText() const {
 
 void TF_ProgressMonitor::showEvent(QShowEvent* event) {
     if (panLog->text().isEmpty())
-        panLog->setText(QString::fromLatin1(DefaultText));
+        panLog->setText(FDefaultText);
     if (parentWidget()) {
         // move() places the frame; centring compares the client areas.
         QRect area = geometry();
@@ -46,7 +53,7 @@ void TF_ProgressMonitor::showEvent(QShowEvent* event) {
 }
 
 void TF_ProgressMonitor::closeEvent(QCloseEvent* event) {
-    panLog->setText(QString::fromLatin1(DefaultText));
+    panLog->setText(FDefaultText);
     QDialog::closeEvent(event);
 }
 
@@ -70,6 +77,11 @@ void ShowProgress(const QString& text) {
     ProgressMonitor().SetLogText(text);
     ProgressMonitor().show();
     ProgressMonitor().activateWindow();
+}
+
+void ShowProgress() {
+    if (HasProgressMonitor())
+        ShowProgress(ProgressMonitor().DefaultWording());
 }
 
 void CloseProgress() {

@@ -18,11 +18,17 @@ public:
 
     void SetLogText(const QString& text);
     QString LogText() const;
+    // The window's title and its text between steps, in the counter's language once the texts are in.
+    void SetWording(const QString& title, const QString& defaultText);
+    const QString& DefaultWording() const { return FDefaultText; }
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+
+private:
+    QString FDefaultText = QString::fromLatin1(DefaultText);
 };
 
 // A dialog that must close itself shortly after an error message restarts its timer with 500 ms; its
@@ -31,4 +37,6 @@ void DelayedClose(QTimer& timer);
 
 // Shows the loading window with a text, when the program has one; forms opened in tests run without it.
 void ShowProgress(const QString& text);
+// The same with the window's text between steps.
+void ShowProgress();
 void CloseProgress();

@@ -5,7 +5,9 @@
 #include "net/HttpBaseConnection.h"
 #include "net/UrlList.h"
 #include "platform/Convert.h"
+#include "platform/DateTimeText.h"
 #include "platform/Dialogs.h"
+
 
 TAppTextStrings::TAppTextStrings(const QString& appName, unsigned access) : TRegistryBase(appName, access) {}
 
@@ -47,6 +49,23 @@ QString TAppTextStrings::Text(int n) const {
 
 int TAppTextStrings::TextAsNumber(int n) const {
     return StrToIntDef(Text(n), 0);
+}
+
+QLocale TAppTextStrings::Language() const {
+    const QLocale named(Text(451));
+    return named == QLocale::c() ? QLocale() : named;
+}
+
+bool TAppTextStrings::NamesDateFormat() const {
+    return QLocale(Text(451)) != QLocale::c() && Text(452) != QLatin1String(MissingText);
+}
+
+QString TAppTextStrings::DateText(const QDate& date) const {
+    return NamesDateFormat() ? Language().toString(date, Text(452)) : ShortDateText(date);
+}
+
+QString CounterDateText(const QDate& date) {
+    return HasTexts() ? Texts().DateText(date) : ShortDateText(date);
 }
 
 int TAppTextStrings::StoredVersion() {

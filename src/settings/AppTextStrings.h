@@ -3,6 +3,8 @@
 #include "settings/RegistryBase.h"
 
 #include <QColor>
+#include <QDate>
+#include <QLocale>
 #include <optional>
 
 // The numbered display texts the server supplies for almost every caption and message, kept in the
@@ -21,6 +23,14 @@ public:
     // Display text n with its escapes expanded; a missing or empty text reads as MissingText.
     QString Text(int n) const;
     int TextAsNumber(int n) const;
+    // The language the texts are written in (text 451, a locale name); the desktop's own when they
+    // name none.
+    QLocale Language() const;
+    // A date in the texts' language and pattern (text 452), so dates read like the rest of the
+    // counter; in the desktop's short format when the texts name neither.
+    QString DateText(const QDate& date) const;
+    // Whether the texts say how the counter writes dates (texts 451 and 452).
+    bool NamesDateFormat() const;
 
     int StoredVersion();
     void SetStoredVersion(int version);
@@ -46,3 +56,7 @@ public:
     // Whether the store has never been filled (nothing stored, or text 1 missing).
     bool NeedsDownload();
 };
+
+// A date as the counter's customers read it (receipts, kick-offs): worded by the installed texts, in
+// the desktop's short format before any are installed.
+QString CounterDateText(const QDate& date);

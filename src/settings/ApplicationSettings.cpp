@@ -67,7 +67,7 @@ TF_ApplicationSettings::TF_ApplicationSettings(QWidget* owner) : QDialog(owner) 
 
     cbEnDisSheetPrnLogo = Make<QCheckBox>(this, "cbEnDisSheetPrnLogo");
     cbEnDisSheetPrnLogo->setProperty("Tag", 1);
-    cbEnDisSheetPrnLogo->setText(QStringLiteral("Sheet Printer Logo"));
+    cbEnDisSheetPrnLogo->setText(T(362));
     labSelLogo = Make<QLabel>(this, "labSelLogo");
     labSheetPrnLogoFile = Make<QLabel>(this, "labSheetPrnLogoFile");
     labSheetPrnLogoFile->setWordWrap(true);

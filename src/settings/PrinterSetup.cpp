@@ -1,6 +1,8 @@
 #include "settings/PrinterSetup.h"
 
+#include "platform/Globals.h"
 #include "platform/PrintCanvas.h"
+#include "settings/AppTextStrings.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -9,7 +11,7 @@
 
 TF_PrinterSetup::TF_PrinterSetup(int selected, QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("F_PrinterSetup"));
-    setWindowTitle(QStringLiteral("Printer Setup"));
+    setWindowTitle(Texts().Text(457));
     auto* column = new QVBoxLayout(this);
     lbPrinters = new QListWidget(this);
     lbPrinters->setObjectName(QStringLiteral("lbPrinters"));
@@ -18,9 +20,9 @@ TF_PrinterSetup::TF_PrinterSetup(int selected, QWidget* owner) : QDialog(owner) 
         lbPrinters->setCurrentRow(selected);
     column->addWidget(lbPrinters, 1);
     auto* row = new QHBoxLayout;
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk = new QPushButton(Texts().Text(73), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel = new QPushButton(Texts().Text(3), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     for (QPushButton* b : {btnOk, btnCancel})
         b->setMinimumSize(120, 40);

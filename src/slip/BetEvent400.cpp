@@ -1,6 +1,7 @@
 #include "slip/BetEvent400.h"
 
 #include "platform/DateTimeText.h"
+#include "settings/AppTextStrings.h"
 #include "settings/ShopTime.h"
 #include "slip/CheckNumber.h"
 
@@ -30,7 +31,7 @@ QString TBetEvent400::KickoffDisplay(const TShopTime& clock) {
     if (Kickoff > 0.0) {
         const QDateTime at = clock.FromUtcDays(Kickoff);
         KickoffText =
-            ShortDateText(at.date()) + QLatin1Char(' ') + at.time().toString(QStringLiteral("hh:mm"));
+            CounterDateText(at.date()) + QLatin1Char(' ') + at.time().toString(QStringLiteral("hh:mm"));
     }
     return KickoffText;
 }

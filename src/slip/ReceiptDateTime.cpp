@@ -3,6 +3,7 @@
 #include "net/BaseStringList.h"
 #include "platform/Convert.h"
 #include "platform/DateTimeText.h"
+#include "settings/AppTextStrings.h"
 
 void TReceiptDateTime::Read(const TBaseStringList& reply) {
     Day = reply.Value(QStringLiteral("DATEDAY"));
@@ -20,5 +21,7 @@ QString TReceiptDateTime::Text() const {
     const int hour = StrToInt(Hour);
     const int minute = StrToInt(Min);
     const int second = StrToInt(Sec);
-    return DateTimeText(EncodeDateTime(year, month, day, hour, minute, second));
+    const QDateTime at = EncodeDateTime(year, month, day, hour, minute, second);
+    // The customer reads the receipt in the counter's language, whatever the computer's own is.
+    return CounterDateText(at.date()) + u' ' + at.time().toString(QStringLiteral("hh:mm:ss"));
 }

@@ -85,7 +85,7 @@ TEST_F(ACReportTest, PrintoutsListTheLabelsAsShown) {
     ASSERT_GE(roll.size(), 4);
     EXPECT_EQ(roll.mid(roll.size() - 4), (QStringList{"T250", "1234.50", "- ", "- "}));
     EXPECT_FALSE(roll.contains("T219")) << "no tax, no tax row";
-    EXPECT_TRUE(roll.contains("Cancelled Bets:"));
+    EXPECT_TRUE(roll.contains("T455"));
 
     std::string taxed = Figures;
     taxed.replace(taxed.find("TAX=0"), 5, "TAX=3");
@@ -158,4 +158,18 @@ TEST_F(ACReportTest, TheDialogRunsModallyUntilClosed) {
         Printed(false, [&dialog] { EXPECT_EQ(Dialogs::RunModal(dialog), QDialog::Rejected); });
     EXPECT_TRUE(printed.contains("55.00"));
     EXPECT_EQ(Server->LastRequest().Path, "/scripts/getreport");
+}
+
+// A German counter on an English computer: the pickers and the printed period name German months.
+TEST_F(ACReportTest, DatesFollowTheCountersLanguage) {
+    StoreTexts({{451, "de_DE"}, {452, "d. MMM yyyy"}});
+    TF_GetACReport dialog(nullptr);
+    dialog.show();
+    dialog.FromDate->setDateTime(QDateTime(QDate(2026, 12, 1), QTime(0, 0)));
+    dialog.ToDate->setDateTime(QDateTime(QDate(2026, 12, 13), QTime(0, 0)));
+    EXPECT_EQ(dialog.FromDate->text(), "Dienstag, 1. Dezember 2026");
+    dialog.OkButton()->Click();
+    const QStringList sheet = Printed(false, [&dialog] { dialog.PrintButton()->Click(); });
+    EXPECT_TRUE(sheet.contains("1. Dez. 2026")) << sheet.join('|').toStdString();
+    EXPECT_TRUE(sheet.contains("13. Dez. 2026")) << sheet.join('|').toStdString();
 }

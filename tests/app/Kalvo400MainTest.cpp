@@ -11,6 +11,7 @@
 #include "net/UrlList.h"
 #include "platform/Globals.h"
 #include "platform/PrintCanvas.h"
+#include "platform/ProgressMonitor.h"
 #include "platform/TerminalButton.h"
 #include "platform/WebView.h"
 #include "settings/RegistryPrinterCfg.h"
@@ -66,10 +67,11 @@ protected:
     void SetUp() override {
         Server = std::make_unique<TFakeServer>();
         SetUpTerminal(Server->BaseUrl());
-        Server->Reply("/scripts/strdata", "STATUS=0\r\nVERSION=3\r\nTEXTSTRING(1)=Exit\r\nTEXTSTRING(50)="
-                                          "Kalvo\r\nTEXTSTRING(4)=Enter Bet\r\n"
-                                          "TEXTSTRING(425)=Session ended\r\nTEXTSTRING(384)=No connection\r\n"
-                                          "TEXTSTRING(394)=Not activated\r\n");
+        Server->Reply("/scripts/strdata",
+                      "STATUS=0\r\nVERSION=3\r\nTEXTSTRING(1)=Exit\r\nTEXTSTRING(50)="
+                      "Kalvo\r\nTEXTSTRING(4)=Enter Bet\r\n"
+                      "TEXTSTRING(425)=Session ended\r\nTEXTSTRING(384)=No connection\r\n"
+                      "TEXTSTRING(394)=Not activated\r\nTEXTSTRING(450)=Logged in as:\r\n");
         Server->ReplyWith("/scripts/login", [](const TRecordedRequest& r) {
             return TCannedReply{LoginReply(r, "Activate=true\r\n")};
         });
@@ -163,10 +165,23 @@ TEST_F(MainWindowTest, ChangedStringVersionOrRegionFetchesTextsAfterLogon) {
         reply.replace(reply.find("REGIONID=1"), 10, "REGIONID=5");
         return TCannedReply{reply};
     });
+    Server->ReplyWith("/scripts/strdata", [](const TRecordedRequest& r) {
+        const bool german = r.Query.find("regionid=5") != std::string::npos;
+        return TCannedReply{german ? "STATUS=0\r\nVERSION=4\r\nTEXTSTRING(50)=Kalvo DE\r\n"
+                                     "TEXTSTRING(4)=Wette erfassen\r\nTEXTSTRING(450)=Angemeldet als:\r\n"
+                                     "TEXTSTRING(468)=Bitte warten\r\n"
+                                   : "STATUS=0\r\nVERSION=3\r\nTEXTSTRING(1)=Exit\r\nTEXTSTRING(50)=Kalvo\r\n"
+                                     "TEXTSTRING(4)=Enter Bet\r\nTEXTSTRING(450)=Logged in as:\r\n"};
+    });
+    InstallProgressMonitor(std::make_unique<TF_ProgressMonitor>());
     StartAndLogOn();
     EXPECT_EQ(Paths(), (std::vector<std::string>{"/scripts/strdata", "/scripts/login", "/scripts/strdata",
                                                  "/scripts/termparams"}));
     EXPECT_EQ(Server->Requests()[2].Query, "type=1&regionid=5");
+    // The whole window follows the new region's texts: its title and its loading window too.
+    EXPECT_EQ(B(TMain::EnterBet)->getCaption(), "Wette erfassen");
+    EXPECT_EQ(Window->windowTitle(), "Kalvo DE V 0.00 - Angemeldet als: Corner");
+    EXPECT_EQ(ProgressMonitor().windowTitle(), "Bitte warten");
 }
 
 TEST_F(MainWindowTest, CancelledLogonAtStartEndsTheProgramWithoutLogout) {

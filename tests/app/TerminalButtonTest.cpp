@@ -160,6 +160,14 @@ TEST(ProgressMonitor, EmptiedTextShowsTheDefaultAndDelayedCloseRestarts) {
     monitor.show();
     monitor.close();
     EXPECT_EQ(monitor.LogText(), "Loading data...");
+    // Worded by the counter's texts once they are in, the idle text too.
+    monitor.SetWording("Bitte warten", "Daten werden geladen...");
+    EXPECT_EQ(monitor.windowTitle(), "Bitte warten");
+    EXPECT_EQ(monitor.LogText(), "Daten werden geladen...");
+    monitor.SetLogText("");
+    monitor.show();
+    EXPECT_EQ(monitor.LogText(), "Daten werden geladen...");
+    monitor.close();
 
     QTimer timer;
     timer.setInterval(5000);

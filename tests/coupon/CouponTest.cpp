@@ -198,7 +198,7 @@ TEST_F(Coupon, WinnerEventsListCompetitorsToBackOncePerEvent) {
     EXPECT_EQ(pick.ObjectId, 72);
     EXPECT_EQ(pick.OutcomeCode, 72);
     QTest::mouseClick(Form->CompetitorList->Row(0), Qt::LeftButton);
-    EXPECT_EQ(Recorder->Messages(), QStringList{"Have selection from this event already..."});
+    EXPECT_EQ(Recorder->Messages(), QStringList{"T120"});
     EXPECT_EQ(Form->Slip.Count(), 1);
 
     // Back on the event, the competitor already held is the highlighted one.
@@ -446,7 +446,7 @@ TEST_F(CouponButtons, EventNumberButtonOpensTheEntryFormInARealModalLoop) {
         numbers->CloseButton->Click();
     });
     form.NumberSelButton->Click();
-    EXPECT_EQ(title, "Event Numbers");
+    EXPECT_EQ(title, "T389");
     EXPECT_EQ(Server->LastRequest().Path, "/scripts/alphacodelisturl");
 }
 

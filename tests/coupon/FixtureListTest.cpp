@@ -28,7 +28,15 @@ class FixtureList : public TGlobalsFixture {
 protected:
     void SetUp() override {
         TGlobalsFixture::SetUp();
-        StoreTexts({{256, "Single"}, {257, "Min "}});
+        // The headers are worded in the counter's language, here German.
+        StoreTexts({{256, "Single"},
+                    {257, "Min "},
+                    {64, "Heim"},
+                    {63, "Remis"},
+                    {6, "Gast"},
+                    {71, "Anstoß"},
+                    {453, "Spiel/Wettart"},
+                    {454, "Extra"}});
         Host.resize(HostWidth, 10 * RowHeight);
         Host.show();
     }
@@ -237,9 +245,9 @@ TEST_F(FixtureList, RowsAndHeaderFollowTheLayout) {
         << row.MinAccLabel->text().toStdString();
 
     const std::pair<const char*, QRect> header[] = {
-        {" Code", {2, 0, 60, 30}},   {"Xtra", {64, 0, 40, 30}},   {" Fixture/Offer type", {106, 0, 380, 30}},
-        {" Home", {488, 0, 80, 30}}, {" Draw", {570, 0, 80, 30}}, {" Away", {652, 0, 80, 30}},
-        {"M", {734, 0, 30, 30}},     {"CSHF", {766, 0, 81, 30}},  {"Kickoff", {849, 0, 151, 30}}};
+        {" Code", {2, 0, 60, 30}},   {"Extra", {64, 0, 40, 30}},   {" Spiel/Wettart", {106, 0, 380, 30}},
+        {" Heim", {488, 0, 80, 30}}, {" Remis", {570, 0, 80, 30}}, {" Gast", {652, 0, 80, 30}},
+        {"M", {734, 0, 30, 30}},     {"CSHF", {766, 0, 81, 30}},   {"Anstoß", {849, 0, 151, 30}}};
     ASSERT_EQ(List->Header()->LabelCount(), 9);
     for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(List->Header()->Label(i)->text(), header[i].first);
@@ -262,7 +270,7 @@ TEST_F(FixtureList, ExtrasRowsFollowTheirLayout) {
         {row.MinAccLabel, {958, 1, 30, 28}}};
     for (const auto& [widget, rect] : controls)
         EXPECT_EQ(widget->geometry(), rect) << widget->objectName().toStdString();
-    const QStringList captions = {" Code", " Fixture/Offer type", " Home", " Draw", " Away", "M"};
+    const QStringList captions = {" Code", " Spiel/Wettart", " Heim", " Remis", " Gast", "M"};
     const int widths[] = {60, 320, 232, 102, 232, 30};
     ASSERT_EQ(extras.Header()->LabelCount(), 6);
     for (int i = 0; i < 6; ++i) {

@@ -71,6 +71,17 @@ protected:
 
 } // namespace
 
+// The shop's customers read the printed list: a German counter names its months in German.
+TEST_F(SelPrintFixturesTest, KickOffsFollowTheCountersLanguage) {
+    StoreTexts({{451, "de_DE"}, {452, "d. MMM yyyy"}});
+    Server->Reply(Path("LLPRNURL"), OddsList(3));
+    TF_SelPrintFixtures form(nullptr);
+    form.show();
+    form.ChooseSet(SetRow(form, 0));
+    EXPECT_EQ(Cell(form.sgFixtures, 1, 6), "13. Dez. 2026, 15:00");
+    EXPECT_EQ(Cell(form.sgFixtures, 3, 6), "14. Dez. 2026, 15:00");
+}
+
 TEST_F(SelPrintFixturesTest, OddsListOfMoreThan999RecordsKeepsEveryIdAndShowsEachDayOnce) {
     TF_SelPrintFixtures form(nullptr);
     form.show();

@@ -19,7 +19,8 @@ const std::set<int> TerminalTextNumbers = {
     296, 297, 298, 299, 300, 301, 302, 303, 304, 308, 321, 325, 330, 332, 335, 338, 340, 341, 342, 343, 344,
     345, 346, 347, 348, 349, 350, 351, 352, 356, 357, 358, 359, 360, 361, 362, 363, 371, 372, 373, 374, 375,
     376, 377, 378, 379, 383, 384, 385, 388, 389, 390, 391, 392, 393, 394, 395, 399, 400, 401, 402, 405, 406,
-    407, 408, 409, 410, 411, 412, 413, 414, 415, 416, 417, 418, 419, 423, 424, 425, 426, 427, 428, 440};
+    407, 408, 409, 410, 411, 412, 413, 414, 415, 416, 417, 418, 419, 423, 424, 425, 426, 427, 428, 440, 450,
+    451, 452, 453, 454, 455, 456, 457, 458, 459, 460, 461, 462, 463, 464, 465, 466, 467, 468, 469};
 
 std::string Text(const TServerReply& r, int n) {
     return r.Value("TEXTSTRING(" + std::to_string(n) + ")");
@@ -51,6 +52,16 @@ TEST_F(Texts, SecondRegionTranslatesSomeTextsAndKeepsTheRest) {
     EXPECT_NE(en.Int("VERSION"), de.Int("VERSION"));
     // A region without a table of its own reads the English one.
     EXPECT_EQ(Text(Get(Url("strdata") + "?type=1&regionid=9"), 52), Text(en, 52));
+}
+
+// A counter works in one language: a text its table lends from English shows the operator a mix.
+TEST_F(Texts, EveryLanguageWordsEveryEnglishText) {
+    const TTextTable& texts = Server->Texts();
+    ASSERT_GT(texts.Regions().size(), 1u);
+    for (const int region : texts.Regions())
+        for (const auto& [n, english] : texts.Texts(TTextTable::EnglishRegion))
+            EXPECT_TRUE(texts.Words(region, n))
+                << "region " << region << " lacks text " << n << ": " << english;
 }
 
 TEST_F(Texts, AddressTextsPointAtThisServer) {
@@ -108,6 +119,11 @@ TEST(TextTable, VersionFollowsContentAndAddress) {
     EXPECT_NE(a.Version(1), TTextTable("http://a", "1=Close\n2=Opened\n").Version(1));
     EXPECT_NE(a.Version(1), TTextTable("http://b", "1=Close\n2=Open\n").Version(1));
     EXPECT_EQ(TTextTable("http://x:1", "7={BASE}/web/main").Texts(1).at(7), "http://x:1/web/main");
+    const TTextTable partial("http://a", "1=Close\n2=Open\n", {{2, "1=Zu\n"}});
+    EXPECT_EQ(partial.Regions(), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(partial.Words(2, 1));
+    EXPECT_FALSE(partial.Words(2, 2));
+    EXPECT_EQ(partial.Texts(2).at(2), "Open");
     EXPECT_THROW(TTextTable::Parse("1=a\n1=b\n"), std::runtime_error);
     EXPECT_THROW(TTextTable::Parse("one=a\n"), std::runtime_error);
 }

@@ -1,12 +1,16 @@
 #include "DialogRecorder.h"
+#include "GlobalsFixture.h"
 #include "net/BaseStringList.h"
 #include "platform/Exceptions.h"
+#include "settings/ShopTime.h"
+#include "slip/BetEvent400.h"
 #include "slip/UBBet.h"
 #include "slip/UBDeposit.h"
 
 #include "LocaleScope.h"
 
 #include <QLocale>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 namespace {
@@ -148,4 +152,31 @@ TEST(UBDeposit, ReadsTransactionAndTime) {
                                                "DATEHOUR=1\r\nDATEMIN=1\r\nDATESEC=1")),
                  EConvertError);
     EXPECT_EQ(deposit.TransNum, "1");
+}
+
+class CounterDates : public TGlobalsFixture {};
+
+// A German counter on a computer set up in English still prints German dates: the customer reads the
+// counter's language.
+TEST_F(CounterDates, ReceiptAndKickOffDatesFollowTheCountersTexts) {
+    const TLocaleScope uk(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const struct {
+        const char* name;
+        std::map<int, QString> texts;
+        const char* receipt;
+        const char* kickoff;
+    } cases[] = {
+        {"no language named yet", {}, "13/12/2026 09:05:07", "09/12/2025 18:00"},
+        {"English", {{451, "en_GB"}, {452, "d MMM yyyy"}}, "13 Dec 2026 09:05:07", "9 Dec 2025 18:00"},
+        {"German", {{451, "de_DE"}, {452, "d. MMM yyyy"}}, "13. Dez. 2026 09:05:07", "9. Dez. 2025 18:00"},
+    };
+    for (const auto& c : cases) {
+        StoreTexts(c.texts);
+        TUBBetData bet;
+        bet.ReadReceiptData(Reply(Placed));
+        EXPECT_EQ(bet.DateTimeText, c.receipt) << c.name;
+        TBetEvent400 selection;
+        selection.Kickoff = 46000.75; // 9 December 2025, 18:00 UTC
+        EXPECT_EQ(selection.KickoffDisplay(TShopTime(QTimeZone::utc())), c.kickoff) << c.name;
+    }
 }
