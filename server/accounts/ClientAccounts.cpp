@@ -3,6 +3,7 @@
 #include "betting/BetBook.h"
 #include "betting/BetOrder.h"
 #include "base/Clock.h"
+#include "drawer/Drawer.h"
 #include "storage/Database.h"
 #include "base/PasswordHash.h"
 #include "base/RandomCodes.h"
@@ -400,6 +401,7 @@ void TClientAccounts::Deposit(TDatabase& db, const TSession& session, const TFor
         .Bind(2, account.Id)
         .Run();
     AuditMoney(db, {"deposit", id, *cents, account.Id, &session, "deposit " + std::to_string(id)});
+    TDrawer::Record(db, session.TerminalId, DrawerKind::Deposit, id, *cents, session.OperatorId);
     const TLines lines = DepositLines(id, account, *cents,
                                       TClock::FormatIn(at, TBetBook::ShopTimeZone(db, session.TerminalId)));
     db.Query("UPDATE deposits SET reply = ? WHERE id = ?").Bind(1, Store(lines)).Bind(2, id).Run();
