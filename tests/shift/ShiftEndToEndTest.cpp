@@ -10,7 +10,11 @@
 #include "platform/TerminalButton.h"
 #include "settings/AppTextStrings.h"
 #include "settings/ParamBaseClass.h"
+#include "betting/PayoutBetWin.h"
+#include "seed/SettledBetSeeder.h"
 #include "shift/BetCheck.h"
+#include "storage/Database.h"
+#include "storage/DatabasePool.h"
 #include "shift/Shift.h"
 #include "shift/ShiftLogoff.h"
 
@@ -26,7 +30,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartLoggedOn(
             "KalvoShiftE2E", {"TERMPARAMS=termparams", "STRDATA=strdata", "SHIFTSTATE=shiftstate",
                               "SHIFTOPEN=shiftopen", "CASHMOVE=cashmove", "SHIFTCLOSE=shiftclose",
-                              "BETCHECK=betcheck", "BETCANCEL=betcancel", "REPRINT=reprint", "PLACE=place"}));
+                              "BETCHECK=betcheck", "BETCANCEL=betcancel", "REPRINT=reprint", "PLACE=place",
+                              "GETWIN=getwin", "INSPAY=inspay"}));
         ASSERT_NO_FATAL_FAILURE(DownloadTexts());
         ASSERT_TRUE(TParamBaseClass().DownloadAndStore());
         PrintToPdf();
@@ -136,4 +141,25 @@ TEST_F(ShiftEndToEnd, ABetCheckedByItsNumberIsCancelledAndAReprintIsADuplicateOf
     EXPECT_TRUE(dialog.memBet->toPlainText().contains("cancelled"));
     EXPECT_EQ(Rows("SELECT reason FROM bet_cancellations"), "customer changed mind;");
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM bet_reprints"), "1;");
+}
+
+TEST_F(ShiftEndToEnd, PayFromABetCheckPaysTheWinInThePayoutDialogAndShowsTheBetPaid) {
+    {
+        kalvo_server::TDatabasePool::TLease db = Server->Pool().Acquire();
+        db->InTransaction([&] { kalvo_server::TSettledBetSeeder::Seed(*db); });
+    }
+    TF_BetCheck dialog(nullptr);
+    dialog.StartWith("5.9001");
+    dialog.show();
+    ASSERT_TRUE(dialog.PayButton()->isEnabled());
+    Recorder->OperateModal<TF_PayoutBetWin>([](TF_PayoutBetWin& payout) {
+        EXPECT_EQ(payout.edAmount->text(), "25.00");
+        payout.PayoutButton()->Click();
+        payout.CancelButton()->Click();
+    });
+    dialog.PayButton()->Click();
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM bet_payouts p JOIN bets b ON b.id = p.bet_id WHERE b.receipt_number = 9001"),
+              "1;");
+    EXPECT_TRUE(dialog.memBet->toPlainText().contains("paid")) << dialog.memBet->toPlainText().toStdString();
+    EXPECT_FALSE(dialog.PayButton()->isEnabled());
 }
