@@ -10,6 +10,7 @@
 #include "payouts/PayoutRoutes.h"
 #include "web/PrebetPage.h"
 #include "logon/SessionRoutes.h"
+#include "shifts/ShiftRoutes.h"
 #include "sms/SmsRoutes.h"
 #include "params/TextRoutes.h"
 #include "logon/TraderLogin.h"
@@ -37,6 +38,7 @@ std::vector<std::unique_ptr<TRouteModule>> CreateRouteModules() {
     modules.push_back(std::make_unique<TGeneratedBetRoutes>());
     modules.push_back(std::make_unique<TAccountRoutes>());
     modules.push_back(std::make_unique<TAccountWeb>());
+    modules.push_back(std::make_unique<TShiftRoutes>());
     return modules;
 }
 

@@ -3,6 +3,7 @@
 #include "betting/BetOrder.h"
 #include "accounts/ClientAccounts.h"
 #include "base/Clock.h"
+#include "drawer/Drawer.h"
 #include "storage/Database.h"
 #include "base/MoneyRate.h"
 #include "base/PasswordHash.h"
@@ -213,6 +214,7 @@ void Pay(TDatabase& db, TTransaction& transaction, const TSession& session, cons
         return reply.Refuse(PayoutCode::AlreadyDone, "This payout has been completed already.");
     AuditMoney(db, {"account payout", r.Id, -r.NetCents, std::nullopt, &session,
                     "request " + std::to_string(r.Id) + " charge " + FormatCents(r.ChargeCents)});
+    TDrawer::Record(db, session.TerminalId, DrawerKind::AccountPayout, r.Id, -r.NetCents, session.OperatorId);
     transaction.Commit();
     SetPaid(reply, r);
 }
@@ -257,6 +259,7 @@ void Force(TDatabase& db, TTransaction& transaction, const TSession& session, co
         .Run();
     AuditMoney(db, {"account payout forced", r.Id, -r.NetCents, std::nullopt, &session,
                     "request " + std::to_string(r.Id) + " forced"});
+    TDrawer::Record(db, session.TerminalId, DrawerKind::AccountPayout, r.Id, -r.NetCents, session.OperatorId);
     transaction.Commit();
     SetPaid(reply, r);
 }

@@ -3,6 +3,7 @@
 #include "betting/BetBook.h"
 #include "betting/BetOrder.h"
 #include "base/Clock.h"
+#include "drawer/Drawer.h"
 #include "storage/Database.h"
 #include "base/PasswordHash.h"
 #include "base/RandomCodes.h"
@@ -411,6 +412,7 @@ void TClientAccounts::Deposit(TDatabase& db, const TSession& session, const TFor
     const std::int64_t id = InsertDeposit(db, session, account.Id, *rnd, rndUse, *cents, TClock::Format(at));
     const std::int64_t balance = Credit(db, account.Id, *cents);
     AuditMoney(db, {"deposit", id, *cents, account.Id, &session, "deposit " + std::to_string(id)});
+    TDrawer::Record(db, session.TerminalId, DrawerKind::Deposit, id, *cents, session.OperatorId);
     const TLines lines = DepositLines(id, account, *cents, balance,
                                       TClock::FormatIn(at, TBetBook::ShopTimeZone(db, session.TerminalId)));
     db.Query("UPDATE deposits SET reply = ? WHERE id = ?").Bind(1, Store(lines)).Bind(2, id).Run();

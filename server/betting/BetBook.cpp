@@ -1,6 +1,7 @@
 #include "betting/BetBook.h"
 
 #include "base/Clock.h"
+#include "drawer/Drawer.h"
 #include "storage/CommitGroup.h"
 #include "storage/Database.h"
 #include "base/MoneyRate.h"
@@ -279,6 +280,7 @@ TBetBook::TPlaced TBetBook::Insert(TDatabase& db, const TSession& session, const
     const std::int64_t receipt = q.Int(1);
     q.Run();
     q.Reset();
+    TDrawer::Record(db, session.TerminalId, DrawerKind::Stake, betId, f.GrossStake, session.OperatorId);
 
     for (std::size_t i = 0; i < selections.size(); ++i) {
         const TPricedSelection& s = selections[i];

@@ -2,6 +2,7 @@
 
 #include "betting/BetOrder.h"
 #include "base/Clock.h"
+#include "drawer/Drawer.h"
 #include "storage/Database.h"
 #include "http/FormData.h"
 #include "storage/Transaction.h"
@@ -66,6 +67,8 @@ std::variant<TWinningBet, TRefusal> FindBet(TDatabase& db, const TSession& sessi
     if (shared)
         return TRefusal{WinCode::SharedReceipt, "Several counters of this shop have this receipt number;"
                                                 " type the counter's number, a dot and the receipt number."};
+    if (found->Status == "cancelled")
+        return TRefusal{WinCode::Cancelled, "This bet was cancelled; its receipt pays nothing."};
     if (found->Status == "open")
         return TRefusal{WinCode::NotSettled, "This bet is not settled yet."};
     if (found->Status == "lost")
@@ -104,6 +107,7 @@ std::int64_t RecordPayout(TDatabase& db, const TSession& session, const TWinning
     a.Bind(1, now).Bind(2, session.TerminalId).Bind(3, session.OperatorId).Bind(4, session.LoginId);
     a.Bind(5, payoutId).Bind(6, -bet.WinCents).Bind(7, "bet " + std::to_string(bet.Id) + " " + bet.Status);
     a.Run();
+    TDrawer::Record(db, session.TerminalId, DrawerKind::WinPayout, payoutId, -bet.WinCents, session.OperatorId);
     return payoutId;
 }
 

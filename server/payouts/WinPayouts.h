@@ -17,6 +17,8 @@ inline constexpr int NotSettled = 2;
 inline constexpr int Lost = 3;
 inline constexpr int SharedReceipt = 4;
 inline constexpr int AlreadyPaid = 5;
+// The bet was cancelled at its counter: its receipt is void for payout.
+inline constexpr int Cancelled = 1620;
 } // namespace WinCode
 
 // Looking up and paying out a winning bet by its receipt number. A counter sees only the bets of its

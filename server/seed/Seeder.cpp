@@ -64,7 +64,7 @@ const std::vector<TOperatorSeed> Operators = {
     {"gib", "gib12345", 4},  {"spare", "spare1234", 5},
 };
 
-constexpr int FeatureCount = 12;
+constexpr int FeatureCount = 17;
 
 // PARAM_n, its value and its PTYPE (0: sent without a type line). 6 to 9 place the receipt logos.
 struct TParamSeed {

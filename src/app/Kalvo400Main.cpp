@@ -27,6 +27,11 @@
 #include "settings/ParamBaseClass.h"
 #include "settings/RegistryPrinterCfg.h"
 #include "settings/RegistryTermApp.h"
+#include "shift/BetCheck.h"
+#include "shift/ReceiptScanner.h"
+#include "shift/Shift.h"
+#include "shift/ShiftFeatures.h"
+#include "shift/ShiftLogoff.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -35,6 +40,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -104,6 +110,8 @@ void TF_Kalvo400Main::RestoreDefaultTasks() {
     Tasks()[8] = RunDialog<TF_SelPrintFixtures>;
     Tasks()[9] = RunLedger;
     Tasks()[11] = RunDialog<TF_ApplicationSettings>;
+    Tasks()[ShiftTaskTags[ShiftTask]] = RunDialog<TF_Shift>;
+    Tasks()[ShiftTaskTags[BetCheckTask]] = RunDialog<TF_BetCheck>;
 }
 
 void TF_Kalvo400Main::SetTask(int tag, TTaskRunner runner) {
@@ -177,6 +185,14 @@ TF_Kalvo400Main::TF_Kalvo400Main(QWidget* parent) : QMainWindow(parent) {
         b->setGeometry(ButtonLeft, 6, TTerminalButton::DefaultWidth, TTerminalButton::DefaultHeight);
         DesignButtons[i] = b;
     }
+    for (int i = 0; i < ShiftTaskCount; ++i) {
+        auto* b = new QPushButton(panRight);
+        b->setObjectName(QStringLiteral("btnShiftTask%1Design").arg(i));
+        b->setEnabled(false);
+        b->setGeometry(ButtonLeft, 6, TTerminalButton::DefaultWidth, TTerminalButton::DefaultHeight);
+        FShiftDesignButtons[i] = b;
+    }
+    qApp->installEventFilter(new TReceiptScanner(this, [this](const QString& receipt) { ReceiptScanned(receipt); }));
     DesignButtons[Login]->move(ButtonLeft, 616 - DesignBottomOffsets[0]);
     DesignButtons[Settings]->move(ButtonLeft, 616 - DesignBottomOffsets[1]);
     DesignButtons[Close]->move(ButtonLeft, 616 - DesignBottomOffsets[2]);
@@ -253,6 +269,13 @@ bool TF_Kalvo400Main::BuildButtons() {
         else
             FButtons[i]->setClick([this, tag] { ButtonClick(tag); });
     }
+    static constexpr std::array<const char*, ShiftTaskCount> shiftNames = {"btnShift", "btnBetCheck"};
+    for (int i = 0; i < ShiftTaskCount; ++i) {
+        const int tag = ShiftTaskTags[i];
+        FShiftButtons[i] = new TTerminalButton(this, FShiftDesignButtons[i], 6, colour, tag);
+        FShiftButtons[i]->setObjectName(QLatin1String(shiftNames[i]));
+        FShiftButtons[i]->setClick([this, tag] { ButtonClick(tag); });
+    }
     LayoutButtons(false);
     const int height = panRight->height() > 0 ? panRight->height() : 616;
     FBottomDistance = {height - FButtons[Login]->getTop(), height - FButtons[Settings]->getTop(),
@@ -264,6 +287,9 @@ void TF_Kalvo400Main::CaptionButtons() {
     for (int i = 0; i < ButtonCount; ++i)
         if (FButtons[i])
             FButtons[i]->setCaption(T(Buttons()[i].TextNo));
+    for (int i = 0; i < ShiftTaskCount; ++i)
+        if (FShiftButtons[i])
+            FShiftButtons[i]->setCaption(T(i == ShiftTask ? 530 : 556));
 }
 
 // The title is worded by the texts too, so it changes language with them after a logon.
@@ -430,10 +456,45 @@ void TF_Kalvo400Main::LayoutButtons(bool enabled) {
         FButtons[i]->setTop(tops[i]);
         FButtons[i]->setEnabled(enabled);
     }
+    int below = 6;
+    for (int i = 0; i < TaskCount; ++i)
+        if (visible[i])
+            below = std::max(below, tops[i] + 50);
+    LayoutShiftButtons(enabled, below);
     FButtons[Login]->setVisible(!TermSettings().IsFeatureSet(10));
     FButtons[Settings]->setVisible(!TermSettings().IsFeatureSet(11) && HasTask(Buttons()[Settings].Tag));
     for (int i : {Login, Settings, Close})
         FButtons[i]->setEnabled(true);
+}
+
+void TF_Kalvo400Main::LayoutShiftButtons(bool enabled, int firstTop) {
+    static constexpr std::array<int, ShiftTaskCount> features = {ShiftFeature::Shift, ShiftFeature::BetCheck};
+    int top = firstTop;
+    for (int i = 0; i < ShiftTaskCount; ++i) {
+        if (!FShiftButtons[i])
+            continue;
+        const bool shown = TermSettings().IsFeatureOffered(features[i]) && HasTask(ShiftTaskTags[i]);
+        FShiftButtons[i]->setVisible(shown);
+        FShiftButtons[i]->setTop(top);
+        FShiftButtons[i]->setEnabled(enabled);
+        if (shown)
+            top += 40;
+    }
+}
+
+void TF_Kalvo400Main::ReceiptScanned(const QString& receipt) {
+    const TTerminalButton* betCheck = FShiftButtons[BetCheckTask];
+    if (!FLoggedIn || !betCheck || !betCheck->isVisible() || !betCheck->getEnabled() ||
+        !TermSettings().IsFeatureOffered(ShiftFeature::Scanner))
+        return;
+    const TTaskRunner previous = Tasks()[ShiftTaskTags[BetCheckTask]];
+    SetTask(ShiftTaskTags[BetCheckTask], [receipt](QWidget* owner) {
+        TF_BetCheck dialog(owner);
+        dialog.StartWith(receipt);
+        Dialogs::RunModal(dialog);
+    });
+    ButtonClick(ShiftTaskTags[BetCheckTask]);
+    SetTask(ShiftTaskTags[BetCheckTask], previous);
 }
 
 void TF_Kalvo400Main::resizeEvent(QResizeEvent* event) {
@@ -477,6 +538,8 @@ void TF_Kalvo400Main::ButtonClick(int tag) {
 }
 
 void TF_Kalvo400Main::btnLoginClick() {
+    if (FLoggedIn)
+        AskAboutOpenShift(this);
     LogoutStep();
     LogonStep();
 }

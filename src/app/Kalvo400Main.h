@@ -35,6 +35,11 @@ public:
     };
     static constexpr int TaskCount = 9;
 
+    // The counter's shift and receipt tasks, below the column's tasks; each has a feature switch of its
+    // own that a server without these tasks never sends, so they stay hidden there.
+    enum TShiftTaskIndex { ShiftTask, BetCheckTask, ShiftTaskCount };
+    static constexpr std::array<int, ShiftTaskCount> ShiftTaskTags = {13, 14};
+
     struct TButtonSpec {
         const char* Name;
         int Tag;
@@ -65,6 +70,9 @@ public:
 
     TTerminalButton* Button(TButtonIndex index) const { return FButtons[index]; }
     TTerminalButton* ButtonByTag(int tag) const;
+    TTerminalButton* ShiftButton(TShiftTaskIndex index) const { return FShiftButtons[index]; }
+    // A receipt scanned while no dialog is open: bet check on that receipt.
+    void ReceiptScanned(const QString& receipt);
 
     void FormShow();
     void Timer1Timer();
@@ -121,5 +129,8 @@ private:
     QString FLoggedInSuffix;
     QString FVersionText;
     std::array<TTerminalButton*, ButtonCount> FButtons{};
+    std::array<QPushButton*, ShiftTaskCount> FShiftDesignButtons{};
+    std::array<TTerminalButton*, ShiftTaskCount> FShiftButtons{};
+    void LayoutShiftButtons(bool enabled, int firstTop);
     std::array<int, 3> FBottomDistance{};
 };

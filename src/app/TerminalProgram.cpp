@@ -27,11 +27,17 @@
 #include "receipts/SelectReceiptType.h"
 #include "settings/PrinterSetup.h"
 #include "settings/RegistryPrinterCfg.h"
+#include "net/BaseStringList.h"
+#include "net/HttpBaseConnection.h"
+#include "shift/BetCheck.h"
+#include "shift/Shift.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -41,6 +47,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -398,6 +405,128 @@ private:
 
     QSet<QString> FPrinted;
 };
+// The shift part of the smoke run. The operator answers Yes to questions, reads messages out, pays a
+// bet a scan opened and closes what it finished.
+void AnswerShiftTasksAsTheOperator(QObject* owner) {
+    auto* answer = new QTimer(owner);
+    auto paid = std::make_shared<bool>(false);
+    auto busy = std::make_shared<bool>(false);
+    // A click that opens a message box runs its own modal loop; made from this timer's slot it would
+    // keep this timer from answering that box, so it is made on the next turn instead.
+    auto later = [busy](QObject* context, std::function<void()> act) {
+        *busy = true;
+        QTimer::singleShot(0, context, [busy, act] {
+            *busy = false; // the act may open a dialog of its own that this timer answers
+            act();
+        });
+    };
+    QObject::connect(answer, &QTimer::timeout, owner, [paid, busy, later] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            QTextStream(stdout) << "message: " << box->text().simplified() << Qt::endl;
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                yes->click();
+            else
+                box->done(QMessageBox::Ok);
+        } else if (*busy) {
+            return;
+        } else if (auto* payout = qobject_cast<TF_PayoutBetWin*>(modal); payout && payout->PayoutButton()) {
+            later(payout, [payout, paid] {
+                const QString receipt = payout->edReceiptNo->text();
+                const QString amount = payout->edAmount->text();
+                *paid = payout->PayoutButton()->getEnabled();
+                if (*paid)
+                    payout->PayoutButton()->Click();
+                QTextStream(stdout) << (*paid ? "scanned bet paid: " + receipt + ' ' + amount
+                                              : QStringLiteral("scanned bet not paid"))
+                                    << Qt::endl;
+                payout->CancelButton()->Click();
+            });
+        } else if (auto* check = qobject_cast<TF_BetCheck*>(modal); check && check->PayButton()) {
+            later(check, [check, paid] {
+                if (!*paid && check->PayButton()->getEnabled())
+                    check->PayButton()->Click();
+                else
+                    check->done(QDialog::Rejected);
+            });
+        }
+    });
+    answer->start(100);
+}
+
+// Opens the counter's shift with a float, as the first thing of the day.
+void OpenSmokeShift(TF_Kalvo400Main& window) {
+    RunSmokeTask<TF_Shift>(
+        window, TF_Kalvo400Main::ShiftTaskTags[TF_Kalvo400Main::ShiftTask],
+        [](TF_Shift& d) { return d.OpenShiftButton() != nullptr; },
+        [](TF_Shift& d) {
+            AnswerShiftTasksAsTheOperator(&d);
+            if (!d.ShiftOpen()) {
+                d.edFloat->setText(QStringLiteral("100.00"));
+                d.OpenShiftButton()->Click();
+            }
+            QTextStream(stdout) << (d.ShiftOpen() ? "shift opened" : "shift not opened") << Qt::endl;
+            d.done(QDialog::Rejected);
+        });
+}
+
+// The receipts of the shift: the bet just sold printed again as a duplicate and then cancelled, a
+// seeded bet (KALVO_SMOKE_SCAN_RECEIPT) scanned at the main window and paid from its bet check, and
+// the shift closed on the expected cash with its report printed into folder.
+void RunSmokeShift(TF_Kalvo400Main& window, const QString& folder) {
+    auto printedLine = [folder](const QString& what, qsizetype before) {
+        const QStringList files = PrintedFiles(folder);
+        QTextStream(stdout) << what
+                            << (files.size() > before ? QStringLiteral(": ") + folder + u'/' + files.last()
+                                                      : QStringLiteral(" not printed"))
+                            << Qt::endl;
+    };
+    RunSmokeTask<TF_BetCheck>(
+        window, TF_Kalvo400Main::ShiftTaskTags[TF_Kalvo400Main::BetCheckTask],
+        [](TF_BetCheck& d) { return d.CheckButton() != nullptr; },
+        [printedLine, folder](TF_BetCheck& d) {
+            AnswerShiftTasksAsTheOperator(&d);
+            const qsizetype before = PrintedFiles(folder).size();
+            d.ReprintButton()->Click();
+            printedLine(QStringLiteral("duplicate receipt"), before);
+            const TBaseStringList& reply = Connection().ReplyList();
+            const QString receipt = reply.Value(QStringLiteral("TERMINALID")) + u'.' + reply.Value(QStringLiteral("RECEIPT"));
+            d.edReceiptNo->setText(receipt);
+            d.CheckButton()->Click();
+            d.edReason->setText(QStringLiteral("sold on the wrong match"));
+            d.CancelBetButton()->Click();
+            QTextStream(stdout) << (d.memBet->toPlainText().contains(QStringLiteral("cancelled"))
+                                        ? "bet cancelled: " + receipt
+                                        : "bet not cancelled: " + receipt)
+                                << Qt::endl;
+            d.done(QDialog::Rejected);
+        });
+    const QString scan = qEnvironmentVariable("KALVO_SMOKE_SCAN_RECEIPT");
+    if (!scan.isEmpty()) {
+        // The scanner types the number and Enter as fast as the keyboard queue takes them.
+        AnswerShiftTasksAsTheOperator(&window);
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+        for (const QChar c : scan + u'\r') {
+            const int key = c == u'\r' ? int(Qt::Key_Return) : int(c.unicode());
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(target, &press);
+        }
+    }
+    RunSmokeTask<TF_Shift>(
+        window, TF_Kalvo400Main::ShiftTaskTags[TF_Kalvo400Main::ShiftTask],
+        [](TF_Shift& d) { return d.CloseShiftButton() != nullptr; },
+        [printedLine, folder](TF_Shift& d) {
+            AnswerShiftTasksAsTheOperator(&d);
+            const qsizetype before = PrintedFiles(folder).size();
+            d.edCounted->setText(Connection().ReplyList().Value(QStringLiteral("EXPECTED")));
+            d.CloseShiftButton()->Click();
+            printedLine(QStringLiteral("shift report"), before);
+            if (d.isVisible())
+                d.done(QDialog::Rejected);
+        });
+}
 
 void ArmSmokeRun(TF_Kalvo400Main& window, const QString& file) {
     TF_Kalvo400Main::SetAutoLogon(qEnvironmentVariable("KALVO_AUTOLOGON_USER"),
@@ -420,6 +549,7 @@ void ArmSmokeRun(TF_Kalvo400Main& window, const QString& file) {
         if (window.LoggedIn()) {
             const QString couponShot =
                 QString(file).replace(QStringLiteral(".png"), QStringLiteral("-coupon.png"));
+            OpenSmokeShift(window);
             RunSmokeTask<TF_SelectFixtures>(
                 window, 5, [](TF_SelectFixtures& coupon) { return coupon.FixtureList != nullptr; },
                 [couponShot](TF_SelectFixtures& coupon) { SellSmokeBet(coupon, couponShot); });
@@ -432,6 +562,7 @@ void ArmSmokeRun(TF_Kalvo400Main& window, const QString& file) {
                 window, 8, [](TF_SelPrintFixtures& form) { return form.SetList() != nullptr; },
                 [folder](TF_SelPrintFixtures& form) { PrintSmokeFixtureList(form, folder); });
             RunSmokeMoney(window, folder);
+            RunSmokeShift(window, folder);
         }
         window.close();
     });

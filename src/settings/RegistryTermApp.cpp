@@ -58,6 +58,10 @@ bool TRegistryTermApp::IsFeatureSet(int n) {
     return StrToIntDef(ReadText(ParametersKey(), FeatureName(n), QStringLiteral("0")), 0) != 0;
 }
 
+bool TRegistryTermApp::IsFeatureOffered(int n) {
+    return ValueExists(ParametersKey(), FeatureName(n)) && !IsFeatureSet(n);
+}
+
 QString TRegistryTermApp::ParamText(int n) const {
     return PeekText(ParametersKey(), ParamName(n));
 }

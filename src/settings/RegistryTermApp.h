@@ -27,6 +27,8 @@ public:
     // Terminal parameters (written by the download after each logon).
     // Feature switch n: a non-zero integer hides task button n and is checked by bet placing.
     bool IsFeatureSet(int n);
+    // Feature n sent by the server and switched on: for tasks that a server without them never offers.
+    bool IsFeatureOffered(int n);
     QString ParamText(int n) const;
     // Stake tax rate as stored, an amount text with two decimals; empty before the first download.
     QString StakeTax() const;

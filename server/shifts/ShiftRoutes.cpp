@@ -1,0 +1,123 @@
+#include "shifts/ShiftRoutes.h"
+
+#include "base/Clock.h"
+#include "http/Html.h"
+#include "logon/TraderLogin.h"
+#include "shifts/BetDesk.h"
+#include "shifts/ShiftBook.h"
+#include "storage/Database.h"
+
+#include <httplib.h>
+
+#include <chrono>
+
+namespace kalvo_server {
+
+namespace {
+
+constexpr const char* HtmlType = "text/html; charset=utf-8";
+
+std::string Cell(const std::string& text) {
+    return "<td>" + THtml::Escape(text) + "</td>";
+}
+
+std::string MoneyCell(TStatement& q, int column) {
+    return q.IsNull(column) ? "<td></td>" : "<td class=\"num\">" + THtml::Money(q.Int(column)) + "</td>";
+}
+
+// A drawer that did not balance stands out: its difference in bold with a sign.
+std::string DifferenceCell(TStatement& q, int column) {
+    if (q.IsNull(column) || q.Int(column) == 0)
+        return MoneyCell(q, column);
+    const std::string sign = q.Int(column) > 0 ? "+" : "";
+    return "<td class=\"num\"><strong>" + sign + THtml::Money(q.Int(column)) + "</strong></td>";
+}
+
+std::string ShopOptions(TDatabase& db, std::int64_t chosen) {
+    std::string options;
+    TStatement& q = db.Query("SELECT id, name FROM shops ORDER BY id");
+    while (q.Step()) {
+        options += "<option value=\"" + std::to_string(q.Int(0)) + "\"" + (q.Int(0) == chosen ? " selected" : "") +
+                   ">" + THtml::Escape(q.Text(1)) + "</option>";
+    }
+    return options;
+}
+
+// A day is "YYYY-MM-DD"; anything else means today.
+std::string Day(const std::string& typed) {
+    if (TClock::Parse(typed + " 00:00:00"))
+        return typed;
+    return TClock::Today();
+}
+
+std::string ShiftRows(TDatabase& db, std::int64_t shopId, const std::string& day) {
+    const auto from = TClock::Parse(day + " 00:00:00");
+    const std::string to = TClock::Format(*from + std::chrono::hours(24));
+    TStatement& q = db.Query(
+        "SELECT s.id, t.name, s.opened_at, COALESCE(s.closed_at, ''), s.float_cents, s.expected_cents,"
+        " s.counted_cents, s.difference_cents, COALESCE(s.comment, '') FROM shifts s"
+        " JOIN terminals t ON t.id = s.terminal_id WHERE s.shop_id = ? AND s.opened_at >= ?"
+        " AND s.opened_at < ? ORDER BY s.opened_at");
+    q.Bind(1, shopId).Bind(2, day + " 00:00:00").Bind(3, to);
+    std::string rows;
+    while (q.Step()) {
+        rows += "<tr>" + Cell(std::to_string(q.Int(0))) + Cell(q.Text(1)) + Cell(q.Text(2)) +
+                Cell(q.Text(3).empty() ? "open" : q.Text(3)) + MoneyCell(q, 4) + MoneyCell(q, 5) +
+                MoneyCell(q, 6) + DifferenceCell(q, 7) + Cell(q.Text(8)) + "</tr>";
+    }
+    return rows;
+}
+
+void ShowShifts(TRequestContext& context, httplib::Response& res) {
+    TDatabase& db = context.Db();
+    const std::int64_t shop = context.Form().Int("shop").value_or(1);
+    const std::string day = Day(context.Form().Value("day"));
+    std::string body = "<form method=\"get\" action=\"/web/" + std::string(TShiftRoutes::ShiftsPage) +
+                       "\"><label>Shop <select name=\"shop\">" + ShopOptions(db, shop) +
+                       "</select></label> <label>Day (UTC) <input name=\"day\" value=\"" + THtml::Escape(day) +
+                       "\"></label> <button>Show</button></form>";
+    const std::string rows = ShiftRows(db, shop, day);
+    if (rows.empty()) {
+        body += "<p>No shift was opened in this shop on this day.</p>";
+    } else {
+        body += "<table><tr><th>Shift</th><th>Counter</th><th>Opened (UTC)</th><th>Closed (UTC)</th>"
+                "<th>Float</th><th>Expected</th><th>Counted</th><th>Difference</th><th>Comment</th></tr>" +
+                rows + "</table><p class=\"note\">A difference in bold is cash the drawer did not hold as "
+                       "expected: above nought more, below less.</p>";
+    }
+    ProtectTraderPage(res);
+    res.set_content(THtml::Page("Shifts", body), HtmlType);
+}
+
+} // namespace
+
+void TShiftRoutes::Register(TRouter& router) {
+    router.SessionScript("shiftstate", [](TRequestContext& context, const TSession& session, TReply& reply) {
+        TShiftBook::State(context.Db(), session, reply);
+    });
+    router.SessionScript("shiftopen", [](TRequestContext& context, const TSession& session, TReply& reply) {
+        TShiftBook::Open(context.Db(), session, context.Form(), reply);
+    });
+    router.SessionScript("cashmove", [](TRequestContext& context, const TSession& session, TReply& reply) {
+        TShiftBook::MoveCash(context.Db(), session, context.Form(), reply);
+    });
+    router.SessionScript("shiftclose", [](TRequestContext& context, const TSession& session, TReply& reply) {
+        TShiftBook::Close(context.Db(), session, context.Form(), reply);
+    });
+    router.SessionScript("betcheck", [](TRequestContext& context, const TSession& session, TReply& reply) {
+        TBetDesk::Check(context.Db(), session, context.Form(), reply);
+    });
+    router.SessionScript("betcancel", [](TRequestContext& context, const TSession& session, TReply& reply) {
+        TBetDesk::Cancel(context.Db(), session, context.Form(), reply);
+    });
+    router.SessionScript("reprint", [](TRequestContext& context, const TSession& session, TReply& reply) {
+        TBetDesk::Reprint(context.Db(), session, context.Form(), reply);
+    });
+    router.Page(ShiftsPage, [](TRequestContext& context, httplib::Response& res) {
+        if (!TraderOf(context))
+            return AskTraderLogin(context, res);
+        ShowShifts(context, res);
+    });
+}
+
+} // namespace kalvo_server
