@@ -30,6 +30,8 @@ const std::vector<TNavLink>& TTraderPage::Navigation() {
         {"/web/admin/results", "Results"},
         {"/web/admin/sms", "SMS outbox"},
         {"/web/admin/accounts", "Accounts"},
+        {"/web/admin/terminals", "Counters"},
+        {"/web/admin/shifts", "Shifts"},
     };
     return links;
 }

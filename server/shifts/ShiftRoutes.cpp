@@ -3,6 +3,8 @@
 #include "base/Clock.h"
 #include "http/Html.h"
 #include "logon/TraderLogin.h"
+#include "logon/TraderPage.h"
+#include "logon/TraderTokens.h"
 #include "shifts/BetDesk.h"
 #include "shifts/ShiftBook.h"
 #include "storage/Database.h"
@@ -14,8 +16,6 @@
 namespace kalvo_server {
 
 namespace {
-
-constexpr const char* HtmlType = "text/html; charset=utf-8";
 
 std::string Cell(const std::string& text) {
     return "<td>" + THtml::Escape(text) + "</td>";
@@ -68,25 +68,29 @@ std::string ShiftRows(TDatabase& db, std::int64_t shopId, const std::string& day
     return rows;
 }
 
-void ShowShifts(TRequestContext& context, httplib::Response& res) {
+void ShowShifts(TRequestContext& context, httplib::Response& res, const std::string& trader) {
     TDatabase& db = context.Db();
     const std::int64_t shop = context.Form().Int("shop").value_or(1);
     const std::string day = Day(context.Form().Value("day"));
     std::string body = "<form method=\"get\" action=\"/web/" + std::string(TShiftRoutes::ShiftsPage) +
-                       "\"><label>Shop <select name=\"shop\">" + ShopOptions(db, shop) +
-                       "</select></label> <label>Day (UTC) <input name=\"day\" value=\"" + THtml::Escape(day) +
-                       "\"></label> <button>Show</button></form>";
+                       "\"><label for=\"shift-shop\">Shop</label> <select id=\"shift-shop\" name=\"shop\">" +
+                       ShopOptions(db, shop) +
+                       "</select> <label for=\"shift-day\">Day (UTC)</label> <input id=\"shift-day\" name=\"day\""
+                       " type=\"date\" value=\"" + THtml::Escape(day) + "\"> <button>Show</button></form>";
     const std::string rows = ShiftRows(db, shop, day);
     if (rows.empty()) {
         body += "<p>No shift was opened in this shop on this day.</p>";
     } else {
-        body += "<table><tr><th>Shift</th><th>Counter</th><th>Opened (UTC)</th><th>Closed (UTC)</th>"
-                "<th>Float</th><th>Expected</th><th>Counted</th><th>Difference</th><th>Comment</th></tr>" +
-                rows + "</table><p class=\"note\">A difference in bold is cash the drawer did not hold as "
+        body += THtml::TableBox("Shifts of the day",
+                                "<table>" +
+                                    THtml::HeaderRow({"Shift", "Counter", "Opened (UTC)", "Closed (UTC)", "Float",
+                                                      "Expected", "Counted", "Difference", "Comment"}) +
+                                    rows + "</table>") +
+                "<p class=\"note\">A difference in bold is cash the drawer did not hold as "
                        "expected: above nought more, below less.</p>";
     }
-    ProtectTraderPage(res);
-    res.set_content(THtml::Page("Shifts", body), HtmlType);
+    TTraderPage::Show(res, TTraderTokens::For(db, trader),
+                      TTraderPage::TContent("Shifts", "/web/" + std::string(TShiftRoutes::ShiftsPage), body));
 }
 
 } // namespace
@@ -114,9 +118,10 @@ void TShiftRoutes::Register(TRouter& router) {
         TBetDesk::Reprint(context.Db(), session, context.Form(), reply);
     });
     router.Page(ShiftsPage, [](TRequestContext& context, httplib::Response& res) {
-        if (!TraderOf(context))
+        const auto trader = TraderOf(context);
+        if (!trader)
             return AskTraderLogin(context, res);
-        ShowShifts(context, res);
+        ShowShifts(context, res, *trader);
     });
 }
 

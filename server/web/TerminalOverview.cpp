@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "http/Html.h"
 #include "logon/TraderLogin.h"
+#include "logon/TraderPage.h"
 #include "logon/TraderTokens.h"
 #include "storage/Database.h"
 
@@ -132,16 +133,19 @@ void Show(TRequestContext& context, httplib::Response& res, const std::string& t
     const auto on = std::count_if(rows.begin(), rows.end(), [&](const TCounterRow& r) {
         return r.Activated && LoggedOn(r, idleMinutes);
     });
-    std::string body = "<p>" + std::to_string(on) + " of " + std::to_string(rows.size()) +
-                       " counters logged on.</p><table><tr><th>Shop</th><th>Counter</th><th>State</th>"
-                       "<th>Logged on by</th><th>Since</th><th>Last request</th><th>Program version</th>"
-                       "<th>Last error</th></tr>";
+    std::string rowsHtml;
     for (const TCounterRow& r : rows)
-        body += Row(r, idleMinutes);
-    body += "</table><p><a href=\"/web/" + std::string(TTerminalOverview::Page) + "\">Refresh</a></p>" +
-            TraderLogoutForm(TTraderTokens::For(context.Db(), trader));
-    ProtectTraderPage(res);
-    res.set_content(THtml::Page("Counters", body), "text/html; charset=utf-8");
+        rowsHtml += Row(r, idleMinutes);
+    const std::string body =
+        "<p>" + std::to_string(on) + " of " + std::to_string(rows.size()) + " counters logged on.</p>" +
+        THtml::TableBox("Counters of every shop",
+                        "<table>" +
+                            THtml::HeaderRow({"Shop", "Counter", "State", "Logged on by", "Since", "Last request",
+                                              "Program version", "Last error"}) +
+                            rowsHtml + "</table>") +
+        "<p><a href=\"/web/" + std::string(TTerminalOverview::Page) + "\">Refresh</a></p>";
+    TTraderPage::Show(res, TTraderTokens::For(context.Db(), trader),
+                      TTraderPage::TContent("Counters", "/web/" + std::string(TTerminalOverview::Page), body));
 }
 
 } // namespace

@@ -311,7 +311,8 @@ TEST_F(TraderLists, EveryTraderPageIsInTheNavigationAndMarksItself) {
     const std::string nav = GetWith("/web/admin/results", cookie)->body;
     std::size_t links = 0;
     for (const char* path :
-         {"/web/admin/authorisations", "/web/admin/results", "/web/admin/sms", "/web/admin/accounts"}) {
+         {"/web/admin/authorisations", "/web/admin/results", "/web/admin/sms", "/web/admin/accounts",
+          "/web/admin/terminals", "/web/admin/shifts"}) {
         EXPECT_NE(nav.find(std::string("<a href=\"") + path + "\""), std::string::npos) << path;
         const auto page = GetWith(path, cookie);
         EXPECT_EQ(page->status, 200) << path;

@@ -251,11 +251,16 @@ def make_prebet_code(browser, server, checks, out):
     """A customer on a phone picks outcomes and gets a code; a counter loads it."""
     browser.size(*WIDTHS["phone"])
     browser.open(server.base + "/web/prebet")
-    sets = browser.find("a[href*='/web/prebet?cat=']")
+    sets = browser.find("a[href*='/web/prebet?'][href*='cat=']")
     if not checks.expect(sets, "pre-bet: the page offers a fixture set"):
         return None
     server.first_set = sets[0].get_attribute("href")
-    browser.open(server.first_set)
+    # A set shows one day at a time: take the first whose day has enough matches to pick from.
+    for address in [s.get_attribute("href") for s in sets]:
+        browser.open(address)
+        groups = {r.get_attribute("name") for r in browser.find("form[action='/web/prebet'] input[type=radio]")}
+        if len(groups) >= PREBET_PICKS:
+            break
     picked = {}
     for radio in browser.find("form[action='/web/prebet'] input[type=radio]"):
         group, value = radio.get_attribute("name"), radio.get_attribute("value")
@@ -386,7 +391,7 @@ def main():
                 for name, path in trader:
                     check_page(browser, checks, axe, args.out, name, server.base + path, width)
             trader_login(browser, server)
-            for page in ("authorisations", "results", "sms", "accounts", "terminals"):
+            for page in ("authorisations", "results", "sms", "accounts", "terminals", "shifts"):
                 for width in WIDTHS:
                     check_page(browser, checks, axe, args.out, "admin-" + page,
                                server.base + "/web/admin/" + page, width)
