@@ -2,6 +2,7 @@
 
 #include "net/BaseStringList.h"
 #include "platform/DateTimeText.h"
+#include "settings/AppTextStrings.h"
 #include "settings/ShopTime.h"
 
 #include <algorithm>
@@ -16,14 +17,9 @@ bool TDayGrouping::StartsNewDay(const QDate& shopDate) {
 
 namespace {
 
-// Drops the seconds: the row has no room for them and kick-offs are on the minute.
-QString WithoutSeconds(const QString& text) {
-    return text.left(std::max<qsizetype>(0, text.size() - 3));
-}
-
-QString TimeText(const QDateTime& dateTime) {
-    const QString full = DateTimeText(dateTime);
-    return full.mid(ShortDateText(dateTime.date()).size() + 1);
+// Kick-offs are on the minute, and the row has no room for seconds.
+QString ClockText(const QDateTime& dateTime) {
+    return QLocale().toString(dateTime.time(), QStringLiteral("hh:mm"));
 }
 
 // The home and draw texts sit under ODDS1UK / ODDSXUK and the away text under ODDS2UK, and alike for US.
@@ -81,7 +77,9 @@ TEventDataClass TEventDataClass::FromRecord(const TBaseStringList& reply, int n,
     event.SetKickoff(reply.FloatValue(QStringLiteral("KICKOFFVAL"), n) + KickoffOffset, clock);
     const QDateTime kickoff = clock.FromUtcDays(event.Kickoff);
     const bool newDay = days.StartsNewDay(kickoff.date());
-    event.KickoffDisplay = WithoutSeconds(newDay ? event.KickoffText : TimeText(kickoff));
+    // The first kick-off of a day names the day, in the counter's language like its receipts.
+    event.KickoffDisplay =
+        newDay ? CounterDateText(kickoff.date()) + u' ' + ClockText(kickoff) : ClockText(kickoff);
 
     ReadOutcome(event.Outcome1, reply, n, QLatin1Char('1'), oddsNotation);
     ReadOutcome(event.OutcomeX, reply, n, QLatin1Char('X'), oddsNotation);

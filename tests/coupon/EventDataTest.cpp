@@ -2,6 +2,7 @@
 #include "settings/ShopTime.h"
 
 #include "FixtureReply.h"
+#include "GlobalsFixture.h"
 #include "LocaleScope.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,18 @@ TEST(EventData, KickoffIsTwoDaysOnAndGroupedByDay) {
         EXPECT_EQ(list.Item(i).KickoffText, expected[i].text) << i;
         EXPECT_EQ(list.Item(i).KickoffDisplay, expected[i].display) << i;
     }
+}
+
+class CouponDates : public TGlobalsFixture {};
+
+// The day a coupon's kick-offs start reads in the counter's language, like its receipts, whatever the
+// computer's own language.
+TEST_F(CouponDates, TheFirstKickOffOfADayNamesItInTheCountersLanguage) {
+    TLocaleScope locale(UkLocale);
+    StoreTexts({{451, "de_DE"}, {452, "d. MMM yyyy"}});
+    const auto list = Load({{{"KICKOFFVAL", "45729.8229166667"}}, {{"KICKOFFVAL", "45729.875"}}});
+    EXPECT_EQ(list.Item(0).KickoffDisplay, "15. März 2025 19:45");
+    EXPECT_EQ(list.Item(1).KickoffDisplay, "21:00");
 }
 
 // Kick-offs come in UTC and are shown, and grouped by day, on the shop's clock: the same on the days
