@@ -4,6 +4,7 @@
 #include "admin/AdminAudit.h"
 #include "admin/AdminContext.h"
 #include "admin/AdminError.h"
+#include "admin/RecordVerbs.h"
 #include "admin/CounterAdmin.h"
 #include "admin/PersonAdmin.h"
 #include "base/Clock.h"
@@ -114,15 +115,7 @@ void List(TAdminContext& context, TAdminArgs& args) {
 } // namespace
 
 void TOperatorAdmin::Run(TAdminContext& context, const std::string& verb, TAdminArgs& args) {
-    if (verb == "add")
-        return Add(context, args);
-    if (verb == "list")
-        return List(context, args);
-    if (verb == "change")
-        return Change(context, args);
-    if (verb == "retire")
-        return Retire(context, args);
-    throw TAdminError(TAdminExit::Usage, "operator takes add, list, change or retire.");
+    TRecordVerbs{&Add, &List, &Change, &Retire}.Run(context, verb, args, "operator");
 }
 
 } // namespace kalvo_server

@@ -4,6 +4,7 @@
 #include "admin/AdminAudit.h"
 #include "admin/AdminContext.h"
 #include "admin/AdminError.h"
+#include "admin/RecordVerbs.h"
 #include "admin/RowChange.h"
 #include "base/Clock.h"
 #include "betting/BetOrder.h"
@@ -181,31 +182,11 @@ void List(TAdminContext& context, TAdminArgs& args) {
 } // namespace
 
 std::int64_t TShopAdmin::Find(TAdminContext& context, const std::string& id, bool active) {
-    const auto number = ParseRecordId(id);
-    if (!number)
-        throw TAdminError(TAdminExit::BadValue, "'" + id + "' is not a shop number.");
-    TStatement& q =
-        context.Db.Query("SELECT CASE WHEN retired_at IS NULL THEN 0 ELSE 1 END FROM shops WHERE id = ?1");
-    q.Bind(1, *number);
-    if (!q.Step())
-        throw TAdminError(TAdminExit::NotFound, "There is no shop " + id + ".");
-    const bool retired = q.Int(0) != 0;
-    q.Reset();
-    if (active && retired)
-        throw TAdminError(TAdminExit::Conflict, "Shop " + id + " is retired.");
-    return *number;
+    return FindNumberedRecord(context, id, "shops", "shop", "shop", active);
 }
 
 void TShopAdmin::Run(TAdminContext& context, const std::string& verb, TAdminArgs& args) {
-    if (verb == "add")
-        return Add(context, args);
-    if (verb == "list")
-        return List(context, args);
-    if (verb == "change")
-        return Change(context, args);
-    if (verb == "retire")
-        return Retire(context, args);
-    throw TAdminError(TAdminExit::Usage, "shop takes add, list, change or retire.");
+    TRecordVerbs{&Add, &List, &Change, &Retire}.Run(context, verb, args, "shop");
 }
 
 } // namespace kalvo_server

@@ -4,6 +4,7 @@
 #include "admin/AdminAudit.h"
 #include "admin/AdminContext.h"
 #include "admin/AdminError.h"
+#include "admin/RecordVerbs.h"
 #include "admin/PersonAdmin.h"
 #include "admin/ShopAdmin.h"
 #include "storage/Database.h"
@@ -139,15 +140,7 @@ void List(TAdminContext& context, TAdminArgs& args) {
 } // namespace
 
 void TTraderAdmin::Run(TAdminContext& context, const std::string& verb, TAdminArgs& args) {
-    if (verb == "add")
-        return Add(context, args);
-    if (verb == "list")
-        return List(context, args);
-    if (verb == "change")
-        return Change(context, args);
-    if (verb == "retire")
-        return Retire(context, args);
-    throw TAdminError(TAdminExit::Usage, "trader takes add, list, change or retire.");
+    TRecordVerbs{&Add, &List, &Change, &Retire}.Run(context, verb, args, "trader");
 }
 
 } // namespace kalvo_server
