@@ -37,7 +37,7 @@ include(\"${CMAKE_SOURCE_DIR}/packaging/InstallSystemFiles.cmake\")" COMPONENT t
 
 if(TARGET kalvo-server)
     install(TARGETS kalvo-server kalvo-admin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)
-    install(FILES server/FEED.md data/sample-fixtures.csv DESTINATION ${CMAKE_INSTALL_DATADIR}/kalvo/server
+    install(FILES server/FEED.md server/feed/sample-fixtures.csv DESTINATION ${CMAKE_INSTALL_DATADIR}/kalvo/server
             COMPONENT server)
     # Several server processes behind nginx: an example to copy into nginx's configuration.
     install(FILES packaging/nginx/kalvo-balancer.conf

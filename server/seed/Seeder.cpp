@@ -3,6 +3,9 @@
 #include "seed/AccountSeeder.h"
 #include "seed/BettingSeeder.h"
 #include "base/Clock.h"
+#include "base/Resources.h"
+#include "feed/FeedCsv.h"
+#include "feed/FixtureFeed.h"
 #include "storage/Database.h"
 #include "seed/FixtureSeeder.h"
 #include "seed/SettledBetSeeder.h"
@@ -197,6 +200,9 @@ std::vector<TDemoCredential> TSeeder::Seed(TDatabase& db, const TSeedOptions& op
         if (options.ClientAccounts)
             TAccountSeeder::Seed(db, options.PasswordIterations);
         db.AfterExplicitIds();
+        // The sample feed goes through the import a real installation uses, so the demo shows what
+        // a technician's first import brings and every seeded server exercises the feed.
+        TFixtureFeed(db).Import(TFeedCsv::Parse(Resource("feed/sample-fixtures.csv")));
     });
     return credentials;
 }

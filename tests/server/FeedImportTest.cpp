@@ -2,6 +2,7 @@
 #include "AdminFixture.h"
 
 #include "base/Clock.h"
+#include "base/Resources.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,19 @@ TEST_F(FixtureFeedImport, ImportingAgainUpdatesPricesAddsWhatIsNewAndLeavesPlace
     EXPECT_EQ(Out, "sets: 0 added, 0 changed; events: 0 added, 0 changed; prices: 0 added, 0 changed\n");
     EXPECT_EQ(Rows(), before);
     EXPECT_EQ(Count("admin_audit"), 3);
+}
+
+// The demo seed takes the sample feed through the same import, so importing the shipped file over a
+// seeded server finds every id it names and has nothing to add or change.
+TEST_F(FixtureFeedImport, TheSeedHoldsTheSampleFeedAsItsImportLeavesIt) {
+    const std::string sample(Resource("feed/sample-fixtures.csv"));
+    ASSERT_FALSE(sample.empty());
+    ASSERT_EQ(Admin({"import-fixtures", File("sample.csv", sample)}), 0) << Err;
+    EXPECT_EQ(Out, "sets: 0 added, 0 changed; events: 0 added, 0 changed; prices: 0 added, 0 changed\n");
+
+    const TLogonIds demo = LogonOk("demo", "demo1234");
+    const TServerReply event = SessionPost("eventlist", demo, {{"evcode", "3101"}});
+    EXPECT_EQ(event.Value("Teams"), "Brindlewick Albion v Cobalt Harbour FC") << event.Body;
 }
 
 TEST_F(FixtureFeedImport, ABadRowRefusesTheWholeFileNamingItsLine) {

@@ -129,6 +129,7 @@ TEST_F(KeyEntry, EverySeededMatchNamesItsSidesUnderANumberOfItsRange) {
     EXPECT_EQ(Rows("SELECT DISTINCT e.event_code " + matchResults +
                    " AND NOT (CAST(e.event_code AS INTEGER) BETWEEN 1101 AND 1110"
                    " OR CAST(e.event_code AS INTEGER) BETWEEN 2001 AND 2040"
+                   " OR CAST(e.event_code AS INTEGER) BETWEEN 3101 AND 3108"
                    " OR CAST(e.event_code AS INTEGER) BETWEEN 4001 AND 6000) ORDER BY e.event_code"),
               "");
 }

@@ -1,4 +1,4 @@
-#include "admin/FeedSelection.h"
+#include "feed/FeedSelection.h"
 
 #include <map>
 

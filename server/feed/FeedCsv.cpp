@@ -1,4 +1,4 @@
-#include "admin/FeedCsv.h"
+#include "feed/FeedCsv.h"
 
 namespace kalvo_server {
 

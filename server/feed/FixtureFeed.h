@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/FeedCsv.h"
+#include "feed/FeedCsv.h"
 
 #include <string>
 #include <vector>

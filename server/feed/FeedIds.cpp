@@ -1,4 +1,4 @@
-#include "admin/FeedIds.h"
+#include "feed/FeedIds.h"
 
 #include "storage/Database.h"
 

@@ -1,7 +1,7 @@
-#include "admin/FixtureFeed.h"
+#include "feed/FixtureFeed.h"
 
-#include "admin/FeedIds.h"
-#include "admin/FeedSelection.h"
+#include "feed/FeedIds.h"
+#include "feed/FeedSelection.h"
 #include "base/Clock.h"
 #include "betting/BetOrder.h"
 #include "coupon/OddsText.h"

@@ -1,6 +1,6 @@
-#include "admin/ResultFeed.h"
+#include "feed/ResultFeed.h"
 
-#include "admin/FeedIds.h"
+#include "feed/FeedIds.h"
 #include "payouts/Settlement.h"
 #include "storage/Database.h"
 
