@@ -171,7 +171,7 @@ TEST_F(AdminAudit, EveryChangeIsRecordedWithWhoAndWhatButNeverAPassword) {
             "|name=Quay Bets, receipt_header=Quay Bets, currency=EUR, time_zone=Europe/Dublin, country=IE,"
             " eu_member=1, region_id=1\n"
             "tester|counter change|counter 2|max_win_cents=500000, stake_tax=0\n"
-            "tester|operator add|operator kim|counter=2, password set\n"
+            "tester|operator add|operator kim|counters=2, password set\n"
             "tester|operator change|operator kim|password set\n");
     EXPECT_EQ(One("SELECT COUNT(*) FROM admin_audit WHERE at = '' OR detail LIKE '%secret%'"), 0);
     ASSERT_EQ(Admin({"audit", "--last", "1"}), 0);
