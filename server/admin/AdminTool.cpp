@@ -26,6 +26,7 @@ const char* const TAdminTool::Usage =
     "\n"
     "  shop add --name N --currency EUR --time-zone Europe/Berlin --country DE [--receipt-header T]\n"
     "           [--region 1|2] [--eu-member yes|no] [--cgb-stakes 2,5,10] [--cgb-wins 20,50,100]\n"
+    "           [--bonus-from SELECTIONS (2-30, default 3)] [--bonus-max PERCENT (0-100, default 10)]\n"
     "  shop change ID [the options of add]      shop retire ID      shop list [--all]\n"
     "  counter add --shop ID --name N [--number N] [--activated yes|no] [--min-stake UNITS]\n"
     "           [--max-folds N] [--max-stake AMOUNT] [--max-win AMOUNT] [--authorise yes|no]\n"
