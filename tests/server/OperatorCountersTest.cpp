@@ -1,6 +1,12 @@
 // Operators who work at several counters: the counter a LOGIN address names, and kalvo-admin's lists of
 // counters.
 #include "AdminFixture.h"
+#include "TerminalEndToEnd.h"
+
+#include "net/AgentBaseData.h"
+#include "net/HttpBaseConnection.h"
+#include "net/UrlList.h"
+#include "platform/Globals.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +18,8 @@ protected:
         return Post(Url("login") + query, LogonPairs("kim", password, sessionNumber));
     }
 };
+
+class CounterAddress : public TTerminalEndToEnd {};
 
 } // namespace
 
@@ -107,4 +115,23 @@ TEST_F(OperatorCounters, CounterListsThatNameNoUsableCounterAreRefused) {
     EXPECT_EQ(Rows("SELECT terminal_id FROM operator_counters WHERE operator_id = (SELECT id FROM operators"
                    " WHERE username = 'demo')"),
               "1;");
+}
+
+// The terminal sends its logon to the LOGIN address as configured, the query that names the counter too.
+TEST_F(CounterAddress, TheTerminalLogsOnAtTheCounterItsLoginAddressNames) {
+    ASSERT_NO_FATAL_FAILURE(StartLoggedOn("KalvoCounterE2E", {}));
+    EXPECT_EQ(Session().TerminalID, 1);
+    {
+        auto db = Server->Pool().Acquire();
+        db->Query("INSERT INTO operator_counters (operator_id, terminal_id) SELECT id, 2 FROM operators"
+                  " WHERE username = 'demo'")
+            .Run();
+    }
+    Home->WriteTerminal({"[Terminal]", "APPNAME=KalvoCounterE2E", "APPID=388", "LOGIN=login?counter=2"});
+    UrlList().Load();
+
+    ASSERT_TRUE(Connection().Logon(UrlList().URL("LOGIN"), "demo", "demo1234", false));
+    EXPECT_EQ(Session().TerminalID, 2);
+    EXPECT_GT(Session().LoginID, 0);
+    EXPECT_EQ(Rows("SELECT terminal_id FROM sessions WHERE ended_at IS NULL"), "2;");
 }
