@@ -47,6 +47,13 @@ std::optional<std::string> TAdminArgs::Take(const std::string& option) {
     return value;
 }
 
+std::vector<std::string> TAdminArgs::TakeAll(const std::string& option) {
+    std::vector<std::string> values;
+    while (auto value = Take(option))
+        values.push_back(std::move(*value));
+    return values;
+}
+
 bool TAdminArgs::TakeSwitch(const std::string& option) {
     const auto at = std::find(FWords.begin(), FWords.end(), option);
     if (at == FWords.end())

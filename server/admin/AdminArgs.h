@@ -18,6 +18,8 @@ public:
     // naming what when there is none.
     std::string Record(const char* what);
     std::optional<std::string> Take(const std::string& option);
+    // The value of every "option value" pair, in the order given.
+    std::vector<std::string> TakeAll(const std::string& option);
     bool TakeSwitch(const std::string& option);
     // A whole number from least to most.
     std::optional<std::int64_t> TakeWhole(const std::string& option, std::int64_t least, std::int64_t most);

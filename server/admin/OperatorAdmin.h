@@ -7,8 +7,9 @@ namespace kalvo_server {
 class TAdminArgs;
 struct TAdminContext;
 
-// kalvo-admin operator add|list|change|retire: the people who log the counters on. An operator works at
-// one counter (the logon gives the terminal its identity from the operator), so --counter names one.
+// kalvo-admin operator add|list|change|retire: the people who log the counters on. An operator may work
+// at several counters (--counter once for each, or --counters 3,4); the first is the home counter, the
+// one a logon whose address names no counter gives the terminal as its identity.
 class TOperatorAdmin {
 public:
     static void Run(TAdminContext& context, const std::string& verb, TAdminArgs& args);

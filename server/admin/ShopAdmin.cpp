@@ -117,6 +117,12 @@ TRowChange ReadFields(TDatabase& db, TAdminArgs& args, bool adding) {
         row.Set("cgb_stakes", AmountList("--cgb-stakes", *stakes));
     if (wins)
         row.Set("cgb_wins", AmountList("--cgb-wins", *wins));
+    // The accumulator bonus: one percent a selection from --bonus-from selections on, at most
+    // --bonus-max percent. Bets placed before a change keep the terms they were sold on.
+    if (const auto from = args.TakeWhole("--bonus-from", 2, 30))
+        row.Set("bonus_from_selections", *from);
+    if (const auto most = args.TakeWhole("--bonus-max", 0, 100))
+        row.Set("bonus_max_percent", *most);
     return row;
 }
 
@@ -170,13 +176,15 @@ void List(TAdminContext& context, TAdminArgs& args) {
     const bool all = args.TakeSwitch("--all");
     args.Done();
     TStatement& q = context.Db.Query(
-        "SELECT id, name, country, time_zone, currency, region_id, eu_member, COALESCE(retired_at, '')"
-        " FROM shops WHERE ?1 = 1 OR retired_at IS NULL ORDER BY id");
+        "SELECT id, name, country, time_zone, currency, region_id, eu_member, bonus_from_selections,"
+        " bonus_max_percent, COALESCE(retired_at, '') FROM shops WHERE ?1 = 1 OR retired_at IS NULL"
+        " ORDER BY id");
     q.Bind(1, all ? 1 : 0);
-    context.Out << "id\tname\tcountry\ttime zone\tcurrency\tregion\teu\tretired\n";
+    context.Out << "id\tname\tcountry\ttime zone\tcurrency\tregion\teu\tbonus from\tbonus max %\tretired\n";
     while (q.Step())
         context.Out << q.Int(0) << '\t' << q.Text(1) << '\t' << q.Text(2) << '\t' << q.Text(3) << '\t'
-                    << q.Text(4) << '\t' << q.Int(5) << '\t' << q.Int(6) << '\t' << q.Text(7) << '\n';
+                    << q.Text(4) << '\t' << q.Int(5) << '\t' << q.Int(6) << '\t' << q.Int(7) << '\t'
+                    << q.Int(8) << '\t' << q.Text(9) << '\n';
 }
 
 } // namespace

@@ -9,7 +9,7 @@ class TAdminArgs;
 struct TAdminContext;
 
 // kalvo-admin shop add|list|change|retire: a shop's name, country, time zone, currency, receipt header,
-// display text region and the amounts it offers for computer generated bets.
+// display text region, the amounts it offers for computer generated bets and its accumulator bonus.
 class TShopAdmin {
 public:
     static void Run(TAdminContext& context, const std::string& verb, TAdminArgs& args);

@@ -138,7 +138,8 @@ std::string TBetBook::ShopTimeZone(TDatabase& db, std::int64_t terminalId) {
 std::optional<TTerminalTerms> TBetBook::Terms(TDatabase& db, std::int64_t terminalId) {
     TStatement& q =
         db.Query("SELECT t.min_stake, t.stake_tax, t.max_stake_cents, t.max_win_cents, t.authorize_enabled,"
-                 " t.win_tax_percent, t.win_tax_threshold_cents, s.time_zone"
+                 " t.win_tax_percent, t.win_tax_threshold_cents, s.time_zone, s.bonus_from_selections,"
+                 " s.bonus_max_percent"
                  " FROM terminals t LEFT JOIN shops s ON s.id = t.shop_id WHERE t.id = ?1");
     q.Bind(1, terminalId);
     std::optional<TTerminalTerms> terms;
@@ -152,6 +153,10 @@ std::optional<TTerminalTerms> TBetBook::Terms(TDatabase& db, std::int64_t termin
         terms->Bet.WinTaxBasisPoints = TMoneyRate::FromPercent(q.Int(5));
         terms->Bet.WinTaxThresholdCents = q.Int(6);
         terms->TimeZone = q.Text(7);
+        if (!q.IsNull(8)) {
+            terms->Bet.BonusFromSelections = static_cast<int>(q.Int(8));
+            terms->Bet.MaxBonusPercent = static_cast<int>(q.Int(9));
+        }
     }
     q.Reset();
     return terms;

@@ -14,7 +14,8 @@ struct TBetTerms {
     std::int64_t StakeTaxBasisPoints = 0;
     std::int64_t WinTaxBasisPoints = 0;
     std::int64_t WinTaxThresholdCents = 0;
-    // An accumulator of this many selections or more earns one percent of bonus per selection.
+    // An accumulator of this many selections or more earns one percent of bonus per selection. The
+    // shop's terms; these are a new shop's.
     int BonusFromSelections = 3;
     int MaxBonusPercent = 10;
 };

@@ -163,6 +163,10 @@ void TSeeder::AddOperator(TDatabase& db, const std::string& userName, const std:
                    .Bind(4, hash.Iterations)
                    .Bind(5, static_cast<std::int64_t>(terminalId));
            });
+    Insert(db,
+           "INSERT INTO operator_counters (operator_id, terminal_id) SELECT id, terminal_id FROM operators"
+           " WHERE username = ?1",
+           [&](TStatement& q) { q.Bind(1, userName); });
 }
 
 std::vector<TDemoCredential> TSeeder::Seed(TDatabase& db, const TSeedOptions& options) {

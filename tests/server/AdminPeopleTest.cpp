@@ -30,13 +30,16 @@ TEST_F(AdminShops, AShopIsAddedChangedAndRetiredWithItsCounters) {
               "Harbour Bets|1|1");
 
     ASSERT_EQ(Admin({"shop", "change", shop, "--country", "GI", "--time-zone", "Europe/Gibraltar", "--region",
-                     "2"}),
+                     "2", "--bonus-from", "4", "--bonus-max", "8"}),
               0)
         << Err;
     EXPECT_EQ(OneText("SELECT country || '|' || time_zone || '|' || eu_member || '|' || region_id FROM shops"
                       " WHERE id = " +
                       shop),
               "GI|Europe/Gibraltar|0|2");
+    EXPECT_EQ(OneText("SELECT detail FROM admin_audit WHERE command = 'shop change'"),
+              "time_zone=Europe/Gibraltar, country=GI, eu_member=0, region_id=2, bonus_from_selections=4,"
+              " bonus_max_percent=8");
 
     ASSERT_EQ(Admin({"counter", "add", "--shop", shop, "--name", "Till 1"}), 0) << Err;
     ASSERT_EQ(Admin({"shop", "retire", shop}), 0) << Err;
@@ -46,7 +49,7 @@ TEST_F(AdminShops, AShopIsAddedChangedAndRetiredWithItsCounters) {
     ASSERT_EQ(Admin({"shop", "list"}), 0);
     EXPECT_EQ(Out.find("Harbour Bets"), std::string::npos) << Out;
     ASSERT_EQ(Admin({"shop", "list", "--all"}), 0);
-    EXPECT_NE(Out.find(shop + "\tHarbour Bets\tGI\tEurope/Gibraltar\tEUR\t2\t0\t2"), std::string::npos)
+    EXPECT_NE(Out.find(shop + "\tHarbour Bets\tGI\tEurope/Gibraltar\tEUR\t2\t0\t4\t8\t2"), std::string::npos)
         << Out;
     EXPECT_EQ(Admin({"counter", "add", "--shop", shop, "--name", "Till 2"}), 5);
 }
@@ -75,6 +78,9 @@ TEST_F(AdminShops, RefusedCommandsExitWithTheirStatusAndChangeNothing) {
          2},
         {"no such shop", {"shop", "change", "99", "--name", "Y"}, 4},
         {"nothing to change", {"shop", "change", "1"}, 2},
+        {"a bonus from a single", {"shop", "change", "1", "--bonus-from", "1"}, 3},
+        {"a bonus above the winnings", {"shop", "change", "1", "--bonus-max", "101"}, 3},
+        {"a bonus in fractions", {"shop", "change", "1", "--bonus-max", "2.5"}, 3},
         {"amount with three decimals",
          {"counter", "add", "--shop", "1", "--name", "C", "--max-stake", "12.345"},
          3},
@@ -171,7 +177,7 @@ TEST_F(AdminAudit, EveryChangeIsRecordedWithWhoAndWhatButNeverAPassword) {
             "|name=Quay Bets, receipt_header=Quay Bets, currency=EUR, time_zone=Europe/Dublin, country=IE,"
             " eu_member=1, region_id=1\n"
             "tester|counter change|counter 2|max_win_cents=500000, stake_tax=0\n"
-            "tester|operator add|operator kim|counter=2, password set\n"
+            "tester|operator add|operator kim|counters=2, password set\n"
             "tester|operator change|operator kim|password set\n");
     EXPECT_EQ(One("SELECT COUNT(*) FROM admin_audit WHERE at = '' OR detail LIKE '%secret%'"), 0);
     ASSERT_EQ(Admin({"audit", "--last", "1"}), 0);

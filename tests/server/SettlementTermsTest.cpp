@@ -44,3 +44,32 @@ TEST_F(SettlementTerms, AVoidSelectionPaysByTheTermsAtPlacing) {
     EXPECT_EQ(win.Value("AMOUNT"), "1234.00");
     EXPECT_EQ(OneText("SELECT status FROM bets"), "won");
 }
+
+// A shop's bonus terms price the bets placed after a change; a bet placed before is settled by its own.
+TEST_F(SettlementTerms, AShopsBonusTermsReachOnlyTheBetsPlacedUnderThem) {
+    TClock::TFixed clock(TClock::Current());
+    TLogonIds demo = LogonOk("demo", "demo1234");
+    const std::vector<TSelection> picks = {{103, 1, "2.10", 4}, {106, 1, "3.00", 4}, {107, 1, "1.20", 4}};
+    // 10.00 at 7.56 wins 75.60: 3 % bonus on the seed's terms, 2 % once the shop pays 1 % a selection
+    // from two selections on and 2 % at most.
+    const TServerReply before = SessionPost("place", demo, PlacePairs(picks, "10.00", "7.56", "21"));
+    ASSERT_EQ(before.ErrCode(), 0) << before.Body;
+    Sql("UPDATE shops SET bonus_from_selections = 2, bonus_max_percent = 2 WHERE id = 1");
+    const TServerReply after = SessionPost("place", demo, PlacePairs(picks, "10.00", "7.56", "22"));
+    ASSERT_EQ(after.ErrCode(), 0) << after.Body;
+    EXPECT_EQ(before.Value("WINBONUS") + " " + after.Value("WINBONUS"), "2.27 1.51");
+    EXPECT_EQ(Rows("SELECT bonus_from_selections || '/' || bonus_max_percent FROM bets ORDER BY id"),
+              "3/10;2/2;");
+
+    // One selection void: two left at 6.30 win 63.00, a bonus only on the new terms.
+    clock.Advance(std::chrono::hours(30));
+    {
+        TDatabasePool::TLease db = Server->Pool().Acquire();
+        db->InTransaction([&] {
+            ASSERT_EQ(TSettlement::SetResult(*db, 103, {1031}, false), "");
+            ASSERT_EQ(TSettlement::SetResult(*db, 106, {1061}, false), "");
+            ASSERT_EQ(TSettlement::SetResult(*db, 107, {}, true), "");
+        });
+    }
+    EXPECT_EQ(Rows("SELECT win_cents FROM bets ORDER BY id"), "6300;6426;");
+}
