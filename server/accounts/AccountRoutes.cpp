@@ -223,10 +223,9 @@ std::string MessagesSection(const TAdminView& v) {
                                rows + "</table>");
 }
 
-void AdminPage(TRequestContext& context, httplib::Response& res, const std::string& trader, int status,
-               const std::string& error) {
+void AdminPage(TRequestContext& context, httplib::Response& res, const std::string& trader,
+               const TTraderFilter& filter, int status, const std::string& error) {
     TDatabase& db = context.Db();
-    const TTraderFilter filter(context, trader);
     const TAdminView view{db, filter, TTraderTokens::For(db, trader)};
     const std::string body = THtml::Hidden("token", view.Token) + filter.Form(AdminAddress) +
                              PayoutRequestsSection(view) + DecisionsSection(view) + ForcedSection(view) +
@@ -243,7 +242,7 @@ void ShowAdminPage(TRequestContext& context, httplib::Response& res) {
     const auto trader = TraderOf(context);
     if (!trader)
         return AskTraderLogin(context, res);
-    AdminPage(context, res, *trader, 200, {});
+    AdminPage(context, res, *trader, TTraderFilter(context, *trader), 200, {});
 }
 
 // Empty when done, else the refusal's status and why.
@@ -271,12 +270,12 @@ void PostDecision(TRequestContext& context, httplib::Response& res) {
     const auto trader = TraderOf(context);
     if (!trader)
         return AskTraderLogin(context, res);
-    if (!TTraderTokens::Matches(context.Db(), *trader, context.Form().Value("token")))
-        return AdminPage(context, res, *trader, 403, "This form is out of date; nothing was changed.");
     const TTraderFilter view(context, *trader);
+    if (!TTraderTokens::Matches(context.Db(), *trader, context.Form().Value("token")))
+        return AdminPage(context, res, *trader, view, 403, "This form is out of date; nothing was changed.");
     const auto [status, error] = Decide(context, *trader, view.Shops());
     if (status != 0)
-        return AdminPage(context, res, *trader, status, error);
+        return AdminPage(context, res, *trader, view, status, error);
     const std::string filter = view.Query();
     TTraderPage::Redirect(res, AdminAddress,
                           (filter.empty() ? "" : filter + "&") +

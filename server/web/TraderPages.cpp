@@ -84,11 +84,10 @@ std::string Done(const TFormData& form) {
     return {};
 }
 
-void ShowList(TRequestContext& context, httplib::Response& res, const std::string& trader, int status,
-              const std::string& error) {
+void ShowList(TRequestContext& context, httplib::Response& res, const std::string& trader,
+              const TTraderFilter& filter, int status, const std::string& error) {
     TDatabase& db = context.Db();
     const std::string token = TTraderTokens::For(db, trader);
-    const TTraderFilter filter(context, trader);
     const std::vector<TRow> rows = Rows(db, filter);
     std::size_t waiting = 0;
     for (const TRow& r : rows)
@@ -143,14 +142,14 @@ std::string Decide(TRequestContext& context, std::int64_t id, const std::string&
 
 // A decision taken answers with the way back to the list, so reloading the answer decides nothing again.
 void DecideAndShow(TRequestContext& context, httplib::Response& res, const std::string& trader) {
-    if (!TTraderTokens::Matches(context.Db(), trader, context.Form().Value("token")))
-        return ShowList(context, res, trader, 403,
-                        "This form was out of date; nothing was decided. Please decide again.");
     const TTraderFilter view(context, trader);
+    if (!TTraderTokens::Matches(context.Db(), trader, context.Form().Value("token")))
+        return ShowList(context, res, trader, view, 403,
+                        "This form was out of date; nothing was decided. Please decide again.");
     const auto id = context.Form().Int("id");
     const std::string error = id ? Decide(context, *id, trader, view.Shops()) : "No request was named.";
     if (!error.empty())
-        return ShowList(context, res, trader, 400, error);
+        return ShowList(context, res, trader, view, 400, error);
     const std::string filter = view.Query();
     TTraderPage::Redirect(res, ListAddress,
                           (filter.empty() ? "" : filter + "&") + "done=" + std::to_string(*id) +
@@ -164,7 +163,7 @@ void TTraderPages::Register(TRouter& router) {
         const auto trader = TraderOf(context);
         if (!trader)
             return AskTraderLogin(context, res);
-        ShowList(context, res, *trader, 200, {});
+        ShowList(context, res, *trader, TTraderFilter(context, *trader), 200, {});
     });
     router.PagePost(DecidePage, [](TRequestContext& context, httplib::Response& res) {
         const auto trader = TraderOf(context);
