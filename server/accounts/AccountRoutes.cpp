@@ -136,7 +136,7 @@ std::string PayoutRequestsSection(const TAdminView& v) {
     std::size_t forced = 0;
     std::size_t locked = 0;
     std::size_t open = 0;
-    for (const auto& p : TPayoutAdministration::Waiting(v.Db, TAccountRoutes::AdminRows)) {
+    for (const auto& p : TPayoutAdministration::Waiting(v.Db, TAccountRoutes::AdminRows, v.Filter.Shops())) {
         if (!v.Filter.Matches(p.ShopId, p.CreatedAt))
             continue;
         rows += WaitingRow(p, v);
@@ -162,11 +162,12 @@ std::string PayoutRequestsSection(const TAdminView& v) {
 }
 
 std::string DecisionsSection(const TAdminView& v) {
-    const auto actions = TPayoutAdministration::RecentActions(v.Db, TAccountRoutes::AdminRows);
+    const auto actions =
+        TPayoutAdministration::RecentActions(v.Db, TAccountRoutes::AdminRows, v.Filter.Shops());
     std::string rows;
     for (const auto& a : actions)
-        if (v.Filter.MatchesDay(a.At))
-            rows += "<tr><td>" + v.Time(a.At, 0) + "</td>" + Cell(a.Trader) + Cell(a.Action) +
+        if (v.Filter.Matches(a.ShopId, a.At))
+            rows += "<tr><td>" + v.Time(a.At, a.ShopId) + "</td>" + Cell(a.Trader) + Cell(a.Action) +
                     Cell(std::to_string(a.RequestId)) + Cell(a.StateBefore) + "</tr>";
     if (rows.empty())
         return {};
@@ -178,11 +179,13 @@ std::string DecisionsSection(const TAdminView& v) {
 
 std::string ForcedSection(const TAdminView& v) {
     std::string rows;
-    TStatement& n =
-        v.Db.Query("SELECT created_at, payout_request_id, terminal_id, message FROM admin_notifications"
-                   " ORDER BY id DESC LIMIT 200");
+    const TTraderShops& shops = v.Filter.Shops();
+    TStatement& n = v.Db.Query("SELECT n.created_at, n.payout_request_id, n.terminal_id, n.message, t.shop_id"
+                               " FROM admin_notifications n JOIN terminals t ON t.id = n.terminal_id" +
+                               shops.Sql("t.shop_id", 1) + " ORDER BY n.id DESC LIMIT 200");
+    shops.Bind(n, 1);
     while (n.Step()) {
-        const std::int64_t shop = v.Filter.ShopOfTerminal(n.Int(2));
+        const std::int64_t shop = n.Int(4);
         if (v.Filter.Matches(shop, n.Text(0)))
             rows += "<tr><td>" + v.Time(n.Text(0), shop) + "</td>" + Cell(std::to_string(n.Int(1))) +
                     Cell(std::to_string(n.Int(2))) + Cell(n.Text(3)) + "</tr>";
@@ -200,9 +203,11 @@ std::string ForcedSection(const TAdminView& v) {
 // page lists who gets what when, never the text.
 std::string MessagesSection(const TAdminView& v) {
     std::string rows;
+    const TTraderShops& shops = v.Filter.Shops();
     TStatement& m = v.Db.Query("SELECT m.created_at, m.account_id, m.address, m.channel, m.state, a.shop_id"
-                               " FROM client_messages m JOIN client_accounts a ON a.id = m.account_id"
-                               " ORDER BY m.id DESC LIMIT 200");
+                               " FROM client_messages m JOIN client_accounts a ON a.id = m.account_id" +
+                               shops.Sql("a.shop_id", 1) + " ORDER BY m.id DESC LIMIT 200");
+    shops.Bind(m, 1);
     while (m.Step()) {
         const std::int64_t shop = m.Int(5);
         if (v.Filter.Matches(shop, m.Text(0)))
@@ -218,10 +223,9 @@ std::string MessagesSection(const TAdminView& v) {
                                rows + "</table>");
 }
 
-void AdminPage(TRequestContext& context, httplib::Response& res, const std::string& trader, int status,
-               const std::string& error) {
+void AdminPage(TRequestContext& context, httplib::Response& res, const std::string& trader,
+               const TTraderFilter& filter, int status, const std::string& error) {
     TDatabase& db = context.Db();
-    const TTraderFilter filter(context);
     const TAdminView view{db, filter, TTraderTokens::For(db, trader)};
     const std::string body = THtml::Hidden("token", view.Token) + filter.Form(AdminAddress) +
                              PayoutRequestsSection(view) + DecisionsSection(view) + ForcedSection(view) +
@@ -238,16 +242,17 @@ void ShowAdminPage(TRequestContext& context, httplib::Response& res) {
     const auto trader = TraderOf(context);
     if (!trader)
         return AskTraderLogin(context, res);
-    AdminPage(context, res, *trader, 200, {});
+    AdminPage(context, res, *trader, TTraderFilter(context, *trader), 200, {});
 }
 
 // Empty when done, else the refusal's status and why.
-std::pair<int, std::string> Decide(TRequestContext& context, const std::string& trader) {
+std::pair<int, std::string> Decide(TRequestContext& context, const std::string& trader,
+                                   const TTraderShops& shops) {
     const auto id = context.Form().Int("id");
     if (!id)
         return {400, "No payout request was named."};
     using TOutcome = TPayoutAdministration::TOutcome;
-    switch (TPayoutAdministration::Act(context.Db(), trader, *id, context.Form().Value("action"))) {
+    switch (TPayoutAdministration::Act(context.Db(), trader, *id, context.Form().Value("action"), shops)) {
     case TOutcome::Done:
         return {0, {}};
     case TOutcome::UnknownRequest:
@@ -265,12 +270,13 @@ void PostDecision(TRequestContext& context, httplib::Response& res) {
     const auto trader = TraderOf(context);
     if (!trader)
         return AskTraderLogin(context, res);
+    const TTraderFilter view(context, *trader);
     if (!TTraderTokens::Matches(context.Db(), *trader, context.Form().Value("token")))
-        return AdminPage(context, res, *trader, 403, "This form is out of date; nothing was changed.");
-    const auto [status, error] = Decide(context, *trader);
+        return AdminPage(context, res, *trader, view, 403, "This form is out of date; nothing was changed.");
+    const auto [status, error] = Decide(context, *trader, view.Shops());
     if (status != 0)
-        return AdminPage(context, res, *trader, status, error);
-    const std::string filter = TTraderFilter(context).Query();
+        return AdminPage(context, res, *trader, view, status, error);
+    const std::string filter = view.Query();
     TTraderPage::Redirect(res, AdminAddress,
                           (filter.empty() ? "" : filter + "&") +
                               "done=" + std::to_string(*context.Form().Int("id")));

@@ -12,17 +12,19 @@ namespace kalvo_server {
 namespace {
 
 struct TDecided {
+    std::int64_t ShopId = 0;
     std::int64_t AccountId = 0;
     std::int64_t AmountCents = 0;
     std::string State;
 };
 
 std::optional<TDecided> Read(TDatabase& db, std::int64_t id) {
-    TStatement& q = db.Query("SELECT account_id, amount_cents, state FROM payout_requests WHERE id = ?");
+    TStatement& q =
+        db.Query("SELECT shop_id, account_id, amount_cents, state FROM payout_requests WHERE id = ?");
     q.Bind(1, id);
     std::optional<TDecided> r;
     if (q.Step())
-        r = TDecided{q.Int(0), q.Int(1), q.Text(2)};
+        r = TDecided{q.Int(0), q.Int(1), q.Int(2), q.Text(3)};
     q.Reset();
     return r;
 }
@@ -60,13 +62,16 @@ bool Move(TDatabase& db, std::int64_t id, const std::string& from, const std::st
 
 } // namespace
 
-std::vector<TWaitingPayout> TPayoutAdministration::Waiting(TDatabase& db, int limit) {
+std::vector<TWaitingPayout> TPayoutAdministration::Waiting(TDatabase& db, int limit,
+                                                           const TTraderShops& shops) {
     TStatement& q =
         db.Query("SELECT p.id, a.username, p.shop_id, p.state, p.amount_cents, p.net_cents, p.created_at,"
                  " COALESCE(p.forced_reason, ''), COALESCE(p.paid_terminal_id, 0), COALESCE(p.paid_at, '')"
                  " FROM payout_requests p JOIN client_accounts a ON a.id = p.account_id"
-                 " WHERE p.state IN ('open', 'locked', 'forced') ORDER BY p.id DESC LIMIT ?");
+                 " WHERE p.state IN ('open', 'locked', 'forced')" +
+                 shops.Sql("p.shop_id", 2) + " ORDER BY p.id DESC LIMIT ?1");
     q.Bind(1, limit);
+    shops.Bind(q, 2);
     std::vector<TWaitingPayout> rows;
     while (q.Step())
         rows.push_back({q.Int(0), q.Text(1), q.Int(2), q.Text(3), q.Int(4), q.Int(5), q.Text(6), q.Text(7),
@@ -75,25 +80,29 @@ std::vector<TWaitingPayout> TPayoutAdministration::Waiting(TDatabase& db, int li
     return rows;
 }
 
-std::vector<TTraderAction> TPayoutAdministration::RecentActions(TDatabase& db, int limit) {
-    TStatement& q = db.Query("SELECT at, trader, action, payout_request_id, state_before"
-                             " FROM payout_request_actions ORDER BY id DESC LIMIT ?");
+std::vector<TTraderAction> TPayoutAdministration::RecentActions(TDatabase& db, int limit,
+                                                                const TTraderShops& shops) {
+    TStatement& q =
+        db.Query("SELECT p.shop_id, a.at, a.trader, a.action, a.payout_request_id, a.state_before"
+                 " FROM payout_request_actions a JOIN payout_requests p ON p.id = a.payout_request_id" +
+                 shops.Sql("p.shop_id", 2) + " ORDER BY a.id DESC LIMIT ?1");
     q.Bind(1, limit);
+    shops.Bind(q, 2);
     std::vector<TTraderAction> rows;
     while (q.Step())
-        rows.push_back({q.Text(0), q.Text(1), q.Text(2), q.Int(3), q.Text(4)});
+        rows.push_back({q.Int(0), q.Text(1), q.Text(2), q.Text(3), q.Int(4), q.Text(5)});
     q.Reset();
     return rows;
 }
 
 TPayoutAdministration::TOutcome TPayoutAdministration::Act(TDatabase& db, const std::string& trader,
-                                                           std::int64_t requestId,
-                                                           const std::string& action) {
+                                                           std::int64_t requestId, const std::string& action,
+                                                           const TTraderShops& shops) {
     if (action != "pay" && action != "unlock" && action != "cancel")
         return TOutcome::UnknownAction;
     TTransaction transaction(db);
     const auto request = Read(db, requestId);
-    if (!request)
+    if (!request || !shops.Covers(request->ShopId))
         return TOutcome::UnknownRequest;
     if (!Allowed(action, request->State))
         return TOutcome::WrongState;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logon/TraderShops.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@ struct TWaitingPayout {
 };
 
 struct TTraderAction {
+    std::int64_t ShopId = 0;
     std::string At;
     std::string Trader;
     std::string Action;
@@ -39,11 +42,12 @@ class TPayoutAdministration {
 public:
     enum class TOutcome { Done, UnknownRequest, WrongState, UnknownAction };
 
-    // Requests still open, locked or forced, newest first.
-    static std::vector<TWaitingPayout> Waiting(TDatabase& db, int limit);
-    static std::vector<TTraderAction> RecentActions(TDatabase& db, int limit);
+    // Requests of shops still open, locked or forced, newest first.
+    static std::vector<TWaitingPayout> Waiting(TDatabase& db, int limit, const TTraderShops& shops);
+    static std::vector<TTraderAction> RecentActions(TDatabase& db, int limit, const TTraderShops& shops);
+    // A request of a shop outside shops is answered as one that does not exist.
     static TOutcome Act(TDatabase& db, const std::string& trader, std::int64_t requestId,
-                        const std::string& action);
+                        const std::string& action, const TTraderShops& shops);
     // What a client reads for a request's state on the web area.
     static std::string StateForClient(const std::string& state);
 };

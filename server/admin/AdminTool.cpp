@@ -42,6 +42,8 @@ const char* const TAdminTool::Usage =
     "  import-results FILE                      results, settling the bets they complete\n"
     "  audit [--last N]                         the newest changes, newest last\n"
     "\n"
+    "A trader with --shops sees and decides only those shops' rows on the trader pages; with none\n"
+    "(or --shops all), every shop's.\n"
     "A password is read without echo from the terminal (asked twice), or as one line of standard input.\n"
     "Feed files are described in FEED.md; a file with a bad row is refused whole, naming the line.\n"
     "\n"

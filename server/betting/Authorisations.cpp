@@ -97,6 +97,14 @@ void RecordShown(TDatabase& db, TRequest& r) {
     r.ShownStatus = r.Status;
 }
 
+std::int64_t ShopOf(TDatabase& db, std::int64_t terminalId) {
+    TStatement& q = db.Query("SELECT shop_id FROM terminals WHERE id = ?1");
+    q.Bind(1, terminalId);
+    const std::int64_t shop = q.Step() ? q.Int(0) : 0;
+    q.Reset();
+    return shop;
+}
+
 void AutoDecide(TDatabase& db, TRequest& r, int autoSeconds) {
     if (autoSeconds < 0 || !Undecided(r.Status))
         return;
@@ -169,11 +177,12 @@ void TAuthorisations::Poll(TDatabase& db, const TSession& session, const TFormDa
 }
 
 std::string TAuthorisations::Decide(TDatabase& db, std::int64_t id, TDecision decision,
-                                    std::int64_t amountCents, const std::string& trader) {
+                                    std::int64_t amountCents, const std::string& trader,
+                                    const TTraderShops& shops) {
     TTransaction transaction(db);
     ExpireUnanswered(db);
     std::optional<TRequest> r = Load(db, id);
-    if (!r || r->Status == Offered)
+    if (!r || r->Status == Offered || !shops.Covers(ShopOf(db, r->Session.TerminalId)))
         return "There is no authorisation request " + std::to_string(id) + ".";
     if (!Undecided(r->Status))
         return "Request " + std::to_string(id) + " has been decided or withdrawn already.";

@@ -3,6 +3,7 @@
 #include "http/FormData.h"
 #include "http/Reply.h"
 #include "http/Sessions.h"
+#include "logon/TraderShops.h"
 
 #include <chrono>
 #include <cstdint>
@@ -39,9 +40,10 @@ public:
 
     enum class TDecision { Take, Accept, AcceptLower, Refuse };
     // A trader's decision (taking a waiting request only tells the terminal that someone is on it);
-    // empty when taken, else why not.
+    // empty when taken, else why not. A request of a shop outside shops is answered as one that does
+    // not exist.
     static std::string Decide(TDatabase& db, std::int64_t id, TDecision decision, std::int64_t amountCents,
-                              const std::string& trader);
+                              const std::string& trader, const TTraderShops& shops);
 
     struct TOpenRequest {
         std::int64_t Id = 0;

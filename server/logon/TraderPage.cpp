@@ -66,7 +66,11 @@ std::string TTraderPage::Count(std::size_t n, const std::string& what) {
     return "<p><span class=\"count\">" + std::to_string(n) + "</span> " + THtml::Escape(what) + "</p>";
 }
 
-TTraderFilter::TTraderFilter(TRequestContext& context) : FShops(TShops::All(context.Db())) {
+TTraderFilter::TTraderFilter(TRequestContext& context, const std::string& trader)
+    : FAccess(TTraderShops::Of(context.Db(), trader)) {
+    for (TShopInfo& shop : TShops::All(context.Db()))
+        if (FAccess.Covers(shop.Id))
+            FShops.push_back(std::move(shop));
     for (std::size_t i = 0; i < FShops.size(); ++i)
         FIndex[FShops[i].Id] = i;
     TStatement& q = context.Db().Query("SELECT id, shop_id FROM terminals");
@@ -102,7 +106,7 @@ bool TTraderFilter::MatchesDay(const std::string& storedUtc, const std::string& 
 }
 
 bool TTraderFilter::Matches(std::int64_t shopId, const std::string& storedUtc) const {
-    if (FShop && *FShop != shopId)
+    if (!FAccess.Covers(shopId) || (FShop && *FShop != shopId))
         return false;
     return MatchesDay(storedUtc, ZoneOf(shopId));
 }

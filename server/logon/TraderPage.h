@@ -2,6 +2,7 @@
 
 #include "http/Html.h"
 #include "logon/Shops.h"
+#include "logon/TraderShops.h"
 
 #include <cstdint>
 #include <map>
@@ -54,11 +55,13 @@ public:
 };
 
 // What a trader narrows a list to: one shop and one day (in that row's shop's time zone), both from the
-// page's query (shop=<id>&day=YYYY-MM-DD); either may be left open.
+// page's query (shop=<id>&day=YYYY-MM-DD); either may be left open. Never wider than the trader's own
+// shops: the shop list offers only those, and a row of another shop matches no filter.
 class TTraderFilter {
 public:
-    explicit TTraderFilter(TRequestContext& context);
+    TTraderFilter(TRequestContext& context, const std::string& trader);
 
+    const TTraderShops& Shops() const { return FAccess; }
     bool Matches(std::int64_t shopId, const std::string& storedUtc) const;
     // For rows that belong to no shop: only the day counts, in UTC.
     bool MatchesDay(const std::string& storedUtc, const std::string& zone = "UTC") const;
@@ -75,6 +78,7 @@ public:
     std::int64_t ShopOfTerminal(std::int64_t terminalId) const;
 
 private:
+    TTraderShops FAccess;
     std::optional<std::int64_t> FShop;
     std::string FDay;
     std::vector<TShopInfo> FShops;

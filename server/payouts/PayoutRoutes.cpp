@@ -54,9 +54,11 @@ std::string EventRow(const TSettlement::TUnsettledEvent& e, const std::string& t
 }
 
 // Newest kick-off first: the matches that just ended are the ones a trader has the results of.
-void ShowResults(TRequestContext& context, httplib::Response& res, const std::string& token, int status,
+// Results belong to no shop: every trader sees and enters all of them.
+void ShowResults(TRequestContext& context, httplib::Response& res, const std::string& trader, int status,
                  const std::string& error) {
-    const TTraderFilter filter(context);
+    const std::string token = TTraderTokens::For(context.Db(), trader);
+    const TTraderFilter filter(context, trader);
     auto events = TSettlement::AwaitingResults(context.Db());
     std::string rows;
     std::size_t shown = 0;
@@ -113,14 +115,13 @@ std::string EnterResult(TRequestContext& context) {
 
 // A result entered answers with the way back to the list, so reloading the answer enters nothing again.
 void PostResult(TRequestContext& context, httplib::Response& res, const std::string& trader) {
-    const std::string token = TTraderTokens::For(context.Db(), trader);
     if (!TTraderTokens::Matches(context.Db(), trader, context.Form().Value("token")))
-        return ShowResults(context, res, token, 403,
+        return ShowResults(context, res, trader, 403,
                            "This form was out of date; nothing was entered. Please enter the result again.");
     const std::string error = EnterResult(context);
     if (!error.empty())
-        return ShowResults(context, res, token, 400, error);
-    const std::string filter = TTraderFilter(context).Query();
+        return ShowResults(context, res, trader, 400, error);
+    const std::string filter = TTraderFilter(context, trader).Query();
     TTraderPage::Redirect(res, ResultsAddress,
                           (filter.empty() ? "" : filter + "&") +
                               "entered=" + std::to_string(context.Form().Int("event").value_or(0)));
@@ -149,7 +150,7 @@ void TPayoutRoutes::Register(TRouter& router) {
         if (!trader)
             return AskTraderLogin(context, res);
         settler->Run(context);
-        ShowResults(context, res, TTraderTokens::For(context.Db(), *trader), 200, {});
+        ShowResults(context, res, *trader, 200, {});
     });
     router.PagePost(ResultsPage, [](TRequestContext& context, httplib::Response& res) {
         const auto trader = TraderOf(context);

@@ -2,8 +2,10 @@
 
 #include "base/Clock.h"
 #include "http/Html.h"
+#include "logon/Shops.h"
 #include "logon/TraderLogin.h"
 #include "logon/TraderPage.h"
+#include "logon/TraderShops.h"
 #include "logon/TraderTokens.h"
 #include "shifts/BetDesk.h"
 #include "shifts/ShiftBook.h"
@@ -12,6 +14,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <vector>
 
 namespace kalvo_server {
 
@@ -33,14 +36,21 @@ std::string DifferenceCell(TStatement& q, int column) {
     return "<td class=\"num\"><strong>" + sign + THtml::Money(q.Int(column)) + "</strong></td>";
 }
 
-std::string ShopOptions(TDatabase& db, std::int64_t chosen) {
+std::string ShopOptions(const std::vector<TShopInfo>& shops, std::int64_t chosen) {
     std::string options;
-    TStatement& q = db.Query("SELECT id, name FROM shops ORDER BY id");
-    while (q.Step()) {
-        options += "<option value=\"" + std::to_string(q.Int(0)) + "\"" + (q.Int(0) == chosen ? " selected" : "") +
-                   ">" + THtml::Escape(q.Text(1)) + "</option>";
-    }
+    for (const TShopInfo& shop : shops)
+        options += "<option value=\"" + std::to_string(shop.Id) + "\"" +
+                   (shop.Id == chosen ? " selected" : "") + ">" + THtml::Escape(shop.Name) + "</option>";
     return options;
+}
+
+// The shops the trader answers for; the page opens on the first of them.
+std::vector<TShopInfo> ShopsOf(TDatabase& db, const TTraderShops& access) {
+    std::vector<TShopInfo> shops;
+    for (TShopInfo& shop : TShops::All(db))
+        if (access.Covers(shop.Id))
+            shops.push_back(std::move(shop));
+    return shops;
 }
 
 // A day is "YYYY-MM-DD"; anything else means today.
@@ -70,14 +80,19 @@ std::string ShiftRows(TDatabase& db, std::int64_t shopId, const std::string& day
 
 void ShowShifts(TRequestContext& context, httplib::Response& res, const std::string& trader) {
     TDatabase& db = context.Db();
-    const std::int64_t shop = context.Form().Int("shop").value_or(1);
+    const TTraderShops access = TTraderShops::Of(db, trader);
+    const std::vector<TShopInfo> shops = ShopsOf(db, access);
+    const std::int64_t shop = context.Form().Int("shop").value_or(shops.empty() ? 0 : shops.front().Id);
     const std::string day = Day(context.Form().Value("day"));
-    std::string body = "<form method=\"get\" action=\"/web/" + std::string(TShiftRoutes::ShiftsPage) +
-                       "\"><label for=\"shift-shop\">Shop</label> <select id=\"shift-shop\" name=\"shop\">" +
-                       ShopOptions(db, shop) +
-                       "</select> <label for=\"shift-day\">Day (UTC)</label> <input id=\"shift-day\" name=\"day\""
-                       " type=\"date\" value=\"" + THtml::Escape(day) + "\"> <button>Show</button></form>";
-    const std::string rows = ShiftRows(db, shop, day);
+    std::string body =
+        "<form method=\"get\" action=\"/web/" + std::string(TShiftRoutes::ShiftsPage) +
+        "\"><label for=\"shift-shop\">Shop</label> <select id=\"shift-shop\" name=\"shop\">" +
+        ShopOptions(shops, shop) +
+        "</select> <label for=\"shift-day\">Day (UTC)</label> <input id=\"shift-day\" name=\"day\""
+        " type=\"date\" value=\"" +
+        THtml::Escape(day) + "\"> <button>Show</button></form>";
+    // Another shop's shifts read as those of a shop that does not exist: none.
+    const std::string rows = access.Covers(shop) ? ShiftRows(db, shop, day) : std::string();
     if (rows.empty()) {
         body += "<p>No shift was opened in this shop on this day.</p>";
     } else {

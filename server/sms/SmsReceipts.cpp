@@ -184,13 +184,17 @@ void TSmsReceipts::Send(TDatabase& db, const TSession& session, const TFormData&
     reply.Set("SMSMSG", "The receipt was sent to " + Readable(*mobile) + ".");
 }
 
-std::vector<TSmsReceipts::TOutboxRow> TSmsReceipts::Outbox(TDatabase& db, int limit) {
-    TStatement& q = db.Query("SELECT id, created_at, terminal_id, bet_id, mobile, message, state"
-                             " FROM sms_outbox ORDER BY id DESC LIMIT ?1");
+std::vector<TSmsReceipts::TOutboxRow> TSmsReceipts::Outbox(TDatabase& db, int limit,
+                                                           const TTraderShops& shops) {
+    TStatement& q =
+        db.Query("SELECT o.id, o.created_at, o.terminal_id, t.shop_id, o.bet_id, o.mobile, o.message,"
+                 " o.state FROM sms_outbox o JOIN terminals t ON t.id = o.terminal_id" +
+                 shops.Sql("t.shop_id", 2) + " ORDER BY o.id DESC LIMIT ?1");
     q.Bind(1, limit);
+    shops.Bind(q, 2);
     std::vector<TOutboxRow> rows;
     while (q.Step())
-        rows.push_back({q.Int(0), q.Text(1), q.Int(2), q.Int(3), q.Text(4), q.Text(5), q.Text(6)});
+        rows.push_back({q.Int(0), q.Text(1), q.Int(2), q.Int(3), q.Int(4), q.Text(5), q.Text(6), q.Text(7)});
     return rows;
 }
 

@@ -3,6 +3,7 @@
 #include "http/FormData.h"
 #include "http/Reply.h"
 #include "http/Sessions.h"
+#include "logon/TraderShops.h"
 
 #include <optional>
 #include <string>
@@ -38,13 +39,14 @@ public:
         std::int64_t Id = 0;
         std::string CreatedAt;
         std::int64_t TerminalId = 0;
+        std::int64_t ShopId = 0;
         std::int64_t BetId = 0;
         std::string Mobile;
         std::string Message;
         std::string State;
     };
-    // Newest first.
-    static std::vector<TOutboxRow> Outbox(TDatabase& db, int limit);
+    // The messages of the counters of shops, newest first.
+    static std::vector<TOutboxRow> Outbox(TDatabase& db, int limit, const TTraderShops& shops);
 };
 
 } // namespace kalvo_server

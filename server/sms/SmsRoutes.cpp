@@ -29,15 +29,14 @@ std::string OutboxRow(const TSmsReceipts::TOutboxRow& r, std::int64_t shopId, co
 // Newest first (as the outbox reads), narrowed to the trader's shop and day.
 void ShowOutbox(TRequestContext& context, httplib::Response& res, const std::string& trader) {
     TDatabase& db = context.Db();
-    const TTraderFilter filter(context);
+    const TTraderFilter filter(context, trader);
     std::string rows;
     std::size_t shown = 0;
     std::size_t queued = 0;
-    for (const auto& r : TSmsReceipts::Outbox(db, OutboxRows)) {
-        const std::int64_t shop = filter.ShopOfTerminal(r.TerminalId);
-        if (!filter.Matches(shop, r.CreatedAt))
+    for (const auto& r : TSmsReceipts::Outbox(db, OutboxRows, filter.Shops())) {
+        if (!filter.Matches(r.ShopId, r.CreatedAt))
             continue;
-        rows += OutboxRow(r, shop, filter);
+        rows += OutboxRow(r, r.ShopId, filter);
         ++shown;
         queued += r.State == "queued";
     }

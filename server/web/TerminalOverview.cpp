@@ -4,6 +4,7 @@
 #include "http/Html.h"
 #include "logon/TraderLogin.h"
 #include "logon/TraderPage.h"
+#include "logon/TraderShops.h"
 #include "logon/TraderTokens.h"
 #include "storage/Database.h"
 
@@ -35,26 +36,29 @@ struct TCounterRow {
     std::string ErrorText;
 };
 
-// The newest open session of each counter, and the version its newest logon sent even when nobody
-// is logged on now.
-constexpr const char* CountersSql =
-    "SELECT sh.name, sh.time_zone, t.id, t.name, t.activated, o.username, s.started_at,"
-    " COALESCE(s.last_seen_at, s.started_at),"
-    " (SELECT v.app_version FROM sessions v WHERE v.terminal_id = t.id ORDER BY v.id DESC LIMIT 1),"
-    " a.last_request_at, a.error_at, a.error_status, a.error_code, a.error_text"
-    " FROM terminals t JOIN shops sh ON sh.id = t.shop_id"
-    " LEFT JOIN sessions s ON s.id = (SELECT MAX(l.id) FROM sessions l WHERE l.terminal_id = t.id"
-    " AND l.ended_at IS NULL)"
-    " LEFT JOIN operators o ON o.id = s.operator_id"
-    " LEFT JOIN terminal_activity a ON a.terminal_id = t.id"
-    " ORDER BY sh.name, t.id";
+// The newest open session of each counter of the trader's shops, and the version its newest logon
+// sent even when nobody is logged on now.
+std::string CountersSql(const TTraderShops& shops) {
+    return "SELECT sh.name, sh.time_zone, t.id, t.name, t.activated, o.username, s.started_at,"
+           " COALESCE(s.last_seen_at, s.started_at),"
+           " (SELECT v.app_version FROM sessions v WHERE v.terminal_id = t.id ORDER BY v.id DESC LIMIT 1),"
+           " a.last_request_at, a.error_at, a.error_status, a.error_code, a.error_text"
+           " FROM terminals t JOIN shops sh ON sh.id = t.shop_id" +
+           shops.Sql("sh.id", 1) +
+           " LEFT JOIN sessions s ON s.id = (SELECT MAX(l.id) FROM sessions l WHERE l.terminal_id = t.id"
+           " AND l.ended_at IS NULL)"
+           " LEFT JOIN operators o ON o.id = s.operator_id"
+           " LEFT JOIN terminal_activity a ON a.terminal_id = t.id"
+           " ORDER BY sh.name, t.id";
+}
 
 std::string TextOr(const TStatement& q, int column) {
     return q.IsNull(column) ? std::string() : q.Text(column);
 }
 
-std::vector<TCounterRow> Counters(TDatabase& db) {
-    TStatement& q = db.Query(CountersSql);
+std::vector<TCounterRow> Counters(TDatabase& db, const TTraderShops& shops) {
+    TStatement& q = db.Query(CountersSql(shops));
+    shops.Bind(q, 1);
     std::vector<TCounterRow> rows;
     while (q.Step()) {
         TCounterRow r;
@@ -128,7 +132,8 @@ std::string Row(const TCounterRow& r, int idleMinutes) {
 void Show(TRequestContext& context, httplib::Response& res, const std::string& trader) {
     // What this process noted lately is on the page too, not only what it wrote a few seconds ago.
     context.Server().Activity.Flush(context.Db());
-    const std::vector<TCounterRow> rows = Counters(context.Db());
+    const TTraderShops shops = TTraderShops::Of(context.Db(), trader);
+    const std::vector<TCounterRow> rows = Counters(context.Db(), shops);
     const int idleMinutes = context.Server().Config.SessionIdleMinutes;
     const auto on = std::count_if(rows.begin(), rows.end(), [&](const TCounterRow& r) {
         return r.Activated && LoggedOn(r, idleMinutes);
@@ -138,10 +143,10 @@ void Show(TRequestContext& context, httplib::Response& res, const std::string& t
         rowsHtml += Row(r, idleMinutes);
     const std::string body =
         "<p>" + std::to_string(on) + " of " + std::to_string(rows.size()) + " counters logged on.</p>" +
-        THtml::TableBox("Counters of every shop",
+        THtml::TableBox(shops.Every() ? "Counters of every shop" : "Counters of your shops",
                         "<table>" +
-                            THtml::HeaderRow({"Shop", "Counter", "State", "Logged on by", "Since", "Last request",
-                                              "Program version", "Last error"}) +
+                            THtml::HeaderRow({"Shop", "Counter", "State", "Logged on by", "Since",
+                                              "Last request", "Program version", "Last error"}) +
                             rowsHtml + "</table>") +
         "<p><a href=\"/web/" + std::string(TTerminalOverview::Page) + "\">Refresh</a></p>";
     TTraderPage::Show(res, TTraderTokens::For(context.Db(), trader),

@@ -4,7 +4,7 @@
 
 namespace kalvo_server {
 
-// The traders' view of every counter of every shop: who is logged on where since when, what each
+// The traders' view of every counter of their shops: who is logged on where since when, what each
 // counter last asked, with which program version, and the last refusal or fault it was answered
 // with, so a chain sees at a glance which counters are down. Reading it changes nothing but writing
 // this process's noted activity first.

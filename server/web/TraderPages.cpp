@@ -84,10 +84,10 @@ std::string Done(const TFormData& form) {
     return {};
 }
 
-void ShowList(TRequestContext& context, httplib::Response& res, const std::string& token, int status,
-              const std::string& error) {
+void ShowList(TRequestContext& context, httplib::Response& res, const std::string& trader,
+              const TTraderFilter& filter, int status, const std::string& error) {
     TDatabase& db = context.Db();
-    const TTraderFilter filter(context);
+    const std::string token = TTraderTokens::For(db, trader);
     const std::vector<TRow> rows = Rows(db, filter);
     std::size_t waiting = 0;
     for (const TRow& r : rows)
@@ -118,35 +118,39 @@ void ShowList(TRequestContext& context, httplib::Response& res, const std::strin
     TTraderPage::Show(res, token, content, status);
 }
 
-std::string Decide(TRequestContext& context, std::int64_t id, const std::string& trader) {
+std::string Decide(TRequestContext& context, std::int64_t id, const std::string& trader,
+                   const TTraderShops& shops) {
     const TFormData& form = context.Form();
     const std::string action = form.Value("action");
     using TDecision = TAuthorisations::TDecision;
+    const auto decide = [&](TDecision decision, std::int64_t amountCents) {
+        return TAuthorisations::Decide(context.Db(), id, decision, amountCents, trader, shops);
+    };
     if (action == "take")
-        return TAuthorisations::Decide(context.Db(), id, TDecision::Take, 0, trader);
+        return decide(TDecision::Take, 0);
     if (action == "accept")
-        return TAuthorisations::Decide(context.Db(), id, TDecision::Accept, 0, trader);
+        return decide(TDecision::Accept, 0);
     if (action == "refuse")
-        return TAuthorisations::Decide(context.Db(), id, TDecision::Refuse, 0, trader);
+        return decide(TDecision::Refuse, 0);
     if (action != "lower")
         return "Unknown decision.";
     const auto amount = ParseAmountCents(form.Value("amount"));
     if (!amount)
         return "The lower amount is not a valid amount.";
-    return TAuthorisations::Decide(context.Db(), id, TDecision::AcceptLower, *amount, trader);
+    return decide(TDecision::AcceptLower, *amount);
 }
 
 // A decision taken answers with the way back to the list, so reloading the answer decides nothing again.
 void DecideAndShow(TRequestContext& context, httplib::Response& res, const std::string& trader) {
-    const std::string token = TTraderTokens::For(context.Db(), trader);
+    const TTraderFilter view(context, trader);
     if (!TTraderTokens::Matches(context.Db(), trader, context.Form().Value("token")))
-        return ShowList(context, res, token, 403,
+        return ShowList(context, res, trader, view, 403,
                         "This form was out of date; nothing was decided. Please decide again.");
     const auto id = context.Form().Int("id");
-    const std::string error = id ? Decide(context, *id, trader) : "No request was named.";
+    const std::string error = id ? Decide(context, *id, trader, view.Shops()) : "No request was named.";
     if (!error.empty())
-        return ShowList(context, res, token, 400, error);
-    const std::string filter = TTraderFilter(context).Query();
+        return ShowList(context, res, trader, view, 400, error);
+    const std::string filter = view.Query();
     TTraderPage::Redirect(res, ListAddress,
                           (filter.empty() ? "" : filter + "&") + "done=" + std::to_string(*id) +
                               "&action=" + context.Form().Value("action"));
@@ -159,7 +163,7 @@ void TTraderPages::Register(TRouter& router) {
         const auto trader = TraderOf(context);
         if (!trader)
             return AskTraderLogin(context, res);
-        ShowList(context, res, TTraderTokens::For(context.Db(), *trader), 200, {});
+        ShowList(context, res, *trader, TTraderFilter(context, *trader), 200, {});
     });
     router.PagePost(DecidePage, [](TRequestContext& context, httplib::Response& res) {
         const auto trader = TraderOf(context);

@@ -494,8 +494,8 @@ TEST_F(PlaceBetWithTraderEndToEnd, AStakeATraderAcceptsIsPlacedAndPrintedWithIts
             if (traderSaid == "not asked" && dialog.ShownStatus == TF_Authorise::StatusWaiting) {
                 const std::int64_t request = std::stoll(One("SELECT id FROM authorisations"));
                 TDatabasePool::TLease db = Server->Pool().Acquire();
-                traderSaid =
-                    TAuthorisations::Decide(*db, request, TAuthorisations::TDecision::Accept, 0, "trader");
+                traderSaid = TAuthorisations::Decide(*db, request, TAuthorisations::TDecision::Accept, 0,
+                                                     "trader", TTraderShops::Of(*db, "trader"));
             }
             if (dialog.Offered && dialog.AcceptBetButton->isEnabled()) {
                 trader.stop();
