@@ -182,7 +182,7 @@ std::string ForcedSection(const TAdminView& v) {
     const TTraderShops& shops = v.Filter.Shops();
     TStatement& n = v.Db.Query("SELECT n.created_at, n.payout_request_id, n.terminal_id, n.message, t.shop_id"
                                " FROM admin_notifications n JOIN terminals t ON t.id = n.terminal_id" +
-                               shops.Sql("t.shop_id", 1) + " ORDER BY n.id DESC LIMIT 200");
+                               shops.OwnerSql("n.terminal_id", "terminals", 1) + " ORDER BY n.id DESC LIMIT 200");
     shops.Bind(n, 1);
     while (n.Step()) {
         const std::int64_t shop = n.Int(4);
@@ -206,7 +206,8 @@ std::string MessagesSection(const TAdminView& v) {
     const TTraderShops& shops = v.Filter.Shops();
     TStatement& m = v.Db.Query("SELECT m.created_at, m.account_id, m.address, m.channel, m.state, a.shop_id"
                                " FROM client_messages m JOIN client_accounts a ON a.id = m.account_id" +
-                               shops.Sql("a.shop_id", 1) + " ORDER BY m.id DESC LIMIT 200");
+                               shops.OwnerSql("m.account_id", "client_accounts", 1) +
+                                   " ORDER BY m.id DESC LIMIT 200");
     shops.Bind(m, 1);
     while (m.Step()) {
         const std::int64_t shop = m.Int(5);

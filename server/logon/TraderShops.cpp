@@ -32,6 +32,14 @@ std::string TTraderShops::Sql(const std::string& column, int param) const {
            std::to_string(param) + ")";
 }
 
+std::string TTraderShops::OwnerSql(const std::string& column, const char* owner, int param) const {
+    if (FEvery)
+        return {};
+    return " AND " + column + " IN (SELECT x.id FROM " + owner +
+           " x JOIN trader_shops ts ON ts.shop_id = x.shop_id WHERE ts.trader_id = ?" + std::to_string(param) +
+           ")";
+}
+
 void TTraderShops::Bind(TStatement& q, int param) const {
     if (!FEvery)
         q.Bind(param, FTraderId);

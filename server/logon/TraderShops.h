@@ -21,6 +21,10 @@ public:
     // What a list's WHERE adds for the shop in column: nothing for a trader of every shop, else an AND
     // with the trader's number as parameter param; Bind then sets that parameter.
     std::string Sql(const std::string& column, int param) const;
+    // The same for a list whose rows name a terminal or a client account rather than a shop (owner is
+    // "terminals" or "client_accounts"): the condition then names the owners' ids, so an index on
+    // (column, id) reads only the trader's rows however long the other shops' history grows.
+    std::string OwnerSql(const std::string& column, const char* owner, int param) const;
     void Bind(TStatement& q, int param) const;
 
 private:

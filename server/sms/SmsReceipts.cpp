@@ -189,7 +189,7 @@ std::vector<TSmsReceipts::TOutboxRow> TSmsReceipts::Outbox(TDatabase& db, int li
     TStatement& q =
         db.Query("SELECT o.id, o.created_at, o.terminal_id, t.shop_id, o.bet_id, o.mobile, o.message,"
                  " o.state FROM sms_outbox o JOIN terminals t ON t.id = o.terminal_id" +
-                 shops.Sql("t.shop_id", 2) + " ORDER BY o.id DESC LIMIT ?1");
+                 shops.OwnerSql("o.terminal_id", "terminals", 2) + " ORDER BY o.id DESC LIMIT ?1");
     q.Bind(1, limit);
     shops.Bind(q, 2);
     std::vector<TOutboxRow> rows;
