@@ -1,4 +1,5 @@
-// Placing, a payout lookup and a day's report on a database that already holds a year of bets.
+// Placing, a payout lookup, a day's report and a trader's SMS outbox page on a database that already
+// holds a year of bets.
 //
 // For each size (default 0, 100,000 and 1,000,000 bets) a new database is filled directly in SQL,
 // in one transaction: the bets spread over the 366 days before today and over the bench counters
@@ -7,12 +8,14 @@
 //   - placings: one counter places two-selection bets one after the other;
 //   - payout lookups: GETWIN for that counter's receipts "counter.1", "counter.2", ... (at every size
 //     exactly one bet has each of them);
-//   - reports: GETREPORT for today, which holds the same bets at every size (the placings above).
+//   - reports: GETREPORT for today, which holds the same bets at every size (the placings above);
+//   - outbox pages: a trader who answers for another shop than the bench counters' (each filled bet
+//     has its receipt SMS in the outbox) opens the SMS outbox page, which shows that shop's newest.
 // It prints each rate per size and its ratio to the first size: a flat ratio shows that nothing a
 // request does grows with the history.
 //
 //   bench_place_history [--sizes=0,100000,1000000] [--counters=200] [--placings=1000]
-//                       [--lookups=1000] [--reports=200] [benchmark flags]
+//                       [--lookups=1000] [--reports=200] [--pages=200] [benchmark flags]
 //
 // The database is an SQLite file, or with KALVO_TEST_DB set (scripts/with-postgres) a new PostgreSQL
 // database, as for the server tests.
@@ -23,6 +26,8 @@
 #include "KalvoServer.h"
 #include "seed/Seeder.h"
 #include "TestDatabase.h"
+#include "TraderLogIn.h"
+#include "base/PasswordHash.h"
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -52,6 +57,7 @@ struct TOptions {
     int Placings = 1000;
     int Lookups = 1000;
     int Reports = 200;
+    int Pages = 200;
 };
 
 TOptions Options;
@@ -61,6 +67,7 @@ struct TRates {
     double Place = 0;
     double Lookup = 0;
     double Report = 0;
+    double Page = 0;
 };
 
 std::map<long long, TRates> Results;
@@ -111,6 +118,20 @@ std::pair<std::int64_t, std::int64_t> AddCounters(TDatabase& db) {
     return {firstOperator, firstSession};
 }
 
+// A trader who answers for the Berlin shop alone: the bench counters and their history are in shop 1.
+void AddShopTrader(TDatabase& db) {
+    db.InTransaction([&] {
+        const TPasswordHash hash = TPasswordHash::Make("bench-password", 1000);
+        db.Query("INSERT INTO traders (username, password_salt, password_hash, password_iterations)"
+                 " VALUES ('bench-trader', ?1, ?2, ?3)")
+            .BindBlob(1, hash.Salt)
+            .BindBlob(2, hash.Hash)
+            .Bind(3, hash.Iterations)
+            .Run();
+        db.Query("INSERT INTO trader_shops (trader_id, shop_id) VALUES (?1, 2)").Bind(1, db.LastInsertId()).Run();
+    });
+}
+
 // `size` settled bets of the past year with their selections and the payouts of the paid ones.
 void FillHistory(TDatabase& db, long long size, std::pair<std::int64_t, std::int64_t> firsts) {
     const TClock::TTime now = TClock::Current();
@@ -145,6 +166,11 @@ void FillHistory(TDatabase& db, long long size, std::pair<std::int64_t, std::int
                 .Bind(2, FirstBenchTerminal)
                 .Run();
         }
+        db.Query("INSERT INTO sms_outbox (bet_id, terminal_id, mobile, message, created_at, state, handed_at)"
+                 " SELECT id, terminal_id, '+353851234567', 'Receipt', placed_at, 'sent', placed_at FROM bets"
+                 " WHERE terminal_id >= ?1")
+            .Bind(1, FirstBenchTerminal)
+            .Run();
         db.Query("INSERT INTO bet_payouts (bet_id, terminal_id, session_id, operator_id, amount_cents, paid_at)"
                  " SELECT id, terminal_id, session_id, operator_id, win_cents, settled_at FROM bets"
                  " WHERE terminal_id >= ?1 AND status = 'paid'")
@@ -195,6 +221,7 @@ void BM_History(benchmark::State& state) {
             seed.PasswordIterations = 1000;
             TSeeder::Seed(*db, seed);
             const auto firsts = AddCounters(*db);
+            AddShopTrader(*db);
             const auto t0 = Clock::now();
             FillHistory(*db, size, firsts);
             rates.Fill = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -239,6 +266,13 @@ void BM_History(benchmark::State& state) {
                                     session + "&STARTDATE=" + today + "&ENDDATE=" + tomorrow),
                                "ERRCODE");
             }, "report");
+            const std::string cookie = TraderCookie(server.Port(), "bench-trader", "bench-password");
+            rates.Page = Rate(state, Options.Pages, [&](int) {
+                const auto page = client.Get("/web/admin/sms", {{"Cookie", cookie}});
+                return page && page->status == 200 ? std::string()
+                                                   : page ? "status " + std::to_string(page->status)
+                                                          : "no reply";
+            }, "outbox page");
         }
         server.Stop();
         state.counters["bets"] = static_cast<double>(size);
@@ -246,6 +280,7 @@ void BM_History(benchmark::State& state) {
         state.counters["place_per_s"] = rates.Place;
         state.counters["getwin_per_s"] = rates.Lookup;
         state.counters["report_per_s"] = rates.Report;
+        state.counters["outbox_page_per_s"] = rates.Page;
         Results[size] = rates;
     }
     std::error_code ec;
@@ -271,7 +306,8 @@ void ReadOptions(int& argc, char** argv) {
     const std::map<std::string, int*> counts = {{"--counters=", &Options.Counters},
                                                 {"--placings=", &Options.Placings},
                                                 {"--lookups=", &Options.Lookups},
-                                                {"--reports=", &Options.Reports}};
+                                                {"--reports=", &Options.Reports},
+                                                {"--pages=", &Options.Pages}};
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -300,12 +336,12 @@ void PrintRatios() {
         return;
     const TRates& first = Results.begin()->second;
     const auto ratio = [](double value, double base) { return base > 0 ? value / base : 0.0; };
-    std::printf("\n%12s %9s %10s %7s %10s %7s %10s %7s\n", "bets", "fill s", "place/s", "ratio", "getwin/s",
-                "ratio", "report/s", "ratio");
+    std::printf("\n%12s %9s %10s %7s %10s %7s %10s %7s %10s %7s\n", "bets", "fill s", "place/s", "ratio",
+                "getwin/s", "ratio", "report/s", "ratio", "outbox/s", "ratio");
     for (const auto& [size, r] : Results)
-        std::printf("%12lld %9.1f %10.0f %7.2f %10.0f %7.2f %10.0f %7.2f\n", size, r.Fill, r.Place,
+        std::printf("%12lld %9.1f %10.0f %7.2f %10.0f %7.2f %10.0f %7.2f %10.0f %7.2f\n", size, r.Fill, r.Place,
                     ratio(r.Place, first.Place), r.Lookup, ratio(r.Lookup, first.Lookup), r.Report,
-                    ratio(r.Report, first.Report));
+                    ratio(r.Report, first.Report), r.Page, ratio(r.Page, first.Page));
     std::printf("ratio: the rate at that size over the rate at %lld bets (1.00 = as fast)\n",
                 Results.begin()->first);
 }

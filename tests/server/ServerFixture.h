@@ -2,6 +2,7 @@
 
 #include "KalvoServer.h"
 #include "TestDatabase.h"
+#include "TraderLogIn.h"
 
 #include <httplib.h>
 
@@ -64,10 +65,6 @@ struct TLogonIds {
     long long SessionNumber = 0;
 };
 
-// The value of a hidden input named name on an HTML page; empty when there is none.
-std::string HiddenField(const std::string& page, const std::string& name);
-// "name=value" of the cookie name that a response sets; empty when it sets none.
-std::string SetCookieOf(const httplib::Response& res, const std::string& name);
 
 // kalvo-server in-process on 127.0.0.1, a free port and a seeded database in a temp folder.
 class TServerFixture : public ::testing::Test {
