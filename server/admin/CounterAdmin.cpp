@@ -7,8 +7,10 @@
 #include "admin/RecordVerbs.h"
 #include "admin/RowChange.h"
 #include "admin/ShopAdmin.h"
+#include "admin/TaxTerms.h"
 #include "base/Clock.h"
 #include "betting/BetOrder.h"
+#include "betting/ParamRoutes.h"
 #include "storage/Database.h"
 
 #include <algorithm>
@@ -18,8 +20,6 @@
 namespace kalvo_server {
 
 namespace {
-
-constexpr int FeatureCount = 12;
 
 struct TCounterFields {
     TRowChange Row;
@@ -33,8 +33,11 @@ TCounterFields ReadFields(TAdminContext& context, TAdminArgs& args, bool adding)
     const auto name = args.Take("--name");
     if (adding && (!shop || !name))
         throw TAdminError(TAdminExit::Usage, "A new counter wants --shop and --name.");
-    if (shop)
-        f.Row.Set("shop_id", TShopAdmin::Find(context, *shop, true));
+    std::int64_t shopId = 0;
+    if (shop) {
+        shopId = TShopAdmin::Find(context, *shop, true);
+        f.Row.Set("shop_id", shopId);
+    }
     if (name) {
         if (name->empty() || name->size() > 60 || name->find_first_of("\r\n") != std::string::npos)
             throw TAdminError(TAdminExit::BadValue, "--name wants a text of one line, up to 60 characters.");
@@ -56,19 +59,16 @@ TCounterFields ReadFields(TAdminContext& context, TAdminArgs& args, bool adding)
         f.Row.Set("max_win_cents", *maxWin);
     if (const auto authorise = args.TakeYesNo("--authorise"))
         f.Row.Set("authorize_enabled", std::int64_t{*authorise ? 1 : 0});
-    if (const auto stakeTax = args.TakeWhole("--stake-tax", 0, 99))
-        f.Row.Set("stake_tax", *stakeTax);
-    if (const auto winTax = args.TakeWhole("--win-tax", 0, 99))
-        f.Row.Set("win_tax_percent", *winTax);
-    if (const auto from = args.TakeAmount("--win-tax-from"))
-        f.Row.Set("win_tax_threshold_cents", *from);
-    f.FeaturesOff = args.TakeWholeList("--features-off", 1, FeatureCount, "none");
+    TTaxTerms::Read(args, f.Row);
+    f.FeaturesOff = args.TakeWholeList("--features-off", 1, TerminalFeatureCount, "none");
+    if (adding)
+        TTaxTerms::FillFromShop(context.Db, shopId, f.Row);
     return f;
 }
 
 void WriteFeatures(TDatabase& db, std::int64_t id, const std::vector<std::int64_t>& off) {
     db.Query("DELETE FROM terminal_features WHERE terminal_id = ?1").Bind(1, id).Run();
-    for (std::int64_t feature = 1; feature <= FeatureCount; ++feature) {
+    for (std::int64_t feature = 1; feature <= TerminalFeatureCount; ++feature) {
         const bool isOff = std::find(off.begin(), off.end(), feature) != off.end();
         db.Query("INSERT INTO terminal_features (terminal_id, feature_id, value) VALUES (?1, ?2, ?3)")
             .Bind(1, id)

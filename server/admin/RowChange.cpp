@@ -16,6 +16,13 @@ TRowChange& TRowChange::Set(const char* column, std::int64_t number) {
     return *this;
 }
 
+bool TRowChange::Has(const char* column) const {
+    for (const auto& entry : FColumns)
+        if (std::string_view(entry.first) == column)
+            return true;
+    return false;
+}
+
 std::string TRowChange::Describe() const {
     std::string text;
     for (const auto& [column, value] : FColumns) {

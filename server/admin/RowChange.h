@@ -16,6 +16,7 @@ public:
     TRowChange& Set(const char* column, const std::string& text);
     TRowChange& Set(const char* column, std::int64_t number);
     bool Empty() const { return FColumns.empty(); }
+    bool Has(const char* column) const;
     // "name=Corner Bets, currency=EUR": what the audit row says was set.
     std::string Describe() const;
     // Returns the new row's id (the one set as "id", if any).

@@ -6,6 +6,7 @@
 #include "admin/AdminError.h"
 #include "admin/RecordVerbs.h"
 #include "admin/RowChange.h"
+#include "admin/TaxTerms.h"
 #include "base/Clock.h"
 #include "betting/BetOrder.h"
 #include "params/TextTable.h"
@@ -123,7 +124,32 @@ TRowChange ReadFields(TDatabase& db, TAdminArgs& args, bool adding) {
         row.Set("bonus_from_selections", *from);
     if (const auto most = args.TakeWhole("--bonus-max", 0, 100))
         row.Set("bonus_max_percent", *most);
+    TTaxTerms::Read(args, row);
     return row;
+}
+
+// A shop's taxes are its jurisdiction's: changing them changes what every counter of the shop charges
+// from its next bet on.
+int SetCountersTaxes(TDatabase& db, std::int64_t shopId, const TRowChange& shop) {
+    TRowChange taxes;
+    TStatement& q = db.Query("SELECT stake_tax, win_tax_percent, win_tax_threshold_cents FROM shops WHERE id = ?1");
+    q.Bind(1, shopId);
+    if (q.Step())
+        for (int i = 0; i < 3; ++i)
+            if (shop.Has(TTaxTerms::Columns[i]))
+                taxes.Set(TTaxTerms::Columns[i], q.Int(i));
+    q.Reset();
+    if (taxes.Empty())
+        return 0;
+    std::vector<std::int64_t> counters;
+    TStatement& c = db.Query("SELECT id FROM terminals WHERE shop_id = ?1 AND retired_at IS NULL ORDER BY id");
+    c.Bind(1, shopId);
+    while (c.Step())
+        counters.push_back(c.Int(0));
+    c.Reset();
+    for (const std::int64_t counter : counters)
+        taxes.Update(db, "terminals", counter);
+    return static_cast<int>(counters.size());
 }
 
 void Add(TAdminContext& context, TAdminArgs& args) {
@@ -146,9 +172,11 @@ void Change(TAdminContext& context, TAdminArgs& args) {
         if (row.Empty())
             throw TAdminError(TAdminExit::Usage, "Say what to change, e.g. --name or --time-zone.");
         row.Update(context.Db, "shops", id);
+        const int counters = SetCountersTaxes(context.Db, id, row);
+        const std::string also = counters > 0 ? ", taxes set on " + std::to_string(counters) + " counter(s)" : "";
         TAdminAudit::Record(context.Db, context.Actor, "shop change", "shop " + std::to_string(id),
-                            row.Describe());
-        context.Out << "shop " << id << " changed\n";
+                            row.Describe() + also);
+        context.Out << "shop " << id << " changed" << also << '\n';
     });
 }
 
@@ -177,14 +205,16 @@ void List(TAdminContext& context, TAdminArgs& args) {
     args.Done();
     TStatement& q = context.Db.Query(
         "SELECT id, name, country, time_zone, currency, region_id, eu_member, bonus_from_selections,"
-        " bonus_max_percent, COALESCE(retired_at, '') FROM shops WHERE ?1 = 1 OR retired_at IS NULL"
-        " ORDER BY id");
+        " bonus_max_percent, stake_tax, win_tax_percent, win_tax_threshold_cents, COALESCE(retired_at, '')"
+        " FROM shops WHERE ?1 = 1 OR retired_at IS NULL ORDER BY id");
     q.Bind(1, all ? 1 : 0);
-    context.Out << "id\tname\tcountry\ttime zone\tcurrency\tregion\teu\tbonus from\tbonus max %\tretired\n";
+    context.Out << "id\tname\tcountry\ttime zone\tcurrency\tregion\teu\tbonus from\tbonus max %\t"
+                   "stake tax %\twin tax %\twin tax from\tretired\n";
     while (q.Step())
         context.Out << q.Int(0) << '\t' << q.Text(1) << '\t' << q.Text(2) << '\t' << q.Text(3) << '\t'
                     << q.Text(4) << '\t' << q.Int(5) << '\t' << q.Int(6) << '\t' << q.Int(7) << '\t'
-                    << q.Int(8) << '\t' << q.Text(9) << '\n';
+                    << q.Int(8) << '\t' << q.Int(9) << '\t' << q.Int(10) << '\t' << FormatCents(q.Int(11))
+                    << '\t' << q.Text(12) << '\n';
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "seed/AccountSeeder.h"
 #include "seed/BettingSeeder.h"
 #include "base/Clock.h"
+#include "betting/ParamRoutes.h"
 #include "base/Resources.h"
 #include "feed/FeedCsv.h"
 #include "feed/FixtureFeed.h"
@@ -62,12 +63,18 @@ const std::vector<TTerminalSeed> Terminals = {
     {5, 1, "Spare counter", false, 10, 1, {}},
 };
 
+// A demo shop's stake tax is the one its counters charge.
+int ShopStakeTax(int shop) {
+    for (const TTerminalSeed& t : Terminals)
+        if (t.Shop == shop)
+            return t.StakeTax;
+    return 0;
+}
+
 const std::vector<TOperatorSeed> Operators = {
     {"demo", "demo1234", 1}, {"anna", "anna1234", 2},   {"berlin", "berlin1234", 3},
     {"gib", "gib12345", 4},  {"spare", "spare1234", 5},
 };
-
-constexpr int FeatureCount = 17;
 
 // PARAM_n, its value and its PTYPE (0: sent without a type line). 6 to 9 place the receipt logos.
 struct TParamSeed {
@@ -99,7 +106,7 @@ void SeedTerminal(TDatabase& db, const TTerminalSeed& t) {
                    .Bind(6, t.MaxFolds)
                    .Bind(7, t.StakeTax);
            });
-    for (int f = 1; f <= FeatureCount; ++f) {
+    for (int f = 1; f <= TerminalFeatureCount; ++f) {
         bool hidden = false;
         for (int h : t.HiddenFeatures)
             hidden = hidden || h == f;
@@ -181,7 +188,7 @@ std::vector<TDemoCredential> TSeeder::Seed(TDatabase& db, const TSeedOptions& op
         for (const TShopSeed& s : Shops)
             Insert(db,
                    "INSERT INTO shops (id, name, currency, receipt_header, region_id, eu_member, time_zone,"
-                   " country) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+                   " country, stake_tax) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
                    [&](TStatement& q) {
                        q.Bind(1, s.Id)
                            .Bind(2, s.Name)
@@ -190,7 +197,8 @@ std::vector<TDemoCredential> TSeeder::Seed(TDatabase& db, const TSeedOptions& op
                            .Bind(5, s.Region)
                            .Bind(6, s.EuMember ? 1 : 0)
                            .Bind(7, s.TimeZone)
-                           .Bind(8, s.Country);
+                           .Bind(8, s.Country)
+                           .Bind(9, ShopStakeTax(s.Id));
                    });
         for (const TTerminalSeed& t : Terminals)
             SeedTerminal(db, t);

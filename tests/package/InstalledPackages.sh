@@ -122,7 +122,7 @@ grep -qxF 'deluser --quiet --system kalvo-server' "$CALLS" || fail "purging the 
 walk_through() {
     admin() { "$ROOT/usr/bin/kalvo-admin" --db "$WORK/kalvo.db" --by technician "$@"; }
     admin shop add --name "Harbour Bets" --currency EUR --time-zone Europe/Dublin --country IE \
-        --receipt-header "Harbour Bets - 1 Quay Street" &&
+        --receipt-header "Harbour Bets - 1 Quay Street" --win-tax 10 --win-tax-from 1000 &&
         admin counter add --shop 1 --name "Counter 1" --number 1 --max-stake 500 &&
         printf '%s\n' "$PASSWORD" | admin operator add "$USER_NAME" --counter 1 &&
         printf '%s\n' trader-one-pass | admin trader add tom --shops 1 &&

@@ -49,9 +49,34 @@ TEST_F(AdminShops, AShopIsAddedChangedAndRetiredWithItsCounters) {
     ASSERT_EQ(Admin({"shop", "list"}), 0);
     EXPECT_EQ(Out.find("Harbour Bets"), std::string::npos) << Out;
     ASSERT_EQ(Admin({"shop", "list", "--all"}), 0);
-    EXPECT_NE(Out.find(shop + "\tHarbour Bets\tGI\tEurope/Gibraltar\tEUR\t2\t0\t4\t8\t2"), std::string::npos)
+    EXPECT_NE(Out.find(shop + "\tHarbour Bets\tGI\tEurope/Gibraltar\tEUR\t2\t0\t4\t8\t0\t10\t1000.00\t2"),
+              std::string::npos)
         << Out;
     EXPECT_EQ(Admin({"counter", "add", "--shop", shop, "--name", "Till 2"}), 5);
+}
+
+// Taxes are the jurisdiction's: a shop's change reaches every counter it has, a new counter starts with
+// them, and one counter may still be set apart.
+TEST_F(AdminShops, AShopsTaxesReachItsCountersOldAndNew) {
+    const auto taxes = [&](const std::string& where) {
+        return Rows("SELECT stake_tax || '/' || win_tax_percent || '/' || win_tax_threshold_cents FROM terminals"
+                    " WHERE " + where + " ORDER BY id");
+    };
+    // The seeded Berlin shop's one counter charges 5 per cent stake tax; the shop took it over.
+    EXPECT_EQ(OneText("SELECT stake_tax || '/' || win_tax_percent FROM shops WHERE id = 2"), "5/10");
+
+    ASSERT_EQ(Admin({"shop", "change", "1", "--stake-tax", "7", "--win-tax-from", "500"}), 0) << Err;
+    EXPECT_EQ(Out, "shop 1 changed, taxes set on 3 counter(s)\n");
+    EXPECT_EQ(taxes("shop_id = 1"), "7/10/50000;7/10/50000;7/10/50000;");
+    EXPECT_EQ(taxes("shop_id = 2"), "5/10/100000;");
+
+    ASSERT_EQ(Admin({"counter", "add", "--shop", "1", "--name", "Till 8", "--number", "8"}), 0) << Err;
+    ASSERT_EQ(Admin({"counter", "add", "--shop", "1", "--name", "Till 9", "--number", "9", "--win-tax", "0"}), 0)
+        << Err;
+    EXPECT_EQ(taxes("id IN (8, 9)"), "7/10/50000;7/0/50000;");
+
+    ASSERT_EQ(Admin({"operator", "add", "kim", "--counter", "8"}, "kim-pass-1"), 0) << Err;
+    EXPECT_EQ(SessionPost("termparams", LogonOk("kim", "kim-pass-1")).Value("TOTAX"), "7");
 }
 
 TEST_F(AdminShops, RefusedCommandsExitWithTheirStatusAndChangeNothing) {
@@ -85,7 +110,7 @@ TEST_F(AdminShops, RefusedCommandsExitWithTheirStatusAndChangeNothing) {
          {"counter", "add", "--shop", "1", "--name", "C", "--max-stake", "12.345"},
          3},
         {"terminal number taken", {"counter", "add", "--shop", "1", "--name", "C", "--number", "1"}, 5},
-        {"no feature 13", {"counter", "change", "1", "--features-off", "13"}, 3},
+        {"no feature 18", {"counter", "change", "1", "--features-off", "18"}, 3},
         {"user name taken in other letters", {"operator", "add", "DEMO", "--counter", "1"}, 5},
         {"no such counter", {"operator", "add", "kim", "--counter", "77"}, 4},
         {"blank in a user name", {"operator", "add", "two words", "--counter", "1"}, 3},
@@ -104,7 +129,7 @@ TEST_F(AdminShops, RefusedCommandsExitWithTheirStatusAndChangeNothing) {
 
 TEST_F(AdminCounters, ACountersLimitsAndSwitchesReachItsTerminal) {
     ASSERT_EQ(Admin({"counter", "add", "--shop", "1", "--name", "Till 9", "--number", "9", "--min-stake", "2",
-                     "--max-folds", "4", "--max-stake", "100", "--features-off", "2,6"}),
+                     "--max-folds", "4", "--max-stake", "100", "--features-off", "2,6,15"}),
               0)
         << Err;
     ASSERT_EQ(Admin({"operator", "add", "kim", "--counter", "9"}, "kim-pass-1"), 0) << Err;
@@ -116,8 +141,11 @@ TEST_F(AdminCounters, ACountersLimitsAndSwitchesReachItsTerminal) {
     EXPECT_EQ(params.Value("MAXFOLDS"), "4");
     EXPECT_EQ(params.Value("MINSTAKEFOLDS[1]"), "4.00");
     EXPECT_EQ(params.Value("MINSTAKEFOLDS[4]"), "2.00");
-    EXPECT_EQ(params.Value("FEATUREID[1]") + params.Value("FEATUREID[2]") + params.Value("FEATUREID[6]"),
-              "011");
+    // Every switch is sent, the shift tasks too: a terminal leaves a switch it is not sent off.
+    std::string switches;
+    for (int feature = 1; feature <= 17; ++feature)
+        switches += params.Value("FEATUREID[" + std::to_string(feature) + "]");
+    EXPECT_EQ(switches, "01000100000000100");
     EXPECT_EQ(One("SELECT max_stake_cents FROM terminals WHERE id = 9"), 10000);
 
     ASSERT_EQ(Admin({"counter", "change", "9", "--activated", "no", "--features-off", "none"}), 0) << Err;
