@@ -27,6 +27,20 @@ std::string Strftime(TClock::TTime time, const char* format) {
 
 } // namespace
 
+std::optional<std::pair<std::string, std::string>> TClock::DayIn(const std::string& day,
+                                                                 const std::string& zone) {
+    const QDate date = QDate::fromString(QString::fromStdString(day), Qt::ISODate);
+    if (day.size() != 10 || !date.isValid())
+        return std::nullopt;
+    QTimeZone tz(QByteArray::fromStdString(zone));
+    if (!tz.isValid())
+        tz = QTimeZone::utc();
+    const auto startOf = [&](const QDate& d) {
+        return Format(TTime(std::chrono::seconds(d.startOfDay(tz).toSecsSinceEpoch())));
+    };
+    return std::make_pair(startOf(date), startOf(date.addDays(1)));
+}
+
 std::string TClock::FormatIn(TTime time, const std::string& zone) {
     // The standard library of our compiler has no time zones yet, and switching TZ for localtime would
     // change the zone under every other request thread; Qt reads the tz database without either.

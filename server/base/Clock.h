@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace kalvo_server {
 
@@ -22,6 +23,10 @@ public:
     // The name a reader of the zone knows it by at that moment ("GMT", "CEST"); "UTC" for a zone the
     // tz database does not know, the time FormatIn then shows.
     static std::string ZoneAbbreviation(TTime time, const std::string& zone);
+    // The stored UTC times [from, to) that make up the day ("YYYY-MM-DD") in the zone: 23, 24 or 25
+    // hours. Empty for a day that is no date; a zone the tz database does not know is UTC.
+    static std::optional<std::pair<std::string, std::string>> DayIn(const std::string& day,
+                                                                     const std::string& zone);
     // Reads the form Format writes; empty for anything else.
     static std::optional<TTime> Parse(const std::string& text);
 

@@ -53,26 +53,27 @@ std::vector<TShopInfo> ShopsOf(TDatabase& db, const TTraderShops& access) {
     return shops;
 }
 
-// A day is "YYYY-MM-DD"; anything else means today.
-std::string Day(const std::string& typed) {
-    if (TClock::Parse(typed + " 00:00:00"))
+// A day is "YYYY-MM-DD" in the shop's zone; anything else means the shop's today.
+std::string Day(const std::string& typed, const std::string& zone) {
+    if (TClock::DayIn(typed, zone))
         return typed;
-    return TClock::Today();
+    return TClock::FormatIn(TClock::Current(), zone).substr(0, 10);
 }
 
-std::string ShiftRows(TDatabase& db, std::int64_t shopId, const std::string& day) {
-    const auto from = TClock::Parse(day + " 00:00:00");
-    const std::string to = TClock::Format(*from + std::chrono::hours(24));
+std::string ShiftRows(TDatabase& db, std::int64_t shopId, const std::string& day, const std::string& zone) {
+    const auto bounds = TClock::DayIn(day, zone);
     TStatement& q = db.Query(
         "SELECT s.id, t.name, s.opened_at, COALESCE(s.closed_at, ''), s.float_cents, s.expected_cents,"
         " s.counted_cents, s.difference_cents, COALESCE(s.comment, '') FROM shifts s"
         " JOIN terminals t ON t.id = s.terminal_id WHERE s.shop_id = ? AND s.opened_at >= ?"
         " AND s.opened_at < ? ORDER BY s.opened_at");
-    q.Bind(1, shopId).Bind(2, day + " 00:00:00").Bind(3, to);
+    q.Bind(1, shopId).Bind(2, bounds->first).Bind(3, bounds->second);
     std::string rows;
     while (q.Step()) {
-        rows += "<tr>" + Cell(std::to_string(q.Int(0))) + Cell(q.Text(1)) + Cell(q.Text(2)) +
-                Cell(q.Text(3).empty() ? "open" : q.Text(3)) + MoneyCell(q, 4) + MoneyCell(q, 5) +
+        rows += "<tr>" + Cell(std::to_string(q.Int(0))) + Cell(q.Text(1)) +
+                "<td>" + THtml::ShopTime(q.Text(2), zone, "en") + "</td>" +
+                (q.Text(3).empty() ? Cell("open") : "<td>" + THtml::ShopTime(q.Text(3), zone, "en") + "</td>") +
+                MoneyCell(q, 4) + MoneyCell(q, 5) +
                 MoneyCell(q, 6) + DifferenceCell(q, 7) + Cell(q.Text(8)) + "</tr>";
     }
     return rows;
@@ -83,22 +84,26 @@ void ShowShifts(TRequestContext& context, httplib::Response& res, const std::str
     const TTraderShops access = TTraderShops::Of(db, trader);
     const std::vector<TShopInfo> shops = ShopsOf(db, access);
     const std::int64_t shop = context.Form().Int("shop").value_or(shops.empty() ? 0 : shops.front().Id);
-    const std::string day = Day(context.Form().Value("day"));
+    std::string zone = "UTC";
+    for (const TShopInfo& info : shops)
+        if (info.Id == shop)
+            zone = info.TimeZone;
+    const std::string day = Day(context.Form().Value("day"), zone);
     std::string body =
         "<form method=\"get\" action=\"/web/" + std::string(TShiftRoutes::ShiftsPage) +
         "\"><label for=\"shift-shop\">Shop</label> <select id=\"shift-shop\" name=\"shop\">" +
         ShopOptions(shops, shop) +
-        "</select> <label for=\"shift-day\">Day (UTC)</label> <input id=\"shift-day\" name=\"day\""
+        "</select> <label for=\"shift-day\">Day</label> <input id=\"shift-day\" name=\"day\""
         " type=\"date\" value=\"" +
         THtml::Escape(day) + "\"> <button>Show</button></form>";
     // Another shop's shifts read as those of a shop that does not exist: none.
-    const std::string rows = access.Covers(shop) ? ShiftRows(db, shop, day) : std::string();
+    const std::string rows = access.Covers(shop) ? ShiftRows(db, shop, day, zone) : std::string();
     if (rows.empty()) {
         body += "<p>No shift was opened in this shop on this day.</p>";
     } else {
         body += THtml::TableBox("Shifts of the day",
                                 "<table>" +
-                                    THtml::HeaderRow({"Shift", "Counter", "Opened (UTC)", "Closed (UTC)", "Float",
+                                    THtml::HeaderRow({"Shift", "Counter", "Opened", "Closed", "Float",
                                                       "Expected", "Counted", "Difference", "Comment"}) +
                                     rows + "</table>") +
                 "<p class=\"note\">A difference in bold is cash the drawer did not hold as "

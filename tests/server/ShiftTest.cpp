@@ -130,6 +130,18 @@ TEST_F(Shifts, ADifferenceAboveTheShopsThresholdNeedsACommentAndIsRecorded) {
     EXPECT_NE(page.find("customer paid short"), std::string::npos);
 }
 
+// Half past midnight in Berlin is still the day before in UTC: the trader asks for the shop's own day.
+TEST_F(Shifts, TheShiftsPageTakesTheDayAndShowsTheTimesInTheShopsZone) {
+    Sql("INSERT INTO shifts (terminal_id, shop_id, opened_by, opened_at, open_rnd, float_cents)"
+        " VALUES (3, 2, 3, '2026-06-30 22:30:00', 1, 10000)");
+    httplib::Client client("127.0.0.1", Server->Port());
+    const httplib::Headers trader = TraderHeaders("trader", "trader1234");
+    const std::string july = client.Get("/web/admin/shifts?shop=2&day=2026-07-01", trader)->body;
+    EXPECT_NE(july.find("2026-07-01 00:30 CEST"), std::string::npos) << july;
+    const std::string june = client.Get("/web/admin/shifts?shop=2&day=2026-06-30", trader)->body;
+    EXPECT_NE(june.find("No shift was opened in this shop on this day."), std::string::npos) << june;
+}
+
 TEST_F(Shifts, ACancelIsRefusedNamingTheRuleThatStopsIt) {
     TClock::TFixed clock(TClock::Current());
     const TLogonIds anna = LogonOk("anna", "anna1234");
