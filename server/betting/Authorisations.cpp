@@ -117,14 +117,14 @@ void AutoDecide(TDatabase& db, TRequest& r, int autoSeconds) {
         SetStatus(db, r, TAuthorisations::AuthorisedAmount, 2 * r.AllowedCents, "auto");
 }
 
-void PlaceAuthorised(TDatabase& db, TRequest& r) {
+void PlaceAuthorised(TDatabase& db, const TTextTable& texts, TRequest& r) {
     auto parsed = ParsePlaceOrder(TFormData("", r.OrderBody));
     if (!std::holds_alternative<TPlaceOrder>(parsed)) {
         SetStatus(db, r, TAuthorisations::Refused, 0, "unreadable order");
         return;
     }
     auto placed =
-        TBetBook::PlaceAuthorised(db, r.Session, std::get<TPlaceOrder>(parsed), r.AuthAmountCents, r.Id);
+        TBetBook::PlaceAuthorised(db, texts, r.Session, std::get<TPlaceOrder>(parsed), r.AuthAmountCents, r.Id);
     if (const auto* error = std::get_if<TOrderError>(&placed)) {
         // An event started, a price moved or the counter's terms changed since the trader decided.
         SetStatus(db, r, TAuthorisations::Refused, 0, "not placed: " + error->Message);
@@ -138,8 +138,8 @@ void PlaceAuthorised(TDatabase& db, TRequest& r) {
 
 } // namespace
 
-void TAuthorisations::Poll(TDatabase& db, const TSession& session, const TFormData& form, int autoSeconds,
-                           TReply& reply) {
+void TAuthorisations::Poll(TDatabase& db, const TTextTable& texts, const TSession& session,
+                           const TFormData& form, int autoSeconds, TReply& reply) {
     const auto id = form.Int("data3");
     const std::string commandText = form.Value("data4");
     const auto command = commandText.empty() ? std::optional<std::int64_t>(0) : form.Int("data4");
@@ -165,7 +165,7 @@ void TAuthorisations::Poll(TDatabase& db, const TSession& session, const TFormDa
     // Only an answer the terminal has shown its operator may be taken: a decision it has not seen yet
     // is shown first, and the next command 15 places it.
     if (*command == CommandPlace && !r->BetId && Accepting(r->Status) && Accepting(r->ShownStatus))
-        PlaceAuthorised(db, *r);
+        PlaceAuthorised(db, texts, *r);
     RecordShown(db, *r);
     transaction.Commit();
 

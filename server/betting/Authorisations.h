@@ -13,6 +13,7 @@
 namespace kalvo_server {
 
 class TDatabase;
+class TTextTable;
 
 // Stakes above a terminal's limit waiting for a trader (ZRTAUTHURL). A refusal only offers
 // authorisation (1); the terminal's first poll opens the request, which then waits (2), is with a
@@ -35,8 +36,8 @@ public:
 
     // autoSeconds >= 0: a request still undecided that long after the terminal asked is decided by the
     // rule: stakes up to twice the allowed one in full, larger ones for twice the allowed stake.
-    static void Poll(TDatabase& db, const TSession& session, const TFormData& form, int autoSeconds,
-                     TReply& reply);
+    static void Poll(TDatabase& db, const TTextTable& texts, const TSession& session, const TFormData& form,
+                     int autoSeconds, TReply& reply);
 
     enum class TDecision { Take, Accept, AcceptLower, Refuse };
     // A trader's decision (taking a waiting request only tells the terminal that someone is on it);

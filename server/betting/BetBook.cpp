@@ -5,6 +5,7 @@
 #include "storage/CommitGroup.h"
 #include "storage/Database.h"
 #include "base/MoneyRate.h"
+#include "betting/ReceiptCaptions.h"
 #include "coupon/PrebetCodes.h"
 
 #include <algorithm>
@@ -31,7 +32,7 @@ void Refuse(TReply& reply, const TOrderError& error) {
 // The receipt figures of a placed bet; kept with the bet so a repeated request gets the same answer.
 // placedAt is in the shop's own time: the receipt is read at its counter.
 TLines ReceiptLines(std::int64_t betId, std::int64_t receipt, const std::string& prebet, const TBetFigures& f,
-                    const TBetTerms& terms, const std::string& placedAt) {
+                    const TReceiptCaptions& captions, const std::string& placedAt) {
     TLines lines = {
         {"RECEIPT", std::to_string(receipt)},
         {"BETID", std::to_string(betId)},
@@ -44,11 +45,10 @@ TLines ReceiptLines(std::int64_t betId, std::int64_t receipt, const std::string&
         {"MAXWIN", FormatCents(f.MaxWin)},
         {"WINBONUS", FormatCents(f.WinBonus)},
         {"WINTAX", FormatCents(f.WinTax)},
-        {"WBDESC", "Accumulator bonus " + TMoneyRate::Text(TMoneyRate::FromPercent(f.BonusPercent))},
-        {"WTDESC", "Win tax " + TMoneyRate::Text(terms.WinTaxBasisPoints) + " above " +
-                       FormatCents(terms.WinTaxThresholdCents)},
-        {"WINBTCAPTION", "Possible win before tax"},
-        {"WINATCAPTION", "Possible win after tax"},
+        {"WBDESC", captions.Bonus},
+        {"WTDESC", captions.WinTax},
+        {"WINBTCAPTION", captions.BeforeTax},
+        {"WINATCAPTION", captions.AfterTax},
         {"DATEYEAR", placedAt.substr(0, 4)},
         {"DATEMONTH", placedAt.substr(5, 2)},
         {"DATEDAY", placedAt.substr(8, 2)},
@@ -139,7 +139,7 @@ std::optional<TTerminalTerms> TBetBook::Terms(TDatabase& db, std::int64_t termin
     TStatement& q =
         db.Query("SELECT t.min_stake, t.stake_tax, t.max_stake_cents, t.max_win_cents, t.authorize_enabled,"
                  " t.win_tax_percent, t.win_tax_threshold_cents, s.time_zone, s.bonus_from_selections,"
-                 " s.bonus_max_percent"
+                 " s.bonus_max_percent, COALESCE(s.region_id, 1)"
                  " FROM terminals t LEFT JOIN shops s ON s.id = t.shop_id WHERE t.id = ?1");
     q.Bind(1, terminalId);
     std::optional<TTerminalTerms> terms;
@@ -157,6 +157,7 @@ std::optional<TTerminalTerms> TBetBook::Terms(TDatabase& db, std::int64_t termin
             terms->Bet.BonusFromSelections = static_cast<int>(q.Int(8));
             terms->Bet.MaxBonusPercent = static_cast<int>(q.Int(9));
         }
+        terms->Region = static_cast<int>(q.Int(10));
     }
     q.Reset();
     return terms;
@@ -239,7 +240,8 @@ TBetBook::CheckSelections(TDatabase& db, const TPlaceOrder& order, bool checkPri
     return priced;
 }
 
-TBetBook::TPlaced TBetBook::Insert(TDatabase& db, const TSession& session, const TPlaceOrder& order,
+TBetBook::TPlaced TBetBook::Insert(TDatabase& db, const TTextTable& texts, const TSession& session,
+                                   const TPlaceOrder& order,
                                    const std::string& fingerprint,
                                    const std::vector<TPricedSelection>& selections, const TBetFigures& f,
                                    const TTerminalTerms& counter, double totalOdds,
@@ -305,8 +307,8 @@ TBetBook::TPlaced TBetBook::Insert(TDatabase& db, const TSession& session, const
         placedOutcomes.push_back(s.Order.ObjectId);
     // Empty unless the customer brought the selections as a pre-bet code.
     const std::string prebet = TPrebetCodes::ClaimForBet(db, session.TerminalId, placedOutcomes);
-    const TLines lines =
-        ReceiptLines(betId, receipt, prebet, f, terms, TClock::FormatIn(placedAt, counter.TimeZone));
+    const TLines lines = ReceiptLines(betId, receipt, prebet, f, TReceiptCaptions::Of(texts, counter.Region, f, terms),
+                                      TClock::FormatIn(placedAt, counter.TimeZone));
     TPlaced placed{betId, Store(lines)};
     TStatement& u = db.Query("UPDATE bets SET trans_num = ?1, prebet_code = ?2, reply = ?3 WHERE id = ?1");
     u.Bind(1, betId).Bind(2, prebet).Bind(3, placed.Reply);
@@ -322,8 +324,8 @@ void TBetBook::ReplayBet(TDatabase& db, std::int64_t betId, TReply& reply) {
     q.Reset();
 }
 
-void TBetBook::Place(TDatabase& db, TCommitGroup& commits, const TSession& session, const TFormData& form,
-                     TReply& reply) {
+void TBetBook::Place(TDatabase& db, TCommitGroup& commits, const TTextTable& texts, const TSession& session,
+                     const TFormData& form, TReply& reply) {
     auto parsed = ParsePlaceOrder(form);
     if (auto* error = std::get_if<TOrderError>(&parsed)) {
         Refuse(reply, *error);
@@ -349,12 +351,12 @@ void TBetBook::Place(TDatabase& db, TCommitGroup& commits, const TSession& sessi
             }
         }
         std::int64_t betId = 0;
-        return PlaceNew(writer, session, order, true, answer, betId);
+        return PlaceNew(writer, texts, session, order, true, answer, betId);
     });
     reply = std::move(answer);
 }
 
-bool TBetBook::PlaceNew(TDatabase& db, const TSession& session, const TPlaceOrder& order,
+bool TBetBook::PlaceNew(TDatabase& db, const TTextTable& texts, const TSession& session, const TPlaceOrder& order,
                         bool offerAuthorisation, TReply& reply, std::int64_t& betId) {
     betId = 0;
     const std::optional<TTerminalTerms> terms = Terms(db, session.TerminalId);
@@ -402,14 +404,15 @@ bool TBetBook::PlaceNew(TDatabase& db, const TSession& session, const TPlaceOrde
         return true;
     }
 
-    const TPlaced placed = Insert(db, session, order, order.Fingerprint(), selections, *figures, *terms,
+    const TPlaced placed = Insert(db, texts, session, order, order.Fingerprint(), selections, *figures, *terms,
                                   totalOdds, std::nullopt);
     betId = placed.Id;
     SetAll(reply, placed.Reply);
     return true;
 }
 
-std::variant<std::int64_t, TOrderError> TBetBook::PlaceAuthorised(TDatabase& db, const TSession& session,
+std::variant<std::int64_t, TOrderError> TBetBook::PlaceAuthorised(TDatabase& db, const TTextTable& texts,
+                                                                  const TSession& session,
                                                                   TPlaceOrder order, std::int64_t stakeCents,
                                                                   std::int64_t authorisationId) {
     const std::string fingerprint = order.Fingerprint();
@@ -432,7 +435,7 @@ std::variant<std::int64_t, TOrderError> TBetBook::PlaceAuthorised(TDatabase& db,
         ComputeFigures(order.StakeCents, totalOdds, static_cast<int>(selections.size()), terms->Bet);
     if (!figures)
         return TOrderError{BetCode::WinAboveLimit, "The possible win of this stake is beyond any limit."};
-    return Insert(db, session, order, fingerprint, selections, *figures, *terms, totalOdds, authorisationId)
+    return Insert(db, texts, session, order, fingerprint, selections, *figures, *terms, totalOdds, authorisationId)
         .Id;
 }
 

@@ -15,6 +15,7 @@ namespace kalvo_server {
 
 class TCommitGroup;
 class TDatabase;
+class TTextTable;
 
 // Refusal codes of PLACE and ZRTAUTHURL besides those of BetOrder.h.
 namespace BetCode {
@@ -39,6 +40,8 @@ struct TTerminalTerms {
     TBetTerms Bet;
     // The tz database name of the counter's shop.
     std::string TimeZone;
+    // The region of the counter's shop: the language its receipts are worded in.
+    int Region = 1;
 };
 
 // A selection of an order as the fixtures have it.
@@ -55,21 +58,23 @@ struct TPricedSelection {
 class TBetBook {
 public:
     // Places in the next group of writes committed together, running it on db when its turn comes.
-    static void Place(TDatabase& db, TCommitGroup& commits, const TSession& session, const TFormData& form,
-                      TReply& reply);
+    // Receipt captions are worded from texts, in the language of the counter's region.
+    static void Place(TDatabase& db, TCommitGroup& commits, const TTextTable& texts, const TSession& session,
+                      const TFormData& form, TReply& reply);
     // Checks an order not seen before against the fixtures and the terminal's limits and places it,
     // inside the caller's transaction. A refusal is set on the reply, or the placed bet's receipt
     // figures; over a limit, a trader's authorisation is offered only when offerAuthorisation allows
     // it. betId is the placed bet or 0.
     // Returns whether anything was written, i.e. whether the caller must commit.
-    static bool PlaceNew(TDatabase& db, const TSession& session, const TPlaceOrder& order,
+    static bool PlaceNew(TDatabase& db, const TTextTable& texts, const TSession& session, const TPlaceOrder& order,
                          bool offerAuthorisation, TReply& reply, std::int64_t& betId);
 
     // Places an order a trader authorised, for the authorised stake, when every price is still the one
     // asked, every event open and the stake no lower than the counter's minimum. Runs inside the
     // caller's transaction. The bet keeps the order's RND and fingerprint, so the
     // original request sent again is answered with this bet. Returns the bet id, or why it cannot be placed.
-    static std::variant<std::int64_t, TOrderError> PlaceAuthorised(TDatabase& db, const TSession& session,
+    static std::variant<std::int64_t, TOrderError> PlaceAuthorised(TDatabase& db, const TTextTable& texts,
+                                                                   const TSession& session,
                                                                    TPlaceOrder order, std::int64_t stakeCents,
                                                                    std::int64_t authorisationId);
     // Sets the receipt figures of a placed bet on a reply, exactly as its placing answered them.
@@ -89,7 +94,8 @@ private:
         // The receipt figures as stored with the bet.
         std::string Reply;
     };
-    static TPlaced Insert(TDatabase& db, const TSession& session, const TPlaceOrder& order,
+    static TPlaced Insert(TDatabase& db, const TTextTable& texts, const TSession& session,
+                          const TPlaceOrder& order,
                           const std::string& fingerprint, const std::vector<TPricedSelection>& selections,
                           const TBetFigures& figures, const TTerminalTerms& terms, double totalOdds,
                           std::optional<std::int64_t> authorisationId);

@@ -327,7 +327,8 @@ void TGeneratedBets::Generate(TDatabase& db, const TSession& session, const TFor
                static_cast<int>(picks->size()));
 }
 
-void TGeneratedBets::Place(TDatabase& db, const TSession& session, const TFormData& form, TReply& reply) {
+void TGeneratedBets::Place(TDatabase& db, const TTextTable& texts, const TSession& session,
+                           const TFormData& form, TReply& reply) {
     const auto id = ParseId(form.Value("CGBID"));
     TTransaction transaction(db);
     const auto coupon = id ? FindCoupon(db, *id) : std::nullopt;
@@ -351,7 +352,7 @@ void TGeneratedBets::Place(TDatabase& db, const TSession& session, const TFormDa
 
     std::int64_t betId = 0;
     const TPlaceOrder order = StoredOrder(db, *id, coupon->StakeCents);
-    if (!TBetBook::PlaceNew(db, session, order, false, reply, betId) || betId == 0)
+    if (!TBetBook::PlaceNew(db, texts, session, order, false, reply, betId) || betId == 0)
         return;
     TStatement& q = db.Query("UPDATE generated_coupons SET bet_id = ?1 WHERE id = ?2");
     q.Bind(1, betId).Bind(2, *id);
@@ -368,7 +369,7 @@ void TGeneratedBetRoutes::Register(TRouter& router) {
         TGeneratedBets::Generate(context.Db(), session, context.Form(), reply);
     });
     router.SessionScript("placecgb", [](TRequestContext& context, const TSession& session, TReply& reply) {
-        TGeneratedBets::Place(context.Db(), session, context.Form(), reply);
+        TGeneratedBets::Place(context.Db(), context.Server().Texts, session, context.Form(), reply);
     });
 }
 

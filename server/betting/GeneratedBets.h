@@ -14,6 +14,7 @@
 namespace kalvo_server {
 
 class TDatabase;
+class TTextTable;
 
 // Refusal codes of GENCGB and PLACECGB besides those PLACE answers.
 namespace CgbCode {
@@ -72,7 +73,8 @@ public:
 
     static void Params(TDatabase& db, const TSession& session, TReply& reply);
     static void Generate(TDatabase& db, const TSession& session, const TFormData& form, TReply& reply);
-    static void Place(TDatabase& db, const TSession& session, const TFormData& form, TReply& reply);
+    static void Place(TDatabase& db, const TTextTable& texts, const TSession& session, const TFormData& form,
+                      TReply& reply);
     // Every open match with its home/draw/away prices.
     static std::vector<TCgbFixture> OpenFixtures(TDatabase& db);
 };

@@ -1,5 +1,6 @@
 #include "coupon/CouponRoutes.h"
 
+#include "coupon/CouponWords.h"
 #include "coupon/FixtureQueries.h"
 #include "coupon/OddsText.h"
 
@@ -76,6 +77,7 @@ struct TRecordWriter {
     TReply& Reply;
     int OddsType;
     TTextKeys TextKeys;
+    const TCouponWords& Words;
     int N = 0;
 
     void Add(const std::string& key, const std::string& value) {
@@ -98,7 +100,8 @@ struct TRecordWriter {
         Add(TextKeys == TTextKeys::NotationLast ? "ODDS" + s + notation : "ODDS" + notation + s, text);
     }
 
-    void Event(const TEventRow& e) {
+    void Event(const TEventRow& row) {
+        const TEventRow e = Words.Worded(row);
         ++N;
         Add("FIXNAME", e.Title);
         Add("OTCODE", e.OfferCode);
@@ -146,7 +149,8 @@ void FixtureSets(TFixtureQueries& fixtures, TReply& reply) {
     }
 }
 
-void MatchFixtures(TFixtureQueries& fixtures, const TFormData& form, TReply& reply) {
+void MatchFixtures(TFixtureQueries& fixtures, const TFormData& form, const TCouponWords& words,
+                   TReply& reply) {
     const auto set = KnownSet(fixtures, form, reply);
     if (!set)
         return;
@@ -156,7 +160,7 @@ void MatchFixtures(TFixtureQueries& fixtures, const TFormData& form, TReply& rep
     const std::vector<TEventRow> matches = fixtures.Matches(set->Id);
     reply.Set("LigaName", set->Name);
     reply.Set("ITEM_COUNT", static_cast<std::int64_t>(matches.size()));
-    TRecordWriter records{reply, *oddsType, TTextKeys::NotationLast};
+    TRecordWriter records{reply, *oddsType, TTextKeys::NotationLast, words};
     for (const TEventRow& e : matches)
         records.Event(e);
 }
@@ -192,7 +196,8 @@ void Specials(TFixtureQueries& fixtures, const TFormData& form, TReply& reply) {
 }
 
 // The correct-score or half-full market of a match is known by the match's own event id.
-void MarketLines(TFixtureQueries& fixtures, const TFormData& form, int betType, TReply& reply) {
+void MarketLines(TFixtureQueries& fixtures, const TFormData& form, int betType, const TCouponWords& words,
+                 TReply& reply) {
     const auto set = KnownSet(fixtures, form, reply);
     if (!set)
         return;
@@ -201,10 +206,11 @@ void MarketLines(TFixtureQueries& fixtures, const TFormData& form, int betType, 
         return;
     reply.Set("LigaName", set->Name);
     reply.Set("FIXNAME", event->Title);
-    PriceLines(reply, fixtures.Lines(event->Id, betType));
+    PriceLines(reply, words.Worded(fixtures.Lines(event->Id, betType)));
 }
 
-void FixtureOffers(TFixtureQueries& fixtures, const TFormData& form, TReply& reply) {
+void FixtureOffers(TFixtureQueries& fixtures, const TFormData& form, const TCouponWords& words,
+                   TReply& reply) {
     const auto fixtureId = Number(form, "evid", reply);
     if (!fixtureId)
         return;
@@ -220,7 +226,7 @@ void FixtureOffers(TFixtureQueries& fixtures, const TFormData& form, TReply& rep
     reply.Set("CATID", offers.front().SetId);
     reply.Set("LigaName", offers.front().SetName);
     reply.Set("ITEM_COUNT", static_cast<std::int64_t>(offers.size()));
-    TRecordWriter records{reply, *oddsType, TTextKeys::NotationFirst};
+    TRecordWriter records{reply, *oddsType, TTextKeys::NotationFirst, words};
     for (const TEventRow& e : offers)
         records.Event(e);
 }
@@ -261,7 +267,8 @@ std::optional<std::set<std::string>> OfferCodes(TFixtureQueries& fixtures, const
     return codes;
 }
 
-void PrintOddsList(TFixtureQueries& fixtures, const TFormData& form, TReply& reply) {
+void PrintOddsList(TFixtureQueries& fixtures, const TFormData& form, const TCouponWords& words,
+                   TReply& reply) {
     const auto set = KnownSetOfKind(fixtures, form, SetKind::Matches, reply);
     if (!set)
         return;
@@ -275,7 +282,7 @@ void PrintOddsList(TFixtureQueries& fixtures, const TFormData& form, TReply& rep
     std::erase_if(offers, [&](const TEventRow& e) { return !codes->contains(e.OfferCode); });
     reply.Set("LigaName", set->Name);
     reply.Set("ITEM_COUNT", static_cast<std::int64_t>(offers.size()));
-    TRecordWriter records{reply, *oddsType, TTextKeys::NotationLast};
+    TRecordWriter records{reply, *oddsType, TTextKeys::NotationLast, words};
     for (const TEventRow& e : offers)
         records.Event(e);
 }
@@ -310,14 +317,22 @@ void PrintTwoUpList(TFixtureQueries& fixtures, const TFormData& form, TReply& re
 
 // The coupon asks for a market's prices as a session request, the print dialog with a plain query
 // that names no session. Prices are what the public coupon page shows anyway, so the query is
-// answered; a request that names a session that has ended still answers 103.
+// answered; a request that names a session that has ended still answers 103. Without a session
+// nothing names the counter, so the lines are worded in English.
 void Prices(TRequestContext& context, int betType, TReply& reply) {
     if (context.Form().Has("loginid") && !context.Session()) {
         reply.SessionRefused();
         return;
     }
+    const auto& session = context.Session();
     TFixtureQueries fixtures(context.Db());
-    MarketLines(fixtures, context.Form(), betType, reply);
+    MarketLines(fixtures, context.Form(), betType,
+                session ? TCouponWords::OfTerminal(context.Db(), session->TerminalId) : TCouponWords::Of(1),
+                reply);
+}
+
+const TCouponWords& WordsOf(TRequestContext& context, const TSession& session) {
+    return TCouponWords::OfTerminal(context.Db(), session.TerminalId);
 }
 
 } // namespace
@@ -327,9 +342,9 @@ void TCouponRoutes::Register(TRouter& router) {
         TFixtureQueries fixtures(context.Db());
         FixtureSets(fixtures, reply);
     });
-    router.SessionScript("offers", [](TRequestContext& context, const TSession&, TReply& reply) {
+    router.SessionScript("offers", [](TRequestContext& context, const TSession& session, TReply& reply) {
         TFixtureQueries fixtures(context.Db());
-        MatchFixtures(fixtures, context.Form(), reply);
+        MatchFixtures(fixtures, context.Form(), WordsOf(context, session), reply);
     });
     router.SessionScript("specials", [](TRequestContext& context, const TSession&, TReply& reply) {
         TFixtureQueries fixtures(context.Db());
@@ -341,17 +356,17 @@ void TCouponRoutes::Register(TRouter& router) {
     router.Script("hf", [](TRequestContext& context, TReply& reply) {
         Prices(context, BetType::HalfFull, reply);
     });
-    router.SessionScript("printlist", [](TRequestContext& context, const TSession&, TReply& reply) {
+    router.SessionScript("printlist", [](TRequestContext& context, const TSession& session, TReply& reply) {
         TFixtureQueries fixtures(context.Db());
-        PrintOddsList(fixtures, context.Form(), reply);
+        PrintOddsList(fixtures, context.Form(), WordsOf(context, session), reply);
     });
     router.SessionScript("specialsall", [](TRequestContext& context, const TSession&, TReply& reply) {
         TFixtureQueries fixtures(context.Db());
         PrintTwoUpList(fixtures, context.Form(), reply);
     });
-    router.SessionScript("groupevents", [](TRequestContext& context, const TSession&, TReply& reply) {
+    router.SessionScript("groupevents", [](TRequestContext& context, const TSession& session, TReply& reply) {
         TFixtureQueries fixtures(context.Db());
-        FixtureOffers(fixtures, context.Form(), reply);
+        FixtureOffers(fixtures, context.Form(), WordsOf(context, session), reply);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "coupon/KeyEntryRoutes.h"
 
+#include "coupon/CouponWords.h"
 #include "coupon/FixtureQueries.h"
 #include "coupon/OddsText.h"
 #include "coupon/PrebetCodes.h"
@@ -41,9 +42,11 @@ std::string EventCode(const std::string& text) {
 // The keys of one offer; suffix "" for the single event of EVENTLISTURL, "_n" for a pre-bet record.
 class TOfferWriter {
 public:
-    TOfferWriter(TReply& reply, std::string suffix) : FReply(reply), FSuffix(std::move(suffix)) {}
+    TOfferWriter(TReply& reply, std::string suffix, const TCouponWords& words)
+        : FReply(reply), FSuffix(std::move(suffix)), FWords(words) {}
 
-    void Offer(const TEventRow& e) {
+    void Offer(const TEventRow& row) {
+        const TEventRow e = FWords.Worded(row);
         Add("League", e.SetName);
         Add("Teams", e.Title);
         Add("BetTypeName", e.OfferName);
@@ -76,6 +79,7 @@ private:
 
     TReply& FReply;
     std::string FSuffix;
+    const TCouponWords& FWords;
 };
 
 struct TListKeys {
@@ -99,9 +103,9 @@ void OfferTypeList(const std::vector<TOfferType>& types, std::initializer_list<T
 // Without cat every offer type with its alpha code; with it the types that open events of that
 // fixture set carry, for choosing what a printed list shows. The offer type form asks without cat
 // before any set is chosen and reads the set keys, so that answer carries both.
-void AlphaCodes(TFixtureQueries& fixtures, const TFormData& form, TReply& reply) {
+void AlphaCodes(TFixtureQueries& fixtures, const TFormData& form, const TCouponWords& words, TReply& reply) {
     if (!form.Has("cat")) {
-        OfferTypeList(fixtures.OfferTypes(), {{"OTCODE", "OTDESC"}, {"CATOFFER", "CODESC"}}, reply);
+        OfferTypeList(words.Worded(fixtures.OfferTypes()), {{"OTCODE", "OTDESC"}, {"CATOFFER", "CODESC"}}, reply);
         return;
     }
     const std::optional<std::int64_t> set = form.Int("cat");
@@ -114,10 +118,10 @@ void AlphaCodes(TFixtureQueries& fixtures, const TFormData& form, TReply& reply)
                    "There is no fixture set " + std::to_string(*set) + ".");
         return;
     }
-    OfferTypeList(fixtures.OfferTypes(*set), {{"CATOFFER", "CODESC"}}, reply);
+    OfferTypeList(words.Worded(fixtures.OfferTypes(*set)), {{"CATOFFER", "CODESC"}}, reply);
 }
 
-void EventByCode(TFixtureQueries& fixtures, const TFormData& form, TReply& reply) {
+void EventByCode(TFixtureQueries& fixtures, const TFormData& form, const TCouponWords& words, TReply& reply) {
     const std::string code = EventCode(form.Value("evcode"));
     if (code.empty()) {
         RefuseList(reply, ErrCode::BadRequest,
@@ -130,7 +134,7 @@ void EventByCode(TFixtureQueries& fixtures, const TFormData& form, TReply& reply
         return;
     }
     reply.Set("ITEM_COUNT", 1);
-    TOfferWriter(reply, "").Offer(*offer);
+    TOfferWriter(reply, "", words).Offer(*offer);
 }
 
 void PrebetEvents(TRequestContext& context, const TSession& session, TReply& reply) {
@@ -160,9 +164,10 @@ void PrebetEvents(TRequestContext& context, const TSession& session, TReply& rep
     TPrebetCodes::RecordLoad(db, code, session.TerminalId);
     transaction.Commit();
     reply.Set("ITEM_COUNT", static_cast<std::int64_t>(offers.size()));
+    const TCouponWords& words = TCouponWords::OfTerminal(db, session.TerminalId);
     int n = 0;
     for (const auto& [outcome, offer] : offers) {
-        TOfferWriter records(reply, "_" + std::to_string(++n));
+        TOfferWriter records(reply, "_" + std::to_string(++n), words);
         records.Offer(offer);
         records.Add("EventCode", offer.Code);
         records.Add("SelectedObjectID", std::to_string(outcome));
@@ -172,13 +177,14 @@ void PrebetEvents(TRequestContext& context, const TSession& session, TReply& rep
 } // namespace
 
 void TKeyEntryRoutes::Register(TRouter& router) {
-    router.SessionScript("alphacodes", [](TRequestContext& context, const TSession&, TReply& reply) {
+    router.SessionScript("alphacodes", [](TRequestContext& context, const TSession& session, TReply& reply) {
         TFixtureQueries fixtures(context.Db());
-        AlphaCodes(fixtures, context.Form(), reply);
+        AlphaCodes(fixtures, context.Form(), TCouponWords::OfTerminal(context.Db(), session.TerminalId), reply);
     });
-    router.SessionScript("eventlist", [](TRequestContext& context, const TSession&, TReply& reply) {
+    router.SessionScript("eventlist", [](TRequestContext& context, const TSession& session, TReply& reply) {
         TFixtureQueries fixtures(context.Db());
-        EventByCode(fixtures, context.Form(), reply);
+        EventByCode(fixtures, context.Form(), TCouponWords::OfTerminal(context.Db(), session.TerminalId),
+                    reply);
     });
     router.SessionScript("prebetevents", PrebetEvents);
 }

@@ -42,18 +42,19 @@ bool Exists(TDatabase& db, const std::string& code) {
 }
 
 std::optional<TPrebetCodes::TRefusal> CheckPicks(TDatabase& db, const std::vector<std::int64_t>& outcomeIds) {
+    using TReason = TPrebetCodes::TRefusal::TReason;
     if (outcomeIds.empty())
-        return TPrebetCodes::TRefusal{"Pick at least one outcome."};
+        return TPrebetCodes::TRefusal{TReason::NoPicks, {}};
     if (outcomeIds.size() > TPrebetCodes::MaxSelections)
-        return TPrebetCodes::TRefusal{"A coupon holds at most 20 selections."};
+        return TPrebetCodes::TRefusal{TReason::TooManyPicks, {}};
     TFixtureQueries fixtures(db);
     std::set<std::int64_t> seen;
     for (const std::int64_t id : outcomeIds) {
         const std::optional<TEventRow> offer = fixtures.OfferOfOutcome(id);
         if (!offer)
-            return TPrebetCodes::TRefusal{"Outcome " + std::to_string(id) + " is not on offer."};
+            return TPrebetCodes::TRefusal{TReason::NotOnOffer, std::to_string(id)};
         if (!seen.insert(offer->FixtureId).second)
-            return TPrebetCodes::TRefusal{"Pick one outcome per match (" + offer->Title + ")."};
+            return TPrebetCodes::TRefusal{TReason::TwoOfOneMatch, offer->Title};
     }
     return std::nullopt;
 }

@@ -20,8 +20,12 @@ public:
     static constexpr const char* Alphabet = "ACDEFHJKMNPRTWXY34679";
     static constexpr std::size_t MaxSelections = 20;
 
+    // Why picks make no code; the page words it in its shop's language.
     struct TRefusal {
-        std::string Message;
+        enum class TReason { NoPicks, TooManyPicks, NotOnOffer, TwoOfOneMatch };
+        TReason Reason;
+        // The outcome not on offer, or the title of the match picked twice.
+        std::string Subject;
     };
 
     // Stores the picked outcomes under a fresh code; every outcome must belong to a home/draw/away

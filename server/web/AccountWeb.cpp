@@ -83,6 +83,21 @@ void Show(httplib::Response& res, const TShopInfo& shop, int status, const std::
                         notice.empty() ? TNoticeKind::None : kind, notice);
 }
 
+// The words of the page a refusal answers with: the client's own shop's, else the one the address names.
+const TCustomerWords& WordsOf(TRequestContext& context, std::int64_t accountId = 0) {
+    return TCustomerPage::Words(accountId != 0 ? ShopOfAccount(context, accountId)
+                                               : TCustomerPage::ShopOf(context));
+}
+
+std::string AttemptRefusal(const TLoginAttempt& attempt, const TCustomerWords& w) {
+    if (attempt.Refusal() == TLoginAttempt::TRefusal::Busy)
+        return w.LoginsBusy;
+    const int minutes = (attempt.RetrySeconds() + 59) / 60;
+    return TCustomerPage::Filled(w.TooManyTries, minutes <= 1 ? std::string(w.AMinute)
+                                                              : TCustomerPage::Filled(w.Minutes,
+                                                                                      std::to_string(minutes)));
+}
+
 const TLoginForm& FormGuard() {
     static const TLoginForm form(TAccountWeb::FormCookieName, Home);
     return form;
@@ -247,7 +262,7 @@ void Overview(TRequestContext& context, httplib::Response& res, const TClient& c
         db.Query("SELECT username, balance_cents, first_secret, phone FROM client_accounts WHERE id = ?");
     q.Bind(1, client.AccountId);
     if (!q.Step())
-        return LoginPage(context, res, 403, "Please log in again.");
+        return LoginPage(context, res, 403, WordsOf(context).LogInAgain);
     const std::string name = q.Text(0);
     const std::int64_t balance = q.Int(1);
     const bool firstSecret = q.Int(2) != 0;
@@ -289,9 +304,10 @@ void Overview(TRequestContext& context, httplib::Response& res, const TClient& c
     Show(res, shop, status, w.AccountTitle, body, kind, notice);
 }
 
+// why: the refusal's words in the client's language.
 void Refuse(TRequestContext& context, httplib::Response& res, const TClient& client, int status,
-            const std::string& why) {
-    Overview(context, res, client, status, TNoticeKind::Error, why);
+            const char* TCustomerWords::*why) {
+    Overview(context, res, client, status, TNoticeKind::Error, WordsOf(context, client.AccountId).*why);
 }
 
 // A form done answers with the way back to the account page, so reloading the answer repeats nothing.
@@ -319,8 +335,6 @@ std::optional<TStoredSecret> SecretOf(TDatabase& db, const char* where, const TK
     q.Reset();
     return s;
 }
-
-const std::string LockedText = "Too many wrong passwords. Please try again in a quarter of an hour.";
 
 void PasswordRight(TDatabase& db, const std::string& key) {
     TLoginLockout::Right(db, TLoginLockout::Client, key);
@@ -351,11 +365,12 @@ void SetCookie(httplib::Response& res, const std::string& value, bool secure, in
 // A log-in must come from our own form, then costs a try of the address's budget and of the account's
 // five.
 void Login(TRequestContext& context, httplib::Response& res) {
+    const TCustomerWords& w = WordsOf(context);
     if (!FormGuard().Accepts(context))
-        return LoginPage(context, res, 403, "This form is out of date. Please log in again.");
+        return LoginPage(context, res, 403, w.LoginFormOutdated);
     TLoginAttempt attempt(context);
     if (attempt.Refusal() != TLoginAttempt::TRefusal::None) {
-        LoginPage(context, res, 429, attempt.RefusalText());
+        LoginPage(context, res, 429, AttemptRefusal(attempt, w));
         return attempt.AnswerTooMany(res);
     }
     TDatabase& db = context.Db();
@@ -365,15 +380,15 @@ void Login(TRequestContext& context, httplib::Response& res) {
     // nor their time tell which names exist.
     const bool counted = user.size() <= 64;
     if (counted && !TLoginLockout::Reserve(db, TLoginLockout::Client, user))
-        return LoginPage(context, res, 429, LockedText);
+        return LoginPage(context, res, 429, w.Locked);
     const auto stored = counted ? SecretOf(db, "username_key = ?", user) : std::nullopt;
     if (!stored) {
         attempt.Checks().Run(
             [&] { TPasswordHash::Make(secret, context.Server().Config.AccountHashIterations); });
-        return LoginPage(context, res, 401, "The user name or the password is wrong.");
+        return LoginPage(context, res, 401, w.WrongLogin);
     }
     if (!attempt.Checks().Verify(stored->Hash, secret))
-        return LoginPage(context, res, 401, "The user name or the password is wrong.");
+        return LoginPage(context, res, 401, w.WrongLogin);
     std::string token;
     RunRetrying([&] { token = StartSession(db, stored->Id, stored->Key); });
     SetCookie(res, token, context.SecureSite(), TAccountWeb::SessionMinutes * 60);
@@ -385,14 +400,14 @@ void Login(TRequestContext& context, httplib::Response& res) {
 void AskPayout(TRequestContext& context, httplib::Response& res, const TClient& client) {
     const auto cents = TClientAccounts::ParseAmount(context.Form().Value("amount"));
     if (!cents)
-        return Refuse(context, res, client, 400, "Type the amount as a number, for example 25.00.");
+        return Refuse(context, res, client, 400, &TCustomerWords::AmountNotNumber);
     const TSmsGateway gateway(context.Server().Config.SmsCommand);
     const TAskedPayout asked = TAccountPayouts::Ask(context.Db(), client.AccountId, *cents,
                                                     context.Server().Config.ReceiptCodeIterations, gateway);
     if (asked.Refusal == AskCode::AboveBalance)
-        return Refuse(context, res, client, 400, "The amount is above your balance.");
+        return Refuse(context, res, client, 400, &TCustomerWords::AboveBalance);
     if (asked.Refusal != 0)
-        return Refuse(context, res, client, 400, "This amount cannot be paid out.");
+        return Refuse(context, res, client, 400, &TCustomerWords::CannotPay);
     Done(res, "done=asked");
 }
 
@@ -401,18 +416,19 @@ void AskPayout(TRequestContext& context, httplib::Response& res, const TClient& 
 void ChangeSecret(TRequestContext& context, httplib::Response& res, const TClient& client) {
     const std::string fresh = context.Form().Value("new");
     if (fresh.size() < TAccountWeb::MinSecretLength || fresh.size() > 128)
-        return Refuse(context, res, client, 400, "A password has 8 to 128 characters.");
+        return Refuse(context, res, client, 400, &TCustomerWords::SecretLength);
     TLoginAttempt attempt(context);
     if (attempt.Refusal() != TLoginAttempt::TRefusal::None) {
-        Refuse(context, res, client, 429, attempt.RefusalText());
+        Overview(context, res, client, 429, TNoticeKind::Error,
+                 AttemptRefusal(attempt, WordsOf(context, client.AccountId)));
         return attempt.AnswerTooMany(res);
     }
     TDatabase& db = context.Db();
     const auto stored = SecretOf(db, "id = ?", client.AccountId);
     if (!stored)
-        return Refuse(context, res, client, 400, "The current password is wrong.");
+        return Refuse(context, res, client, 400, &TCustomerWords::WrongSecret);
     if (!TLoginLockout::Reserve(db, TLoginLockout::Client, stored->Key))
-        return Refuse(context, res, client, 429, LockedText);
+        return Refuse(context, res, client, 429, &TCustomerWords::Locked);
     bool right = false;
     TPasswordHash hash;
     attempt.Checks().Run([&] {
@@ -421,7 +437,7 @@ void ChangeSecret(TRequestContext& context, httplib::Response& res, const TClien
             hash = TPasswordHash::Make(fresh, context.Server().Config.AccountHashIterations);
     });
     if (!right)
-        return Refuse(context, res, client, 400, "The current password is wrong.");
+        return Refuse(context, res, client, 400, &TCustomerWords::WrongSecret);
     RunRetrying([&] {
         TTransaction transaction(db);
         db.Query("UPDATE client_accounts SET secret_salt = ?, secret_hash = ?, secret_iterations = ?, "
@@ -455,9 +471,9 @@ TPageHandler ClientPost(void (*action)(TRequestContext&, httplib::Response&, con
     return [action](TRequestContext& context, httplib::Response& res) {
         const auto client = ClientOf(context);
         if (!client)
-            return LoginPage(context, res, 403, "Please log in.");
+            return LoginPage(context, res, 403, WordsOf(context).PleaseLogIn);
         if (!FormTokenMatches(context, *client))
-            return Refuse(context, res, *client, 403, "This form is out of date. Please try again.");
+            return Refuse(context, res, *client, 403, &TCustomerWords::FormOutdated);
         action(context, res, *client);
     };
 }

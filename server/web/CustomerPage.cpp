@@ -75,6 +75,25 @@ const TCustomerWords English = {
     "Your payout request is made. Show this request code at the counter:",
     "Your receipt code was sent to your phone.",
     "The counter pays you",
+    "The user name or the password is wrong.",
+    "This form is out of date. Please log in again.",
+    "This form is out of date. Please try again.",
+    "Please log in.",
+    "Please log in again.",
+    "Too many wrong passwords. Please try again in a quarter of an hour.",
+    "The server is busy checking other log-ins. Please try again in a moment.",
+    "Too many log-in attempts from this address. Please try again in %1.",
+    "a minute",
+    "%1 minutes",
+    "Type the amount as a number, for example 25.00.",
+    "The amount is above your balance.",
+    "This amount cannot be paid out.",
+    "A password has 8 to 128 characters.",
+    "The current password is wrong.",
+    "Pick at least one outcome.",
+    "A coupon holds at most 20 selections.",
+    "Outcome %1 is not on offer.",
+    "Pick one outcome per match (%1).",
 };
 
 const TCustomerWords German = {
@@ -141,6 +160,25 @@ const TCustomerWords German = {
     "Ihre Auszahlung ist angefordert. Zeigen Sie diesen Auszahlungscode an der Theke:",
     "Ihr Belegcode wurde an Ihr Telefon gesendet.",
     "Die Theke zahlt Ihnen",
+    "Der Benutzername oder das Passwort ist falsch.",
+    "Dieses Formular ist veraltet. Bitte melden Sie sich erneut an.",
+    "Dieses Formular ist veraltet. Bitte versuchen Sie es noch einmal.",
+    "Bitte melden Sie sich an.",
+    "Bitte melden Sie sich erneut an.",
+    "Zu viele falsche Passwörter. Bitte versuchen Sie es in einer Viertelstunde noch einmal.",
+    "Der Server prüft gerade andere Anmeldungen. Bitte versuchen Sie es gleich noch einmal.",
+    "Zu viele Anmeldeversuche von dieser Adresse. Bitte versuchen Sie es in %1 noch einmal.",
+    "einer Minute",
+    "%1 Minuten",
+    "Geben Sie den Betrag als Zahl ein, zum Beispiel 25,00.",
+    "Der Betrag ist höher als Ihr Guthaben.",
+    "Dieser Betrag kann nicht ausgezahlt werden.",
+    "Ein Passwort hat 8 bis 128 Zeichen.",
+    "Das aktuelle Passwort ist falsch.",
+    "Wählen Sie mindestens einen Tipp.",
+    "Ein Wettschein fasst höchstens 20 Tipps.",
+    "Tipp %1 ist nicht im Angebot.",
+    "Wählen Sie je Spiel nur einen Tipp (%1).",
 };
 
 std::string WithShop(const std::string& path, const TShopInfo& shop) {
@@ -151,6 +189,13 @@ std::string WithShop(const std::string& path, const TShopInfo& shop) {
 
 const TCustomerWords& TCustomerPage::Words(const TShopInfo& shop) {
     return shop.Lang() == "de" ? German : English;
+}
+
+std::string TCustomerPage::Filled(const char* words, const std::string& detail) {
+    std::string text = words;
+    if (const auto at = text.find("%1"); at != std::string::npos)
+        text.replace(at, 2, detail);
+    return text;
 }
 
 TShopInfo TCustomerPage::ShopOf(TRequestContext& context) {

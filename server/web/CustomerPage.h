@@ -80,6 +80,26 @@ struct TCustomerWords {
     const char* RequestMade;
     const char* ReceiptCodeSent;
     const char* CounterPays;
+    // refusals; %1 stands for the detail the refusal names
+    const char* WrongLogin;
+    const char* LoginFormOutdated;
+    const char* FormOutdated;
+    const char* PleaseLogIn;
+    const char* LogInAgain;
+    const char* Locked;
+    const char* LoginsBusy;
+    const char* TooManyTries;
+    const char* AMinute;
+    const char* Minutes;
+    const char* AmountNotNumber;
+    const char* AboveBalance;
+    const char* CannotPay;
+    const char* SecretLength;
+    const char* WrongSecret;
+    const char* NoPicks;
+    const char* TooManyPicks;
+    const char* PickNotOnOffer;
+    const char* OnePickPerMatch;
 };
 
 // The customers' layout: every customer page (pre-bet codes, the client's account) answers through Show,
@@ -87,6 +107,8 @@ struct TCustomerWords {
 class TCustomerPage {
 public:
     static const TCustomerWords& Words(const TShopInfo& shop);
+    // words with %1 replaced by detail.
+    static std::string Filled(const char* words, const std::string& detail);
     // The shop an address names (shop=<id>), else the site's first shop.
     static TShopInfo ShopOf(TRequestContext& context);
     // Fills res with the page in the customers' layout; current is the page's own address.

@@ -204,6 +204,21 @@ std::optional<std::vector<std::int64_t>> Picks(const TFormData& form) {
     return picks;
 }
 
+std::string RefusalWords(const TPrebetCodes::TRefusal& refusal, const TCustomerWords& words) {
+    using TReason = TPrebetCodes::TRefusal::TReason;
+    switch (refusal.Reason) {
+    case TReason::NoPicks:
+        return words.NoPicks;
+    case TReason::TooManyPicks:
+        return words.TooManyPicks;
+    case TReason::NotOnOffer:
+        return TCustomerPage::Filled(words.PickNotOnOffer, refusal.Subject);
+    case TReason::TwoOfOneMatch:
+        break;
+    }
+    return TCustomerPage::Filled(words.OnePickPerMatch, refusal.Subject);
+}
+
 // A refusal stores nothing, so it answers on the spot; a code made answers with the way to its own page.
 void MakeCode(TRequestContext& context, httplib::Response& res) {
     const TView view = ViewOf(context);
@@ -219,7 +234,7 @@ void MakeCode(TRequestContext& context, httplib::Response& res) {
     TTransaction transaction(db);
     const auto made = TPrebetCodes::Create(db, *picks, context.Server().Config.PrebetHours);
     if (const auto* refusal = std::get_if<TPrebetCodes::TRefusal>(&made))
-        return Show(res, view, view.Words.PrebetTitle, back, 400, refusal->Message);
+        return Show(res, view, view.Words.PrebetTitle, back, 400, RefusalWords(*refusal, view.Words));
     transaction.Commit();
     res.status = 303;
     res.set_header("Location", view.Address + "&code=" + std::get<std::string>(made));
