@@ -2,6 +2,7 @@
 
 #include "betting/BetBook.h"
 #include "betting/BetOrder.h"
+#include "coupon/CouponWords.h"
 #include "base/Clock.h"
 #include "storage/Database.h"
 #include "storage/Transaction.h"
@@ -122,7 +123,7 @@ void AddKickoff(TReply& reply, const std::string& n, const std::string& utc, con
 }
 
 void AddCoupon(TReply& reply, std::int64_t id, const std::vector<TCgbFixture>& fixtures,
-               const std::vector<TCgbPick>& picks, const std::string& zone) {
+               const std::vector<TCgbPick>& picks, const std::string& zone, const TCouponWords& words) {
     reply.Set("CGBID", id);
     reply.Set("ITEM_COUNT", static_cast<std::int64_t>(picks.size()));
     reply.Set("TOT_ODDS", OddsText(TCgbGenerator::TotalOdds(fixtures, picks)));
@@ -133,7 +134,7 @@ void AddCoupon(TReply& reply, std::int64_t id, const std::vector<TCgbFixture>& f
         reply.Set("FIX_" + n + "_Objectid", o.Id);
         reply.Set("FIX_" + n + "_MARK", o.Code);
         reply.Set("FIX_" + n + "_BetType", 1);
-        reply.Set("FIX_" + n + "_Team", o.Name);
+        reply.Set("FIX_" + n + "_Team", words.Selection(o.Name));
         reply.Set("FIX_" + n + "_Event", f.Home + " - " + f.Away);
         reply.Set("FIX_" + n + "_League", f.League);
         reply.Set("FIX_" + n + "_Odds", FormatCents(o.Price));
@@ -322,7 +323,8 @@ void TGeneratedBets::Generate(TDatabase& db, const TSession& session, const TFor
     TTransaction transaction(db);
     const std::int64_t id = Store(db, session, *stake, *win, fixtures, *picks);
     transaction.Commit();
-    AddCoupon(reply, id, fixtures, *picks, TBetBook::ShopTimeZone(db, session.TerminalId));
+    AddCoupon(reply, id, fixtures, *picks, TBetBook::ShopTimeZone(db, session.TerminalId),
+              TCouponWords::OfTerminal(db, session.TerminalId));
     AddFigures(db, reply, session, *stake, TCgbGenerator::TotalOdds(fixtures, *picks),
                static_cast<int>(picks->size()));
 }
