@@ -123,8 +123,8 @@ void PlaceAuthorised(TDatabase& db, const TTextTable& texts, TRequest& r) {
         SetStatus(db, r, TAuthorisations::Refused, 0, "unreadable order");
         return;
     }
-    auto placed =
-        TBetBook::PlaceAuthorised(db, texts, r.Session, std::get<TPlaceOrder>(parsed), r.AuthAmountCents, r.Id);
+    auto placed = TBetBook::PlaceAuthorised(db, texts, r.Session, std::get<TPlaceOrder>(parsed),
+                                            r.AuthAmountCents, r.Id);
     if (const auto* error = std::get_if<TOrderError>(&placed)) {
         // An event started, a price moved or the counter's terms changed since the trader decided.
         SetStatus(db, r, TAuthorisations::Refused, 0, "not placed: " + error->Message);

@@ -1,12 +1,12 @@
 #include "betting/BetBook.h"
 
 #include "base/Clock.h"
-#include "drawer/Drawer.h"
-#include "storage/CommitGroup.h"
-#include "storage/Database.h"
 #include "base/MoneyRate.h"
 #include "betting/ReceiptCaptions.h"
 #include "coupon/PrebetCodes.h"
+#include "drawer/Drawer.h"
+#include "storage/CommitGroup.h"
+#include "storage/Database.h"
 
 #include <algorithm>
 #include <cmath>
@@ -241,8 +241,7 @@ TBetBook::CheckSelections(TDatabase& db, const TPlaceOrder& order, bool checkPri
 }
 
 TBetBook::TPlaced TBetBook::Insert(TDatabase& db, const TTextTable& texts, const TSession& session,
-                                   const TPlaceOrder& order,
-                                   const std::string& fingerprint,
+                                   const TPlaceOrder& order, const std::string& fingerprint,
                                    const std::vector<TPricedSelection>& selections, const TBetFigures& f,
                                    const TTerminalTerms& counter, double totalOdds,
                                    std::optional<std::int64_t> authorisationId) {
@@ -307,8 +306,9 @@ TBetBook::TPlaced TBetBook::Insert(TDatabase& db, const TTextTable& texts, const
         placedOutcomes.push_back(s.Order.ObjectId);
     // Empty unless the customer brought the selections as a pre-bet code.
     const std::string prebet = TPrebetCodes::ClaimForBet(db, session.TerminalId, placedOutcomes);
-    const TLines lines = ReceiptLines(betId, receipt, prebet, f, TReceiptCaptions::Of(texts, counter.Region, f, terms),
-                                      TClock::FormatIn(placedAt, counter.TimeZone));
+    const TLines lines =
+        ReceiptLines(betId, receipt, prebet, f, TReceiptCaptions::Of(texts, counter.Region, f, terms),
+                     TClock::FormatIn(placedAt, counter.TimeZone));
     TPlaced placed{betId, Store(lines)};
     TStatement& u = db.Query("UPDATE bets SET trans_num = ?1, prebet_code = ?2, reply = ?3 WHERE id = ?1");
     u.Bind(1, betId).Bind(2, prebet).Bind(3, placed.Reply);
@@ -356,8 +356,9 @@ void TBetBook::Place(TDatabase& db, TCommitGroup& commits, const TTextTable& tex
     reply = std::move(answer);
 }
 
-bool TBetBook::PlaceNew(TDatabase& db, const TTextTable& texts, const TSession& session, const TPlaceOrder& order,
-                        bool offerAuthorisation, TReply& reply, std::int64_t& betId) {
+bool TBetBook::PlaceNew(TDatabase& db, const TTextTable& texts, const TSession& session,
+                        const TPlaceOrder& order, bool offerAuthorisation, TReply& reply,
+                        std::int64_t& betId) {
     betId = 0;
     const std::optional<TTerminalTerms> terms = Terms(db, session.TerminalId);
     if (!terms) {
@@ -404,16 +405,16 @@ bool TBetBook::PlaceNew(TDatabase& db, const TTextTable& texts, const TSession& 
         return true;
     }
 
-    const TPlaced placed = Insert(db, texts, session, order, order.Fingerprint(), selections, *figures, *terms,
-                                  totalOdds, std::nullopt);
+    const TPlaced placed = Insert(db, texts, session, order, order.Fingerprint(), selections, *figures,
+                                  *terms, totalOdds, std::nullopt);
     betId = placed.Id;
     SetAll(reply, placed.Reply);
     return true;
 }
 
 std::variant<std::int64_t, TOrderError> TBetBook::PlaceAuthorised(TDatabase& db, const TTextTable& texts,
-                                                                  const TSession& session,
-                                                                  TPlaceOrder order, std::int64_t stakeCents,
+                                                                  const TSession& session, TPlaceOrder order,
+                                                                  std::int64_t stakeCents,
                                                                   std::int64_t authorisationId) {
     const std::string fingerprint = order.Fingerprint();
     order.StakeCents = stakeCents;
@@ -435,7 +436,8 @@ std::variant<std::int64_t, TOrderError> TBetBook::PlaceAuthorised(TDatabase& db,
         ComputeFigures(order.StakeCents, totalOdds, static_cast<int>(selections.size()), terms->Bet);
     if (!figures)
         return TOrderError{BetCode::WinAboveLimit, "The possible win of this stake is beyond any limit."};
-    return Insert(db, texts, session, order, fingerprint, selections, *figures, *terms, totalOdds, authorisationId)
+    return Insert(db, texts, session, order, fingerprint, selections, *figures, *terms, totalOdds,
+                  authorisationId)
         .Id;
 }
 

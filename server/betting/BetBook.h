@@ -66,16 +66,17 @@ public:
     // figures; over a limit, a trader's authorisation is offered only when offerAuthorisation allows
     // it. betId is the placed bet or 0.
     // Returns whether anything was written, i.e. whether the caller must commit.
-    static bool PlaceNew(TDatabase& db, const TTextTable& texts, const TSession& session, const TPlaceOrder& order,
-                         bool offerAuthorisation, TReply& reply, std::int64_t& betId);
+    static bool PlaceNew(TDatabase& db, const TTextTable& texts, const TSession& session,
+                         const TPlaceOrder& order, bool offerAuthorisation, TReply& reply,
+                         std::int64_t& betId);
 
     // Places an order a trader authorised, for the authorised stake, when every price is still the one
     // asked, every event open and the stake no lower than the counter's minimum. Runs inside the
     // caller's transaction. The bet keeps the order's RND and fingerprint, so the
     // original request sent again is answered with this bet. Returns the bet id, or why it cannot be placed.
     static std::variant<std::int64_t, TOrderError> PlaceAuthorised(TDatabase& db, const TTextTable& texts,
-                                                                   const TSession& session,
-                                                                   TPlaceOrder order, std::int64_t stakeCents,
+                                                                   const TSession& session, TPlaceOrder order,
+                                                                   std::int64_t stakeCents,
                                                                    std::int64_t authorisationId);
     // Sets the receipt figures of a placed bet on a reply, exactly as its placing answered them.
     static void ReplayBet(TDatabase& db, std::int64_t betId, TReply& reply);
@@ -95,9 +96,9 @@ private:
         std::string Reply;
     };
     static TPlaced Insert(TDatabase& db, const TTextTable& texts, const TSession& session,
-                          const TPlaceOrder& order,
-                          const std::string& fingerprint, const std::vector<TPricedSelection>& selections,
-                          const TBetFigures& figures, const TTerminalTerms& terms, double totalOdds,
+                          const TPlaceOrder& order, const std::string& fingerprint,
+                          const std::vector<TPricedSelection>& selections, const TBetFigures& figures,
+                          const TTerminalTerms& terms, double totalOdds,
                           std::optional<std::int64_t> authorisationId);
 };
 

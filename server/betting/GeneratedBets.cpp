@@ -1,9 +1,9 @@
 #include "betting/GeneratedBets.h"
 
+#include "base/Clock.h"
 #include "betting/BetBook.h"
 #include "betting/BetOrder.h"
 #include "coupon/CouponWords.h"
-#include "base/Clock.h"
 #include "storage/Database.h"
 #include "storage/Transaction.h"
 

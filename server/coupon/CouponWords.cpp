@@ -22,29 +22,28 @@ TCouponWords::TCouponWords(std::vector<TPair> markets, std::vector<TPair> select
 
 const TCouponWords& TCouponWords::Of(int region) {
     static const TCouponWords english({}, {}, {}, {});
-    static const TCouponWords german(
-        {{"Match result", "Spielergebnis"},
-         {"Double chance", "Doppelte Chance"},
-         {"Over/under 2.5 goals", "Über/Unter 2,5 Tore"},
-         {"Both teams to score", "Beide Teams treffen"},
-         {"Correct score", "Genaues Ergebnis"},
-         {"Half-time/full-time", "Halbzeit/Endstand"},
-         {"Handicap", "Handicap"},
-         {"Outright winner", "Sieger"}},
-        {{"Draw", "Unentschieden"},
-         {"Home or draw", "Heim oder Unentschieden"},
-         {"Home or away", "Heim oder Auswärts"},
-         {"Draw or away", "Unentschieden oder Auswärts"},
-         {"Over 2.5 goals", "Über 2,5 Tore"},
-         {"Under 2.5 goals", "Unter 2,5 Tore"},
-         {"Over 2.5", "Über 2,5"},
-         {"Under 2.5", "Unter 2,5"},
-         {"Both teams to score: yes", "Beide Teams treffen: ja"},
-         {"Both teams to score: no", "Beide Teams treffen: nein"},
-         {"Yes", "Ja"},
-         {"No", "Nein"},
-         {"Draw (handicap)", "Unentschieden (Handicap)"}},
-        "Unentschieden", "oder");
+    static const TCouponWords german({{"Match result", "Spielergebnis"},
+                                      {"Double chance", "Doppelte Chance"},
+                                      {"Over/under 2.5 goals", "Über/Unter 2,5 Tore"},
+                                      {"Both teams to score", "Beide Teams treffen"},
+                                      {"Correct score", "Genaues Ergebnis"},
+                                      {"Half-time/full-time", "Halbzeit/Endstand"},
+                                      {"Handicap", "Handicap"},
+                                      {"Outright winner", "Sieger"}},
+                                     {{"Draw", "Unentschieden"},
+                                      {"Home or draw", "Heim oder Unentschieden"},
+                                      {"Home or away", "Heim oder Auswärts"},
+                                      {"Draw or away", "Unentschieden oder Auswärts"},
+                                      {"Over 2.5 goals", "Über 2,5 Tore"},
+                                      {"Under 2.5 goals", "Unter 2,5 Tore"},
+                                      {"Over 2.5", "Über 2,5"},
+                                      {"Under 2.5", "Unter 2,5"},
+                                      {"Both teams to score: yes", "Beide Teams treffen: ja"},
+                                      {"Both teams to score: no", "Beide Teams treffen: nein"},
+                                      {"Yes", "Ja"},
+                                      {"No", "Nein"},
+                                      {"Draw (handicap)", "Unentschieden (Handicap)"}},
+                                     "Unentschieden", "oder");
     return region == GermanRegion ? german : english;
 }
 
@@ -77,7 +76,8 @@ std::string TCouponWords::Selection(const std::string& english) const {
         at != std::string::npos && english.find(orWord, at + 1) == std::string::npos)
         return side(english.substr(0, at)) + " " + FOr + " " + side(english.substr(at + orWord.size()));
     // Half-time/full-time: "Draw/Arsenal".
-    if (const auto at = english.find('/'); at != std::string::npos && english.find('/', at + 1) == std::string::npos)
+    if (const auto at = english.find('/');
+        at != std::string::npos && english.find('/', at + 1) == std::string::npos)
         return side(english.substr(0, at)) + "/" + side(english.substr(at + 1));
     // Correct score: "Draw 1-1".
     static const std::string drawAnd = "Draw ";

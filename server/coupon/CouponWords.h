@@ -35,7 +35,8 @@ private:
         const char* English;
         const char* Translated;
     };
-    TCouponWords(std::vector<TPair> markets, std::vector<TPair> selections, std::string draw, std::string orWord);
+    TCouponWords(std::vector<TPair> markets, std::vector<TPair> selections, std::string draw,
+                 std::string orWord);
     static std::string Lookup(const std::vector<TPair>& table, const std::string& english);
 
     std::vector<TPair> FMarkets;

@@ -105,7 +105,8 @@ void OfferTypeList(const std::vector<TOfferType>& types, std::initializer_list<T
 // before any set is chosen and reads the set keys, so that answer carries both.
 void AlphaCodes(TFixtureQueries& fixtures, const TFormData& form, const TCouponWords& words, TReply& reply) {
     if (!form.Has("cat")) {
-        OfferTypeList(words.Worded(fixtures.OfferTypes()), {{"OTCODE", "OTDESC"}, {"CATOFFER", "CODESC"}}, reply);
+        OfferTypeList(words.Worded(fixtures.OfferTypes()), {{"OTCODE", "OTDESC"}, {"CATOFFER", "CODESC"}},
+                      reply);
         return;
     }
     const std::optional<std::int64_t> set = form.Int("cat");
@@ -179,7 +180,8 @@ void PrebetEvents(TRequestContext& context, const TSession& session, TReply& rep
 void TKeyEntryRoutes::Register(TRouter& router) {
     router.SessionScript("alphacodes", [](TRequestContext& context, const TSession& session, TReply& reply) {
         TFixtureQueries fixtures(context.Db());
-        AlphaCodes(fixtures, context.Form(), TCouponWords::OfTerminal(context.Db(), session.TerminalId), reply);
+        AlphaCodes(fixtures, context.Form(), TCouponWords::OfTerminal(context.Db(), session.TerminalId),
+                   reply);
     });
     router.SessionScript("eventlist", [](TRequestContext& context, const TSession& session, TReply& reply) {
         TFixtureQueries fixtures(context.Db());

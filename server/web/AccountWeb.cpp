@@ -93,9 +93,9 @@ std::string AttemptRefusal(const TLoginAttempt& attempt, const TCustomerWords& w
     if (attempt.Refusal() == TLoginAttempt::TRefusal::Busy)
         return w.LoginsBusy;
     const int minutes = (attempt.RetrySeconds() + 59) / 60;
-    return TCustomerPage::Filled(w.TooManyTries, minutes <= 1 ? std::string(w.AMinute)
-                                                              : TCustomerPage::Filled(w.Minutes,
-                                                                                      std::to_string(minutes)));
+    return TCustomerPage::Filled(w.TooManyTries,
+                                 minutes <= 1 ? std::string(w.AMinute)
+                                              : TCustomerPage::Filled(w.Minutes, std::to_string(minutes)));
 }
 
 const TLoginForm& FormGuard() {

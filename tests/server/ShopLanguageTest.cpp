@@ -46,8 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
                                    "Possible win before tax", "Possible win after tax"},
                       TCaptionCase{"German", 2, "Kombibonus 5%", "Gewinnsteuer 10% über 1000.00",
                                    "Möglicher Gewinn vor Steuer", "Möglicher Gewinn nach Steuer"},
-                      TCaptionCase{"RegionWithoutTable", 9, "Accumulator bonus 5%", "Win tax 10% above 1000.00",
-                                   "Possible win before tax", "Possible win after tax"}),
+                      TCaptionCase{"RegionWithoutTable", 9, "Accumulator bonus 5%",
+                                   "Win tax 10% above 1000.00", "Possible win before tax",
+                                   "Possible win after tax"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 struct TCouponWordCase {
@@ -107,8 +108,8 @@ TEST_F(ShopLanguage, AGermanCounterGetsAGermanCouponAndReceipt) {
     EXPECT_EQ(offers.Value(Key("OBJDESC21", 1)) + " v " + offers.Value(Key("OBJDESC22", 1)),
               offers.Value(Key("FIXNAME", 1)));
 
-    const TServerReply placed =
-        SessionPost("place", berlin, PlacePairs({{101, 1, "1.85", 4}, {102, 2, "4.00", 2}}, "10.00", {}, "4711"));
+    const TServerReply placed = SessionPost(
+        "place", berlin, PlacePairs({{101, 1, "1.85", 4}, {102, 2, "4.00", 2}}, "10.00", {}, "4711"));
     ASSERT_EQ(placed.ErrCode(), 0) << placed.Body;
     EXPECT_EQ(placed.Value("WINBTCAPTION"), "Möglicher Gewinn vor Steuer");
     EXPECT_EQ(placed.Value("WINATCAPTION"), "Möglicher Gewinn nach Steuer");
@@ -121,7 +122,8 @@ TEST_F(ShopLanguage, AGermanCustomerPageRefusesInGerman) {
     browser.OpenLoginPage();
     const auto login = browser.Post(
         "/web/account/login",
-        TFormData::Encode({{"form", browser.FormToken}, {"shop", "2"}, {"user", "nobody"}, {"secret", "wrong"}}));
+        TFormData::Encode(
+            {{"form", browser.FormToken}, {"shop", "2"}, {"user", "nobody"}, {"secret", "wrong"}}));
     ASSERT_TRUE(login);
     EXPECT_EQ(login->status, 401);
     EXPECT_NE(login->body.find("Der Benutzername oder das Passwort ist falsch."), std::string::npos)
