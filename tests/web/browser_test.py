@@ -230,12 +230,17 @@ def check_page(browser, checks, axe, out, name, url, width_name):
     browser.screenshot(os.path.join(out, name + "-" + str(width) + ".png"), width)
 
 
-def submit(browser, form_css):
-    """Presses the first button of the form; the page after it is loaded when this returns."""
+def press(browser, button):
+    """Presses a button that loads another page; that page is loaded when this returns."""
     from selenium.webdriver.support.ui import WebDriverWait
     old = browser.find("html")[0]
-    browser.find(form_css + " button")[0].click()
+    button.click()
     WebDriverWait(browser.driver, 20).until(lambda d: _stale(old))
+
+
+def submit(browser, form_css):
+    """Presses the first button of the form; the page after it is loaded when this returns."""
+    press(browser, browser.find(form_css + " button")[0])
 
 
 def _stale(element):
@@ -262,13 +267,22 @@ def make_prebet_code(browser, server, checks, out):
         if len(groups) >= PREBET_PICKS:
             break
     picked = {}
-    for radio in browser.find("form[action='/web/prebet'] input[type=radio]"):
-        group, value = radio.get_attribute("name"), radio.get_attribute("value")
-        if value and group not in picked and len(picked) < PREBET_PICKS:
-            radio.click()
-            picked[group] = value
+
+    def pick(up_to):
+        for radio in browser.find("form[action='/web/prebet'] input[type=radio]"):
+            group, value = radio.get_attribute("name"), radio.get_attribute("value")
+            if value and group not in picked and len(picked) < up_to:
+                radio.click()
+                picked[group] = value
+
+    # The last pick on another screen (another day or page) when the set has one: picks go along.
+    pick(PREBET_PICKS - 1)
+    others = browser.find("form[action='/web/prebet'] button[formmethod=get]:not([aria-current])")
+    if others:
+        press(browser, others[0])
+    pick(PREBET_PICKS)
     checks.expect(len(picked) == PREBET_PICKS, "pre-bet: %d matches to pick from" % PREBET_PICKS)
-    submit(browser, "form[action='/web/prebet']")
+    submit(browser, "form[action='/web/prebet'] .chosen")
     browser.screenshot(os.path.join(out, "prebet-code-390.png"), WIDTHS["phone"][0])
     shown = browser.find("#prebet-code") or browser.find(".code")
     code = shown[0].text.strip() if shown else ""
