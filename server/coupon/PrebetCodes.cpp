@@ -85,7 +85,7 @@ std::string TPrebetCodes::Normalise(const std::string& text) {
 }
 
 std::optional<TPrebetCodes::TRefusal> TPrebetCodes::Check(TDatabase& db,
-                                                         const std::vector<std::int64_t>& outcomeIds) {
+                                                          const std::vector<std::int64_t>& outcomeIds) {
     return CheckPicks(db, outcomeIds);
 }
 

@@ -94,7 +94,8 @@ std::string MatchRow(const TEventRow& e, const TView& view, std::int64_t picked)
 
 // Moving to another screen submits the form by GET, so the picks made so far go along in the address and
 // the page needs no script; "Make code" posts the same form.
-std::string ScreenButton(const char* name, const std::string& value, bool current, const std::string& caption) {
+std::string ScreenButton(const char* name, const std::string& value, bool current,
+                         const std::string& caption) {
     return "<button type=\"submit\" class=\"secondary\" formmethod=\"get\" name=\"" + std::string(name) +
            "\" value=\"" + value + "\"" + (current ? " aria-current=\"page\"" : "") + ">" + caption +
            "</button>";
@@ -111,10 +112,9 @@ std::string Pager(std::size_t page, std::size_t pages, const TCustomerWords& wor
 
 std::string DayNav(const std::vector<std::string>& days, const std::string& day, const TView& view) {
     std::string nav = "<nav class=\"days\" aria-label=\"" + std::string(view.Words.Days) + "\">";
+    const bool german = view.Words.Lang == std::string("de");
     for (const std::string& d : days)
-        nav += ScreenButton(
-            "day", d, d == day,
-            view.Words.Lang == std::string("de") ? d.substr(8, 2) + "." + d.substr(5, 2) + "." : d);
+        nav += ScreenButton("day", d, d == day, german ? d.substr(8, 2) + "." + d.substr(5, 2) + "." : d);
     // After the day buttons: the first pair of a name wins, so a pressed day button goes before this one.
     return nav + "</nav>" + THtml::Hidden("day", day);
 }

@@ -44,14 +44,15 @@ TFormList FormOf(const std::string& page, const TFormList& answers, const TPair&
     TFormList pairs;
     for (auto it = std::sregex_iterator(form.begin(), form.end(), tag); it != std::sregex_iterator(); ++it) {
         const std::string attributes = (*it)[2].str();
-        const TPair field{Attribute(attributes, "name").value_or(""), Attribute(attributes, "value").value_or("")};
+        const TPair field{Attribute(attributes, "name").value_or(""),
+                          Attribute(attributes, "value").value_or("")};
         const std::string type = Attribute(attributes, "type").value_or("");
         const bool ticked = (" " + attributes + " ").find(" checked ") != std::string::npos;
         const auto answer = std::find_if(answers.begin(), answers.end(),
                                          [&](const TPair& a) { return a.first == field.first; });
-        const bool sent = type == "hidden"     ? true
-                          : type == "submit"   ? !field.first.empty() && field == pressed
-                          : type == "checkbox" ? ticked && !untick.count(field.second)
+        const bool sent = type == "hidden"          ? true
+                          : type == "submit"        ? !field.first.empty() && field == pressed
+                          : type == "checkbox"      ? ticked && !untick.count(field.second)
                           : answer != answers.end() ? answer->second == field.second
                                                     : ticked;
         if (sent)
@@ -252,7 +253,8 @@ TEST_F(KeyEntry, PageRefusesForgedPicksOfOtherScreens) {
     } refused[] = {
         {"unknown outcome", {{"pick", "123456789"}, fine}},
         {"closed match", {{"pick", closed.Value("ObjectID_1")}, fine}},
-        {"two picks on one match", {{"pick", match.Value("ObjectID_1")}, {"pick", match.Value("ObjectID_2")}, fine}},
+        {"two picks on one match",
+         {{"pick", match.Value("ObjectID_1")}, {"pick", match.Value("ObjectID_2")}, fine}},
         {"not a number", {{"pick", "abc"}, fine}},
     };
     for (const auto& c : refused) {
@@ -268,7 +270,8 @@ TEST_F(KeyEntry, PicksOfEveryScreenGoIntoOneCode) {
     const TFormList here = Choices(first);
     ASSERT_GE(here.size(), 4u);
     const TPair a = here[0];
-    const TPair b = *std::find_if(here.begin(), here.end(), [&](const TPair& p) { return p.first != a.first; });
+    const TPair b =
+        *std::find_if(here.begin(), here.end(), [&](const TPair& p) { return p.first != a.first; });
 
     const TServerReply second = Get("/web/prebet?" + TFormData::Encode(FormOf(first, {a, b}, {"page", "2"})));
     ASSERT_EQ(second.HttpStatus, 200) << second.Body;
@@ -293,11 +296,15 @@ TEST_F(KeyEntry, PicksCanBeChangedAndTakenBackOnAnyScreen) {
     const TPair a = here[0];
     const TPair otherOfA = here[1]; // the same match, another outcome
     ASSERT_EQ(otherOfA.first, a.first);
-    const TPair b = *std::find_if(here.begin(), here.end(), [&](const TPair& p) { return p.first != a.first; });
-    const std::string second = Get("/web/prebet?" + TFormData::Encode(FormOf(first, {a, b}, {"page", "2"}))).Body;
+    const TPair b =
+        *std::find_if(here.begin(), here.end(), [&](const TPair& p) { return p.first != a.first; });
+    const std::string second =
+        Get("/web/prebet?" + TFormData::Encode(FormOf(first, {a, b}, {"page", "2"}))).Body;
+    ASSERT_FALSE(Choices(second).empty());
     const TPair c = Choices(second)[0];
 
-    const std::string again = Get("/web/prebet?" + TFormData::Encode(FormOf(second, {c}, {"page", "1"}))).Body;
+    const std::string again =
+        Get("/web/prebet?" + TFormData::Encode(FormOf(second, {c}, {"page", "1"}))).Body;
     EXPECT_NE(again.find("value=\"" + a.second + "\" checked"), std::string::npos);
     EXPECT_NE(again.find("value=\"" + b.second + "\" checked"), std::string::npos);
     EXPECT_NE(again.find("name=\"pick\" value=\"" + c.second + "\" checked"), std::string::npos);
