@@ -90,6 +90,7 @@ class Server:
             stdout=self.log, stderr=subprocess.STDOUT)
         self.base = None
         self.first_set = "/web/prebet"
+        self.picks_screen = "/web/prebet"
         deadline = time.monotonic() + 30
         while self.base is None and time.monotonic() < deadline:
             if self.process.poll() is not None:
@@ -280,6 +281,7 @@ def make_prebet_code(browser, server, checks, out):
     others = browser.find("form[action='/web/prebet'] button[formmethod=get]:not([aria-current])")
     if others:
         press(browser, others[0])
+        server.picks_screen = browser.driver.current_url
     pick(PREBET_PICKS)
     checks.expect(len(picked) == PREBET_PICKS, "pre-bet: %d matches to pick from" % PREBET_PICKS)
     submit(browser, "form[action='/web/prebet'] .chosen")
@@ -387,7 +389,8 @@ def main():
             checks.phase("payout asked, reloaded, logged out")
 
             customer = [("main", "/web/main"), ("coupon", "/web/coupon"), ("prebet", "/web/prebet"),
-                        ("prebet-set", server.first_set), ("account-login", "/web/account")]
+                        ("prebet-set", server.first_set), ("prebet-picks", server.picks_screen),
+                        ("account-login", "/web/account")]
             for width in WIDTHS:
                 for name, path in customer:
                     check_page(browser, checks, axe, args.out, name, urllib.parse.urljoin(server.base, path),
