@@ -247,6 +247,15 @@ TEST_F(KeyEntry, PageRefusesForgedPicksOfOtherScreens) {
     const TServerReply closed = Event("2003"); // settled below
     const TPair fine = Pick(Event("2002"), "1");
     Sql("UPDATE events SET status = 'settled' WHERE id = " + closed.Value("EventID"));
+    TFormList tooMany = {fine};
+    const std::string homes =
+        Rows("SELECT o.id FROM events e JOIN outcomes o ON o.event_id = e.id AND o.bet_type = 1"
+             " AND o.outcome_code = 4 WHERE e.fixture_set_id = " +
+             std::to_string(TFixtureSeeder::LargeSetId) + " AND e.status = 'open' AND e.kickoff > '" +
+             TClock::Now() + "' ORDER BY e.kickoff LIMIT " + std::to_string(TPrebetCodes::MaxSelections));
+    for (std::size_t at = 0; at < homes.size(); at = homes.find(';', at) + 1)
+        tooMany.emplace_back("pick", homes.substr(at, homes.find(';', at) - at));
+    ASSERT_EQ(tooMany.size(), TPrebetCodes::MaxSelections + 1);
     const struct {
         const char* Name;
         TFormList Picks;
@@ -256,6 +265,7 @@ TEST_F(KeyEntry, PageRefusesForgedPicksOfOtherScreens) {
         {"two picks on one match",
          {{"pick", match.Value("ObjectID_1")}, {"pick", match.Value("ObjectID_2")}, fine}},
         {"not a number", {{"pick", "abc"}, fine}},
+        {"more than a coupon holds", tooMany},
     };
     for (const auto& c : refused) {
         EXPECT_EQ(Post("/web/prebet", c.Picks).HttpStatus, 400) << c.Name;
