@@ -85,6 +85,11 @@ std::string TPrebetCodes::Normalise(const std::string& text) {
     return code.size() == CodeLength ? code : std::string();
 }
 
+std::optional<TPrebetCodes::TRefusal> TPrebetCodes::Check(TDatabase& db,
+                                                          const std::vector<std::int64_t>& outcomeIds) {
+    return CheckPicks(db, outcomeIds);
+}
+
 std::variant<std::string, TPrebetCodes::TRefusal>
 TPrebetCodes::Create(TDatabase& db, const std::vector<std::int64_t>& outcomeIds, int lifetimeHours) {
     if (auto refusal = CheckPicks(db, outcomeIds))

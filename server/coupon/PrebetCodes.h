@@ -33,6 +33,9 @@ public:
     // Runs in the caller's transaction.
     static std::variant<std::string, TRefusal>
     Create(TDatabase& db, const std::vector<std::int64_t>& outcomeIds, int lifetimeHours);
+    // What Create would refuse of these picks, without making a code: a page that carries picks from
+    // screen to screen holds them to the same rules on the way.
+    static std::optional<TRefusal> Check(TDatabase& db, const std::vector<std::int64_t>& outcomeIds);
     // The outcomes stored under a live code, in the order they were picked; nothing for an unknown,
     // malformed or expired code.
     static std::optional<std::vector<std::int64_t>> Selections(TDatabase& db, const std::string& code);

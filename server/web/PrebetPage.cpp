@@ -12,6 +12,8 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <variant>
 
 namespace kalvo_server {
@@ -61,41 +63,109 @@ std::string SetLinks(TFixtureQueries& fixtures, const TView& view, std::int64_t 
            "</h2><ul class=\"sets\" aria-labelledby=\"sets\">" + links + "</ul>";
 }
 
-std::string Choice(const TEventRow& e, const char* caption, const TOutcomeRow& o) {
+// The side of a match an outcome stands for ("1", "X", "2") and the outcome itself.
+std::pair<const char*, const TOutcomeRow*> SideOf(const TEventRow& e, std::int64_t outcomeId) {
+    if (e.Home.Id == outcomeId)
+        return {"1", &e.Home};
+    if (e.Draw.Id == outcomeId)
+        return {"X", &e.Draw};
+    return {"2", &e.Away};
+}
+
+std::string Choice(const TEventRow& e, const char* caption, const TOutcomeRow& o, std::int64_t picked) {
     if (o.Id == 0)
         return {};
     return "<label class=\"pick\"><input type=\"radio\" name=\"m" + std::to_string(e.Id) + "\" value=\"" +
-           std::to_string(o.Id) + "\"> " + caption + " <span>" + THtml::Escape(o.Price.Uk) +
-           "</span></label>";
+           std::to_string(o.Id) + "\"" + (o.Id == picked ? " checked" : "") + "> " + caption + " <span>" +
+           THtml::Escape(o.Price.Uk) + "</span></label>";
 }
 
 // One match as a group of its own: the title names the choices, which a phone lays out side by side.
-std::string MatchRow(const TEventRow& e, const TView& view) {
+std::string MatchRow(const TEventRow& e, const TView& view, std::int64_t picked) {
     const std::string id = std::to_string(e.Id);
     return "<li><fieldset><legend>" + THtml::Escape(e.Code) + " &middot; " + THtml::Escape(e.Title) +
            "<span class=\"when\">" + view.Words.Kickoff + " " +
            THtml::ShopTime(e.Kickoff, view.Shop.TimeZone, view.Words.Lang) +
-           "</span></legend><div class=\"picks\">" + Choice(e, "1", e.Home) + Choice(e, "X", e.Draw) +
-           Choice(e, "2", e.Away) + "<label class=\"pick\"><input type=\"radio\" name=\"m" + id +
-           "\" value=\"\" checked> " + view.Words.NoPick + "</label></div></fieldset></li>";
+           "</span></legend><div class=\"picks\">" + Choice(e, "1", e.Home, picked) +
+           Choice(e, "X", e.Draw, picked) + Choice(e, "2", e.Away, picked) +
+           "<label class=\"pick\"><input type=\"radio\" name=\"m" + id + "\" value=\"\"" +
+           (picked == 0 ? " checked" : "") + "> " + view.Words.NoPick + "</label></div></fieldset></li>";
 }
 
-std::string Pager(const std::string& address, std::size_t page, std::size_t pages,
-                  const TCustomerWords& words) {
+// Moving to another screen submits the form by GET, so the picks made so far go along in the address and
+// the page needs no script; "Make code" posts the same form.
+std::string ScreenButton(const char* name, const std::string& value, bool current,
+                         const std::string& caption) {
+    return "<button type=\"submit\" class=\"secondary\" formmethod=\"get\" name=\"" + std::string(name) +
+           "\" value=\"" + value + "\"" + (current ? " aria-current=\"page\"" : "") + ">" + caption +
+           "</button>";
+}
+
+std::string Pager(std::size_t page, std::size_t pages, const TCustomerWords& words) {
     if (pages <= 1)
         return {};
     std::string pager = "<nav class=\"pager\" aria-label=\"" + std::string(words.PageOf) + "\">";
     for (std::size_t p = 1; p <= pages; ++p)
-        pager += "<a href=\"" + address + "&amp;page=" + std::to_string(p) + "\"" +
-                 (p == page ? " aria-current=\"page\"" : "") + ">" + words.PageOf + " " + std::to_string(p) +
-                 "</a>";
+        pager += ScreenButton("page", std::to_string(p), p == page, words.PageOf + (" " + std::to_string(p)));
     return pager + "</nav>";
+}
+
+std::string DayNav(const std::vector<std::string>& days, const std::string& day, const TView& view) {
+    std::string nav = "<nav class=\"days\" aria-label=\"" + std::string(view.Words.Days) + "\">";
+    const bool german = view.Words.Lang == std::string("de");
+    for (const std::string& d : days)
+        nav += ScreenButton("day", d, d == day, german ? d.substr(8, 2) + "." + d.substr(5, 2) + "." : d);
+    // After the day buttons: the first pair of a name wins, so a pressed day button goes before this one.
+    return nav + "</nav>" + THtml::Hidden("day", day);
+}
+
+// The picks so far as one screen shows them: ticked on its own matches, listed for the others.
+struct TScreenPicks {
+    std::map<std::int64_t, std::int64_t> Here; // event id -> picked outcome (0: none)
+    std::vector<std::pair<TEventRow, std::int64_t>> Elsewhere;
+
+    TScreenPicks(TFixtureQueries& fixtures, const std::vector<std::int64_t>& picks,
+                 const std::vector<const TEventRow*>& screen) {
+        for (const TEventRow* e : screen)
+            Here[e->Id] = 0;
+        for (const std::int64_t id : picks) {
+            std::optional<TEventRow> e = fixtures.OfferOfOutcome(id);
+            if (!e)
+                continue; // its match has started since: the page's check says so
+            if (const auto here = Here.find(e->Id); here != Here.end())
+                here->second = id;
+            else
+                Elsewhere.emplace_back(std::move(*e), id);
+        }
+    }
+    std::size_t Count() const {
+        return Elsewhere.size() + static_cast<std::size_t>(std::count_if(
+                                      Here.begin(), Here.end(), [](const auto& p) { return p.second != 0; }));
+    }
+};
+
+// The picks made on other screens, each to be kept or taken back, and how many picks the code would hold.
+std::string Chosen(const TScreenPicks& picks, const TView& view) {
+    std::string body = "<fieldset class=\"chosen\"><legend>" + std::string(view.Words.YourPicks) + ": " +
+                       std::to_string(picks.Count()) + "</legend>";
+    if (!picks.Elsewhere.empty()) {
+        body += "<div class=\"picks\">";
+        for (const auto& [e, id] : picks.Elsewhere) {
+            const auto [side, outcome] = SideOf(e, id);
+            body += "<label class=\"pick\"><input type=\"checkbox\" name=\"pick\" value=\"" +
+                    std::to_string(id) + "\" checked> " + THtml::Escape(e.Code) + " &middot; " +
+                    THtml::Escape(e.Title) + ": " + side + " <span>" + THtml::Escape(outcome->Price.Uk) +
+                    "</span></label>";
+        }
+        body += "</div>";
+    }
+    return body + "<p><button type=\"submit\">" + view.Words.MakeCode + "</button></p></fieldset>";
 }
 
 // One day of a set at a time (the first day with open matches unless the address names another), a
 // screen of matches at a time: a set can hold thousands.
 std::string MatchForm(TFixtureQueries& fixtures, const TFixtureSet& set, const TView& view,
-                      const TFormData& form) {
+                      const TFormData& form, const std::vector<std::int64_t>& picks) {
     const std::vector<TEventRow> all = fixtures.Matches(set.Id);
     std::vector<std::string> days;
     for (const TEventRow& e : all)
@@ -105,32 +175,59 @@ std::string MatchForm(TFixtureQueries& fixtures, const TFixtureSet& set, const T
     std::string day = form.Value("day");
     if (std::find(days.begin(), days.end(), day) == days.end())
         day = days.empty() ? std::string() : days.front();
-    const std::string setAddress = view.Address + "&amp;cat=" + std::to_string(set.Id);
-    std::string body =
-        "<h2>" + THtml::Escape(set.Name) + "</h2><nav class=\"days\" aria-label=\"" + view.Words.Days + "\">";
-    for (const std::string& d : days)
-        body += "<a href=\"" + setAddress + "&amp;day=" + d + "\"" +
-                (d == day ? " aria-current=\"page\"" : "") + ">" +
-                (view.Words.Lang == std::string("de") ? d.substr(8, 2) + "." + d.substr(5, 2) + "." : d) +
-                "</a>";
-    body += "</nav>";
+    std::string body = "<h2>" + THtml::Escape(set.Name) + "</h2><form method=\"post\" action=\"/web/" +
+                       std::string(TPrebetPage::Name) + "\">" +
+                       THtml::Hidden("shop", std::to_string(view.Shop.Id)) +
+                       THtml::Hidden("cat", std::to_string(set.Id)) + DayNav(days, day, view);
     std::vector<const TEventRow*> shown;
     for (const TEventRow& e : all)
         if (LocalDay(e.Kickoff, view.Shop.TimeZone) == day)
             shown.push_back(&e);
-    if (shown.empty())
-        return body + "<p>" + view.Words.NoMatches + "</p>";
-    const std::size_t pages = (shown.size() + MatchesPerPage - 1) / MatchesPerPage;
+    const std::size_t pages = std::max<std::size_t>(1, (shown.size() + MatchesPerPage - 1) / MatchesPerPage);
     const std::size_t page = std::clamp<std::size_t>(
         static_cast<std::size_t>(std::max<std::int64_t>(1, form.Int("page").value_or(1))), 1, pages);
-    const std::string dayAddress = setAddress + "&amp;day=" + day;
-    body += "<form method=\"post\" action=\"/web/" + std::string(TPrebetPage::Name) + "\">" +
-            THtml::Hidden("shop", std::to_string(view.Shop.Id));
-    body += "<ol class=\"matches\">";
-    for (std::size_t i = (page - 1) * MatchesPerPage; i < std::min(shown.size(), page * MatchesPerPage); ++i)
-        body += MatchRow(*shown[i], view);
-    body += "</ol>" + Pager(dayAddress, page, pages, view.Words);
-    return body + "<p><button type=\"submit\">" + view.Words.MakeCode + "</button></p></form>";
+    const std::vector<const TEventRow*> screen(
+        shown.begin() + static_cast<std::ptrdiff_t>(std::min(shown.size(), (page - 1) * MatchesPerPage)),
+        shown.begin() + static_cast<std::ptrdiff_t>(std::min(shown.size(), page * MatchesPerPage)));
+    const TScreenPicks chosen(fixtures, picks, screen);
+    if (screen.empty())
+        body += "<p>" + std::string(view.Words.NoMatches) + "</p>";
+    else {
+        body += "<ol class=\"matches\">";
+        for (const TEventRow* e : screen)
+            body += MatchRow(*e, view, chosen.Here.at(e->Id));
+        body += "</ol>" + Pager(page, pages, view.Words);
+    }
+    return body + Chosen(chosen, view) + "</form>";
+}
+
+// What the customer has picked so far: the picks of other screens (pick=<outcome id>) that this screen
+// does not answer, then this screen's answers (m<event id>=<outcome id>; "none" sends no outcome and so
+// takes back a pick of its match). Nothing when a value is not a number.
+std::optional<std::vector<std::int64_t>> Picks(TFixtureQueries& fixtures, const TFormData& form) {
+    std::set<std::int64_t> answered;
+    std::vector<std::int64_t> carried;
+    std::vector<std::int64_t> here;
+    for (const auto& [name, value] : form.Pairs()) {
+        const bool screen = !name.empty() && name[0] == 'm';
+        if (!screen && name != "pick")
+            continue;
+        if (screen)
+            if (const std::optional<std::int64_t> event = TFormData::ParseInt(name.substr(1)))
+                answered.insert(*event);
+        if (screen && value.empty())
+            continue;
+        const std::optional<std::int64_t> id = TFormData::ParseInt(value);
+        if (!id)
+            return std::nullopt;
+        (screen ? here : carried).push_back(*id);
+    }
+    std::vector<std::int64_t> picks;
+    for (const std::int64_t id : carried)
+        if (const std::optional<TEventRow> e = fixtures.OfferOfOutcome(id); !e || !answered.count(e->Id))
+            picks.push_back(id);
+    picks.insert(picks.end(), here.begin(), here.end());
+    return picks;
 }
 
 std::string PickList(TDatabase& db, const std::vector<std::int64_t>& outcomes, const TView& view) {
@@ -140,15 +237,10 @@ std::string PickList(TDatabase& db, const std::vector<std::int64_t>& outcomes, c
         const std::optional<TEventRow> e = fixtures.OfferOfOutcome(id);
         if (!e)
             continue;
-        const bool home = e->Home.Id == id;
-        const bool draw = e->Draw.Id == id;
-        const TOutcomeRow& o = home ? e->Home : draw ? e->Draw : e->Away;
+        const auto [side, outcome] = SideOf(*e, id);
         rows += "<tr><td>" + THtml::Escape(e->Code) + "</td><td>" + THtml::Escape(e->Title) + "</td><td>" +
-                THtml::ShopTime(e->Kickoff, view.Shop.TimeZone, view.Words.Lang) + "</td><td>" +
-                (home   ? "1"
-                 : draw ? "X"
-                        : "2") +
-                " " + THtml::Escape(o.Price.Uk) + "</td></tr>";
+                THtml::ShopTime(e->Kickoff, view.Shop.TimeZone, view.Words.Lang) + "</td><td>" + side + " " +
+                THtml::Escape(outcome->Price.Uk) + "</td></tr>";
     }
     return THtml::TableBox(view.Words.YourPicks, "<table>" +
                                                      THtml::HeaderRow({view.Words.MatchNo, view.Words.Match,
@@ -187,21 +279,12 @@ void ShowPage(TRequestContext& context, httplib::Response& res) {
     const std::optional<TFixtureSet> set = id ? fixtures.Set(*id) : std::nullopt;
     if (!set || set->Kind != SetKind::Matches)
         return Show(res, view, view.Words.PrebetTitle, body, 404, view.Words.NoSuchSet);
-    Show(res, view, view.Words.PrebetTitle, body + MatchForm(fixtures, *set, view, context.Form()));
-}
-
-// The picks are the answered radio groups ("m" + event id = outcome id); "none" sends no value.
-std::optional<std::vector<std::int64_t>> Picks(const TFormData& form) {
-    std::vector<std::int64_t> picks;
-    for (const auto& [name, value] : form.Pairs()) {
-        if (name.empty() || name[0] != 'm' || value.empty())
-            continue;
-        const std::optional<std::int64_t> id = TFormData::ParseInt(value);
-        if (!id)
-            return std::nullopt;
-        picks.push_back(*id);
-    }
-    return picks;
+    const auto picks = Picks(fixtures, context.Form());
+    if (!picks)
+        return Show(res, view, view.Words.PrebetTitle, body, 400, view.Words.FormNotUnderstood);
+    const auto refusal = picks->empty() ? std::nullopt : TPrebetCodes::Check(context.Db(), *picks);
+    Show(res, view, view.Words.PrebetTitle, body + MatchForm(fixtures, *set, view, context.Form(), *picks),
+         refusal ? 400 : 200, refusal ? refusal->Message : std::string());
 }
 
 std::string RefusalWords(const TPrebetCodes::TRefusal& refusal, const TCustomerWords& words) {
@@ -223,7 +306,8 @@ std::string RefusalWords(const TPrebetCodes::TRefusal& refusal, const TCustomerW
 void MakeCode(TRequestContext& context, httplib::Response& res) {
     const TView view = ViewOf(context);
     const std::string back = "<p><a href=\"" + view.Address + "\">" + view.Words.MakeAnother + "</a></p>";
-    const auto picks = Picks(context.Form());
+    TFixtureQueries fixtures(context.Db());
+    const auto picks = Picks(fixtures, context.Form());
     if (!picks)
         return Show(res, view, view.Words.PrebetTitle, back, 400, view.Words.FormNotUnderstood);
     if (!context.Server().PrebetCodes.Spend(context.RemoteAddress())) {

@@ -1,14 +1,19 @@
 #include "ServerFixture.h"
 #include "base/Clock.h"
 #include "coupon/PrebetCodes.h"
+#include "http/FormData.h"
 #include "seed/FixtureSeeder.h"
 #include "storage/Database.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <optional>
+#include <regex>
+#include <set>
 
 using namespace kalvo_server;
 
@@ -18,6 +23,52 @@ namespace {
 constexpr const char* FirstMatch = "2001";
 // The first tennis match: no draw.
 constexpr const char* TennisMatch = "2031";
+
+using TPair = std::pair<std::string, std::string>;
+
+std::optional<std::string> Attribute(const std::string& attributes, const std::string& name) {
+    std::smatch m;
+    if (!std::regex_search(attributes, m, std::regex("(^| )" + name + "=\"([^\"]*)\"")))
+        return std::nullopt;
+    return m[2].str();
+}
+
+// What a browser sends for the pre-bet form of a page, in page order: the hidden fields, each radio group
+// as answers says (else as the page ticked it), the ticked boxes but those in untick, and the pressed
+// button's own pair (none for the button without a name).
+TFormList FormOf(const std::string& page, const TFormList& answers, const TPair& pressed = {},
+                 const std::set<std::string>& untick = {}) {
+    const std::size_t from = page.find("<form method=\"post\" action=\"/web/prebet\"");
+    const std::string form = page.substr(from, page.find("</form>", from) - from);
+    const std::regex tag("<(input|button) ([^>]*)>");
+    TFormList pairs;
+    for (auto it = std::sregex_iterator(form.begin(), form.end(), tag); it != std::sregex_iterator(); ++it) {
+        const std::string attributes = (*it)[2].str();
+        const TPair field{Attribute(attributes, "name").value_or(""),
+                          Attribute(attributes, "value").value_or("")};
+        const std::string type = Attribute(attributes, "type").value_or("");
+        const bool ticked = (" " + attributes + " ").find(" checked ") != std::string::npos;
+        const auto answer = std::find_if(answers.begin(), answers.end(),
+                                         [&](const TPair& a) { return a.first == field.first; });
+        const bool sent = type == "hidden"          ? true
+                          : type == "submit"        ? !field.first.empty() && field == pressed
+                          : type == "checkbox"      ? ticked && !untick.count(field.second)
+                          : answer != answers.end() ? answer->second == field.second
+                                                    : ticked;
+        if (sent)
+            pairs.push_back(field);
+    }
+    return pairs;
+}
+
+// The outcomes a page offers, as radio answers in page order.
+TFormList Choices(const std::string& page) {
+    TFormList choices;
+    const std::regex radio("type=\"radio\" name=\"(m[0-9]+)\" value=\"([0-9]+)\"");
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), radio); it != std::sregex_iterator(); ++it)
+        choices.emplace_back((*it)[1].str(), (*it)[2].str());
+    return choices;
+}
 
 } // namespace
 
@@ -188,6 +239,92 @@ TEST_F(KeyEntry, PageRefusesPicksItCannotKeepAndWritesNothing) {
     EXPECT_EQ(Count("prebet_selections"), 0);
     EXPECT_NE(Get("/web/prebet?cat=11").Body.find("name=\"m" + match.Value("EventID") + "\""),
               std::string::npos);
+}
+
+// A pick carried from another screen is the customer's word as much as one ticked on this screen.
+TEST_F(KeyEntry, PageRefusesForgedPicksOfOtherScreens) {
+    const TServerReply match = Event(FirstMatch);
+    const TServerReply closed = Event("2003"); // settled below
+    const TPair fine = Pick(Event("2002"), "1");
+    Sql("UPDATE events SET status = 'settled' WHERE id = " + closed.Value("EventID"));
+    TFormList tooMany = {fine};
+    const std::string homes =
+        Rows("SELECT o.id FROM events e JOIN outcomes o ON o.event_id = e.id AND o.bet_type = 1"
+             " AND o.outcome_code = 4 WHERE e.fixture_set_id = " +
+             std::to_string(TFixtureSeeder::LargeSetId) + " AND e.status = 'open' AND e.kickoff > '" +
+             TClock::Now() + "' ORDER BY e.kickoff LIMIT " + std::to_string(TPrebetCodes::MaxSelections));
+    for (std::size_t at = 0; at < homes.size(); at = homes.find(';', at) + 1)
+        tooMany.emplace_back("pick", homes.substr(at, homes.find(';', at) - at));
+    ASSERT_EQ(tooMany.size(), TPrebetCodes::MaxSelections + 1);
+    const struct {
+        const char* Name;
+        TFormList Picks;
+    } refused[] = {
+        {"unknown outcome", {{"pick", "123456789"}, fine}},
+        {"closed match", {{"pick", closed.Value("ObjectID_1")}, fine}},
+        {"two picks on one match",
+         {{"pick", match.Value("ObjectID_1")}, {"pick", match.Value("ObjectID_2")}, fine}},
+        {"not a number", {{"pick", "abc"}, fine}},
+        {"more than a coupon holds", tooMany},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(Post("/web/prebet", c.Picks).HttpStatus, 400) << c.Name;
+        EXPECT_EQ(Get("/web/prebet?cat=11&" + TFormData::Encode(c.Picks)).HttpStatus, 400) << c.Name;
+    }
+    EXPECT_EQ(Count("prebet_codes"), 0);
+}
+
+// A busy day of the grand coupon goes on over screens: picks made on one go along to the next.
+TEST_F(KeyEntry, PicksOfEveryScreenGoIntoOneCode) {
+    const std::string first = Get("/web/prebet?cat=" + std::to_string(TFixtureSeeder::LargeSetId)).Body;
+    const TFormList here = Choices(first);
+    ASSERT_GE(here.size(), 4u);
+    const TPair a = here[0];
+    const TPair b =
+        *std::find_if(here.begin(), here.end(), [&](const TPair& p) { return p.first != a.first; });
+
+    const TServerReply second = Get("/web/prebet?" + TFormData::Encode(FormOf(first, {a, b}, {"page", "2"})));
+    ASSERT_EQ(second.HttpStatus, 200) << second.Body;
+    const TFormList there = Choices(second.Body);
+    ASSERT_FALSE(there.empty());
+    EXPECT_EQ(std::count(there.begin(), there.end(), a), 0) << "another screen";
+    EXPECT_NE(second.Body.find("Your picks: 2<"), std::string::npos);
+
+    const std::string code = MakeCode(FormOf(second.Body, {there[0]}));
+    const TServerReply r = Prebet(code);
+    ASSERT_EQ(r.Int("ITEM_COUNT"), 3) << r.Body;
+    EXPECT_EQ((std::set<std::string>{r.Value("SelectedObjectID_1"), r.Value("SelectedObjectID_2"),
+                                     r.Value("SelectedObjectID_3")}),
+              (std::set<std::string>{a.second, b.second, there[0].second}));
+}
+
+// Back on a screen its picks show ticked; a changed pick replaces the one before, "none" and an unticked
+// pick of another screen take theirs back.
+TEST_F(KeyEntry, PicksCanBeChangedAndTakenBackOnAnyScreen) {
+    const std::string first = Get("/web/prebet?cat=" + std::to_string(TFixtureSeeder::LargeSetId)).Body;
+    const TFormList here = Choices(first);
+    const TPair a = here[0];
+    const TPair otherOfA = here[1]; // the same match, another outcome
+    ASSERT_EQ(otherOfA.first, a.first);
+    const TPair b =
+        *std::find_if(here.begin(), here.end(), [&](const TPair& p) { return p.first != a.first; });
+    const std::string second =
+        Get("/web/prebet?" + TFormData::Encode(FormOf(first, {a, b}, {"page", "2"}))).Body;
+    ASSERT_FALSE(Choices(second).empty());
+    const TPair c = Choices(second)[0];
+
+    const std::string again =
+        Get("/web/prebet?" + TFormData::Encode(FormOf(second, {c}, {"page", "1"}))).Body;
+    EXPECT_NE(again.find("value=\"" + a.second + "\" checked"), std::string::npos);
+    EXPECT_NE(again.find("value=\"" + b.second + "\" checked"), std::string::npos);
+    EXPECT_NE(again.find("name=\"pick\" value=\"" + c.second + "\" checked"), std::string::npos);
+    EXPECT_NE(again.find("Your picks: 3<"), std::string::npos);
+
+    const TFormList changed = FormOf(again, {otherOfA, {b.first, ""}}, {"page", "2"}, {c.second});
+    const std::string last = Get("/web/prebet?" + TFormData::Encode(changed)).Body;
+    const TServerReply r = Prebet(MakeCode(FormOf(last, {})));
+    ASSERT_EQ(r.Int("ITEM_COUNT"), 1) << r.Body;
+    EXPECT_EQ(r.Value("SelectedObjectID_1"), otherOfA.second);
 }
 
 TEST_F(KeyEntry, UnknownMalformedAndExpiredCodesAnswerAnEmptyList) {

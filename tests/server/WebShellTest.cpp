@@ -234,7 +234,9 @@ TEST_F(CustomerPages, TheLargeSetIsShownADayAndAScreenAtATime) {
     EXPECT_EQ(first.Body.find("type=\"checkbox\""), std::string::npos) << "one pick per match";
 
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(first.Body, m, std::regex("&amp;day=([0-9-]{10})&amp;page=2\"")))
+    ASSERT_TRUE(
+        std::regex_search(first.Body, m, std::regex("type=\"hidden\" name=\"day\" value=\"([0-9-]{10})\"")));
+    EXPECT_NE(first.Body.find("name=\"page\" value=\"2\""), std::string::npos)
         << "a busy day goes on over pages";
     const TServerReply second = Get(set + "&day=" + m[1].str() + "&page=2");
     ASSERT_EQ(second.HttpStatus, 200);

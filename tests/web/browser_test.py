@@ -90,6 +90,7 @@ class Server:
             stdout=self.log, stderr=subprocess.STDOUT)
         self.base = None
         self.first_set = "/web/prebet"
+        self.picks_screen = "/web/prebet"
         deadline = time.monotonic() + 30
         while self.base is None and time.monotonic() < deadline:
             if self.process.poll() is not None:
@@ -230,12 +231,17 @@ def check_page(browser, checks, axe, out, name, url, width_name):
     browser.screenshot(os.path.join(out, name + "-" + str(width) + ".png"), width)
 
 
-def submit(browser, form_css):
-    """Presses the first button of the form; the page after it is loaded when this returns."""
+def press(browser, button):
+    """Presses a button that loads another page; that page is loaded when this returns."""
     from selenium.webdriver.support.ui import WebDriverWait
     old = browser.find("html")[0]
-    browser.find(form_css + " button")[0].click()
+    button.click()
     WebDriverWait(browser.driver, 20).until(lambda d: _stale(old))
+
+
+def submit(browser, form_css):
+    """Presses the first button of the form; the page after it is loaded when this returns."""
+    press(browser, browser.find(form_css + " button")[0])
 
 
 def _stale(element):
@@ -262,13 +268,23 @@ def make_prebet_code(browser, server, checks, out):
         if len(groups) >= PREBET_PICKS:
             break
     picked = {}
-    for radio in browser.find("form[action='/web/prebet'] input[type=radio]"):
-        group, value = radio.get_attribute("name"), radio.get_attribute("value")
-        if value and group not in picked and len(picked) < PREBET_PICKS:
-            radio.click()
-            picked[group] = value
+
+    def pick(up_to):
+        for radio in browser.find("form[action='/web/prebet'] input[type=radio]"):
+            group, value = radio.get_attribute("name"), radio.get_attribute("value")
+            if value and group not in picked and len(picked) < up_to:
+                radio.click()
+                picked[group] = value
+
+    # The last pick on another screen (another day or page) when the set has one: picks go along.
+    pick(PREBET_PICKS - 1)
+    others = browser.find("form[action='/web/prebet'] button[formmethod=get]:not([aria-current])")
+    if others:
+        press(browser, others[0])
+        server.picks_screen = browser.driver.current_url
+    pick(PREBET_PICKS)
     checks.expect(len(picked) == PREBET_PICKS, "pre-bet: %d matches to pick from" % PREBET_PICKS)
-    submit(browser, "form[action='/web/prebet']")
+    submit(browser, "form[action='/web/prebet'] .chosen")
     browser.screenshot(os.path.join(out, "prebet-code-390.png"), WIDTHS["phone"][0])
     shown = browser.find("#prebet-code") or browser.find(".code")
     code = shown[0].text.strip() if shown else ""
@@ -373,7 +389,8 @@ def main():
             checks.phase("payout asked, reloaded, logged out")
 
             customer = [("main", "/web/main"), ("coupon", "/web/coupon"), ("prebet", "/web/prebet"),
-                        ("prebet-set", server.first_set), ("account-login", "/web/account")]
+                        ("prebet-set", server.first_set), ("prebet-picks", server.picks_screen),
+                        ("account-login", "/web/account")]
             for width in WIDTHS:
                 for name, path in customer:
                     check_page(browser, checks, axe, args.out, name, urllib.parse.urljoin(server.base, path),
