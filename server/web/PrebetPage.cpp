@@ -223,9 +223,14 @@ std::optional<std::vector<std::int64_t>> Picks(TFixtureQueries& fixtures, const 
         (screen ? here : carried).push_back(*id);
     }
     std::vector<std::int64_t> picks;
-    for (const std::int64_t id : carried)
-        if (const std::optional<TEventRow> e = fixtures.OfferOfOutcome(id); !e || !answered.count(e->Id))
-            picks.push_back(id);
+    // More carried picks than a code may hold are refused for their number alone: a forged form of
+    // thousands costs no look-up each.
+    if (carried.size() > TPrebetCodes::MaxSelections)
+        picks = carried;
+    else
+        for (const std::int64_t id : carried)
+            if (const std::optional<TEventRow> e = fixtures.OfferOfOutcome(id); !e || !answered.count(e->Id))
+                picks.push_back(id);
     picks.insert(picks.end(), here.begin(), here.end());
     return picks;
 }
@@ -266,6 +271,21 @@ void CodePage(TRequestContext& context, httplib::Response& res, const TView& vie
     Show(res, view, view.Words.CodeTitle, body);
 }
 
+std::string RefusalWords(const TPrebetCodes::TRefusal& refusal, const TCustomerWords& words) {
+    using TReason = TPrebetCodes::TRefusal::TReason;
+    switch (refusal.Reason) {
+    case TReason::NoPicks:
+        return words.NoPicks;
+    case TReason::TooManyPicks:
+        return words.TooManyPicks;
+    case TReason::NotOnOffer:
+        return TCustomerPage::Filled(words.PickNotOnOffer, refusal.Subject);
+    case TReason::TwoOfOneMatch:
+        break;
+    }
+    return TCustomerPage::Filled(words.OnePickPerMatch, refusal.Subject);
+}
+
 void ShowPage(TRequestContext& context, httplib::Response& res) {
     const TView view = ViewOf(context);
     if (context.Form().Has("code"))
@@ -284,22 +304,7 @@ void ShowPage(TRequestContext& context, httplib::Response& res) {
         return Show(res, view, view.Words.PrebetTitle, body, 400, view.Words.FormNotUnderstood);
     const auto refusal = picks->empty() ? std::nullopt : TPrebetCodes::Check(context.Db(), *picks);
     Show(res, view, view.Words.PrebetTitle, body + MatchForm(fixtures, *set, view, context.Form(), *picks),
-         refusal ? 400 : 200, refusal ? refusal->Message : std::string());
-}
-
-std::string RefusalWords(const TPrebetCodes::TRefusal& refusal, const TCustomerWords& words) {
-    using TReason = TPrebetCodes::TRefusal::TReason;
-    switch (refusal.Reason) {
-    case TReason::NoPicks:
-        return words.NoPicks;
-    case TReason::TooManyPicks:
-        return words.TooManyPicks;
-    case TReason::NotOnOffer:
-        return TCustomerPage::Filled(words.PickNotOnOffer, refusal.Subject);
-    case TReason::TwoOfOneMatch:
-        break;
-    }
-    return TCustomerPage::Filled(words.OnePickPerMatch, refusal.Subject);
+         refusal ? 400 : 200, refusal ? RefusalWords(*refusal, view.Words) : std::string());
 }
 
 // A refusal stores nothing, so it answers on the spot; a code made answers with the way to its own page.
