@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -17,6 +19,15 @@ public:
     TRowChange& Set(const char* column, std::int64_t number);
     bool Empty() const { return FColumns.empty(); }
     bool Has(const char* column) const;
+    // The columns of this change that are among columns, with their values.
+    template <std::size_t N> TRowChange Only(const char* const (&columns)[N]) const {
+        TRowChange part;
+        for (const char* column : columns)
+            for (const auto& entry : FColumns)
+                if (std::string_view(entry.first) == column)
+                    part.FColumns.push_back(entry);
+        return part;
+    }
     // "name=Corner Bets, currency=EUR": what the audit row says was set.
     std::string Describe() const;
     // Returns the new row's id (the one set as "id", if any).

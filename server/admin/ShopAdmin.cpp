@@ -131,14 +131,7 @@ TRowChange ReadFields(TDatabase& db, TAdminArgs& args, bool adding) {
 // A shop's taxes are its jurisdiction's: changing them changes what every counter of the shop charges
 // from its next bet on.
 int SetCountersTaxes(TDatabase& db, std::int64_t shopId, const TRowChange& shop) {
-    TRowChange taxes;
-    TStatement& q = db.Query("SELECT stake_tax, win_tax_percent, win_tax_threshold_cents FROM shops WHERE id = ?1");
-    q.Bind(1, shopId);
-    if (q.Step())
-        for (int i = 0; i < 3; ++i)
-            if (shop.Has(TTaxTerms::Columns[i]))
-                taxes.Set(TTaxTerms::Columns[i], q.Int(i));
-    q.Reset();
+    const TRowChange taxes = shop.Only(TTaxTerms::Columns);
     if (taxes.Empty())
         return 0;
     std::vector<std::int64_t> counters;
